@@ -11,6 +11,7 @@ and writes that still go by a bare offset:
   WriteAt<T>(pSetup, 8, v)       record (the variable names below), unless the
   BlockField<T>(pMain, 16)       offset is an offsetof(...) expression
   ReadMDField<T>(pHeader, 198)   a byte-offset read of the model header
+  ModelValue<T>(pModel, 226)     (also the renderer's bounded ModelValue)
   HeaderDword(198)               the tab helper's header word by offset
   s.Main<BYTE>(1028), MainBit(16, 7), MainGet<WORD>(m, 64)
                                  the by-offset helpers of the PDL job settings
@@ -27,14 +28,14 @@ and writes that still go by a bare offset:
                                  that only spells its offset (one defined
                                  in the same file as 190, 194, ..., 218)
 
-An offset is raw when it is a bare number; a named constant or an
-offsetof(...) expression is not (`WriteAt<T>(pMain, kNamed, 1)` writes 1
-at a named place).
-
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
 is named so that its line can be lowered (`--update` rewrites the file from
 the counts found; review the diff before committing it).
+
+An offset is raw when it is a bare number; a named constant or an
+offsetof(...) expression is not (`WriteAt<T>(pMain, kNamed, 1)` writes 1
+at a named place).
 """
 import os
 import re
@@ -46,7 +47,7 @@ SKIP_DIRS = {".git", "build", "out", "output", "node_modules"}
 
 # Pointers that name a main block or a setup record in the code's own words.
 RECORD_VARS = r"(?:pMain|pMainBlock|m_pdMain|m_pMainBlock|pOldMain|pSetup|m_pPrinterSetup|pPrinterSetup|m_pSetup)"
-HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader)"
+HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader|pModel)"
 
 # An offset argument that is a bare number (possibly in an expression such
 # as `408 + 2`), not an offsetof(...) expression nor a named constant.
@@ -62,7 +63,7 @@ PATTERNS = [
     # MainValue<T>(pMain, cb, N), PutMain<T>(pMain, cb, N, v).
     re.compile(r"\b(?:render_detail::)?(?:BlockValue|MainValue|PutMain)<[^<>()]+>\(\s*" + RECORD_VARS +
                r"\s*,\s*[^,()]+,\s*" + RAW),
-    re.compile(r"\bReadMDField<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d"),
+    re.compile(r"\b(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d"),
     re.compile(r"\bHeaderDword\(\s*\d"),
     # The job header's model flag and word by offset.
     re.compile(r"\bin\.Model(?:Word)?\(\s*\d"),
@@ -84,7 +85,7 @@ def flag_word_reads(text):
     names = {m.group(1) for m in FLAG_WORD_CONST.finditer(text)}
     if not names:
         return 0
-    read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r"|pModel)\s*,\s*(" +
+    read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r")\s*,\s*(" +
                       "|".join(sorted(names)) + r")\b")
     return len(read.findall(text))
 

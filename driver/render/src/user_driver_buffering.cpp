@@ -12,6 +12,7 @@
 #include "buffer_file.h"
 #include "framework/buffering_decision.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
@@ -142,8 +143,7 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   const bool bDevCollate = pDevMode && pDevMode->dmCollate != 0;
   const BYTE bClass = pSetup->bPdlId;
   const DWORD dwSetup = pSetup->dwOptionFlags;
-  const DWORD dwModel190 = ReadMDField<DWORD>(pModel, 190);
-  const DWORD dwModel198 = ReadMDField<DWORD>(pModel, 198);
+  const ModelHeader header(pModel);
   const bool bModelStorage = ModelHasJobStorage(pModel);
   auto setupBit = [&](int n) { return (dwSetup & (1u << n)) != 0; };
 
@@ -151,7 +151,7 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   const bool bSkipEmptyDuplex = bDuplex && ((bClass == 3 && setupBit(20)) || (bClass == 0 && setupBit(19)));
   const bool bLeaveEmpty = (bClass == 3 && setupBit(24)) || (bClass == 0 && setupBit(23));
   const bool bDeviceBooklet = wMaker == 1 && wMode == 1;
-  const bool bReverseNeeded = bFaceUp && ((dwModel198 & (1u << 10)) ? !bReverse : setupBit(9) == bReverse);
+  const bool bReverseNeeded = bFaceUp && (header.ReversesNupDuplex() ? !bReverse : setupBit(9) == bReverse);
 
   if (bPreview || bPoster || bCarbon) {
     bWork = true;
@@ -181,8 +181,8 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   if (bJobBuffered && sCopies >= 2 && bDuplex && !bModelStorage &&
       !(bCollate && !(dwSetup & kSetupStorageBits))) {
     const bool bPlainBinAlone = bPlainBin && !(bCovers || bInserts || bTabs || bInterleaves || bManual ||
-                                               ((dwModel198 & (1u << 7)) && bBooklet) || wPps > 1);
-    if ((dwModel190 & (1u << 19)) || bPlainBinAlone) {
+                                               (header.Has(model_header::kBookletLinkedDuplex) && bBooklet) || wPps > 1);
+    if (header.Has(model_header::kMainTrayDelivery) || bPlainBinAlone) {
       render_detail::PutBlockValue<DWORD>(pMain, cbMain, 16, dwFlags & ~(1u << 16));
       bJobBuffered = false;
     }

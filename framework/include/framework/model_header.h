@@ -328,6 +328,8 @@ class ModelHeader {
   // +282: the status-monitor kind; +304: its time-out.
   WORD StatusMonitorKind() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStatusMonitor)); }
   WORD StatusMonitorTimeOut() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStmTimeOut)); }
+  // +226: the most sheets of a booklet.
+  WORD MaxBookletSheets() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMaxSheetBooklet)); }
   // +288: the job-name size.
   WORD JobNameSize() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wJobNameSize)); }
   // +280: the position of the default trapping option.
