@@ -11,16 +11,31 @@ and writes that still go by a bare offset:
   WriteAt<T>(pSetup, 8, v)       record (the variable names below), unless the
   BlockField<T>(pMain, 16)       offset is an offsetof(...) expression
   ReadMDField<T>(pHeader, 198)   a byte-offset read of the model header
+  ModelValue<T>(pModel, 226)     (also the renderer's bounded ModelValue)
   HeaderDword(198)               the tab helper's header word by offset
   s.Main<BYTE>(1028), MainBit(16, 7), MainGet<WORD>(m, 64)
                                  the by-offset helpers of the PDL job settings
                                  and the PrintTicket reader
   words.h198, words.w176         a numbered word of ModelHeaderWords
+  BlockValue<WORD>(pMain, cb, 408), MainValue<BYTE>(pMain, cb, 997),
+  PutMain<WORD>(pMain, cb, 68, v)
+                                 the bounded by-offset helpers of the
+                                 renderer's main block reads
+  in.Model(206, 4), in.ModelWord(296)
+                                 the job header's by-offset model flags
+  ReadMDField<DWORD>(pModel, kCapsA)
+                                 a header flag word read through a constant
+                                 that only spells its offset (one defined
+                                 in the same file as 190, 194, ..., 218)
 
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
 is named so that its line can be lowered (`--update` rewrites the file from
 the counts found; review the diff before committing it).
+
+An offset is raw when it is a bare number; a named constant or an
+offsetof(...) expression is not (`WriteAt<T>(pMain, kNamed, 1)` writes 1
+at a named place).
 """
 import os
 import re
@@ -32,14 +47,26 @@ SKIP_DIRS = {".git", "build", "out", "output", "node_modules"}
 
 # Pointers that name a main block or a setup record in the code's own words.
 RECORD_VARS = r"(?:pMain|pMainBlock|m_pdMain|m_pMainBlock|pOldMain|pSetup|m_pPrinterSetup|pPrinterSetup|m_pSetup)"
-HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader)"
+HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader|pModel)"
+
+# An offset argument that is a bare number (possibly in an expression such
+# as `408 + 2`), not an offsetof(...) expression nor a named constant.
+RAW = r"(?!offsetof\b)[^,()]*?(?<![\w.])\d"
 
 PATTERNS = [
-    # ReadAt<T>(pMain, N) / WriteAt / BlockField / the bounded ReadAt(p, cb, N).
-    re.compile(r"\b(?:zv::)?(?:ReadAt|WriteAt|BlockField)<[^<>()]+>\(\s*" + RECORD_VARS +
-               r"\s*,\s*(?:[A-Za-z_][\w.]*\s*(?:\?[^,]*)?,\s*)?(?!offsetof\b)[^,()]*\d"),
-    re.compile(r"\bReadMDField<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d"),
+    # ReadAt<T>(pMain, N) / BlockField<T>(pMain, N) and the bounded
+    # ReadAt<T>(p, cb, N); WriteAt<T>(pMain, N, v) has its offset second.
+    re.compile(r"\b(?:zv::)?(?:ReadAt|BlockField)<[^<>()]+>\(\s*" + RECORD_VARS +
+               r"\s*,\s*(?:[A-Za-z_][\w.]*\s*(?:\?[^,]*)?,\s*)?" + RAW),
+    re.compile(r"\b(?:zv::)?WriteAt<[^<>()]+>\(\s*" + RECORD_VARS + r"\s*,\s*" + RAW),
+    # The renderer's bounded helpers: BlockValue<T>(pMain, cb, N),
+    # MainValue<T>(pMain, cb, N), PutMain<T>(pMain, cb, N, v).
+    re.compile(r"\b(?:render_detail::)?(?:BlockValue|MainValue|PutMain)<[^<>()]+>\(\s*" + RECORD_VARS +
+               r"\s*,\s*[^,()]+,\s*" + RAW),
+    re.compile(r"\b(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d"),
     re.compile(r"\bHeaderDword\(\s*\d"),
+    # The job header's model flag and word by offset.
+    re.compile(r"\bin\.Model(?:Word)?\(\s*\d"),
     # The PDL job settings' and the PrintTicket reader's by-offset helpers.
     re.compile(r"\b(?:Main|Setup)<[^<>()]+>\(\s*\d"),
     re.compile(r"\b(?:MainBit|SetupBit)\(\s*\d"),
@@ -48,6 +75,19 @@ PATTERNS = [
     # assignment sets one and is not counted).
     re.compile(r"\.\s*[hw]\d{2,3}\b(?!\s*=[^=])"),
 ]
+
+# A constant that only spells the offset of a header flag word
+# (`constexpr DWORD kModelCapsA = 190;`), and a header read through one.
+FLAG_WORD_CONST = re.compile(r"\bconstexpr\s+[\w:]+\s+(k\w+)\s*=\s*(19[048]|20[26]|21[048])\s*;")
+
+
+def flag_word_reads(text):
+    names = {m.group(1) for m in FLAG_WORD_CONST.finditer(text)}
+    if not names:
+        return 0
+    read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r")\s*,\s*(" +
+                      "|".join(sorted(names)) + r")\b")
+    return len(read.findall(text))
 
 
 def sources():
@@ -64,7 +104,7 @@ def count(path):
     # Comments do not read anything.
     text = re.sub(r"//[^\n]*", "", text)
     text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    return sum(len(p.findall(text)) for p in PATTERNS)
+    return sum(len(p.findall(text)) for p in PATTERNS) + flag_word_reads(text)
 
 
 def load_allowance():

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr size_t kMainPaperIndex = offsetof(PDMAIN, Paper.wDestPaperSizeIdx);
-constexpr size_t kHeaderFlags202 = 202;
-constexpr DWORD kHeaderListsLetterA4 = 0x8;  // bit 3: Letter and A4 only
 constexpr size_t kHeaderPaperMaskLow = 270;   // paper indexes 0 to 15
 constexpr size_t kHeaderPaperMaskHigh = 272;  // paper indexes 16 to 31
 constexpr size_t kMediaPaperId = 16;
@@ -46,7 +45,7 @@ bool CPrintJob::IsModelListedPaper() {
   const ModelDataRecord* pDest = m_pPrinterData->GetDestMediaSize();
   const WORD wDestId = ReadMDField<WORD>(pDest, kMediaPaperId);
 
-  if (ReadMDField<DWORD>(pHeader, kHeaderFlags202) & kHeaderListsLetterA4)
+  if (ModelHeader(pHeader).Has(model_header::kLetterAndA4Only))
     return bInRange && (wDestId == 1 || wDestId == 9);
   const WORD wMaskLow = ReadMDField<WORD>(pHeader, kHeaderPaperMaskLow);
   const WORD wMaskHigh = ReadMDField<WORD>(pHeader, kHeaderPaperMaskHigh);

@@ -14,6 +14,7 @@
 
 #include "framework/buffering_decision.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/page_size_preferences.h"
 #include "framework/pdmain.h"
@@ -31,12 +32,6 @@
 namespace {
 
 using render_detail::BlockValue;
-
-// Model header.
-constexpr DWORD kModelCapsA = 190;  // 0x20000 / 0x40000 job storage, 0x200 which storage switch applies
-constexpr DWORD kModelCapsB = 198;  // 0x40000 storage
-constexpr DWORD kModelStorageSwitchSelect = 0x200;
-constexpr DWORD kModelCapsBStorage = 0x40000;
 
 // Printer-setup record.
 constexpr size_t kSetupDeviceOptions =
@@ -71,16 +66,19 @@ bool CPrintJob::IsBufferingReq() {
   if (bPdlClass == 11 || bPdlClass == 3 || bPdlClass == 7) return false;
 
   const ModelDataRecord* pModel = m_pPrinterData->GetMDRecord(1, 0);
-  const DWORD dwCapsA = ReadMDField<DWORD>(pModel, kModelCapsA);
+  const ModelHeader header(pModel);
+  // The model keeps job storage in the job-retention word's switch, else in
+  // the job-storage word's.
+  const bool bRetentionSwitch = header.Has(model_header::kJobRetentionStorage);
   const bool bStorage = (BlockValue<DWORD>(pSetup, sizeof(PRINTER_SETUP), kSetupDeviceOptions) & kSetupStorageBits) ||
                         (pModel && (buffering::ModelNeedsBuffering(pModel) ||
-                                    (ReadMDField<DWORD>(pModel, kModelCapsB) & kModelCapsBStorage)));
+                                    header.Has(model_header::kRotateCollate)));
   if (!bStorage) return false;
 
   const DWORD dwStorage = BlockValue<DWORD>(pMainHeader, cbMain, kMainStorage);
   const bool bCheck = !pModel ||
-                      ((dwCapsA & kModelStorageSwitchSelect) && (dwStorage & 0x100000)) ||
-                      (!(dwCapsA & kModelStorageSwitchSelect) &&
+                      (bRetentionSwitch && (dwStorage & 0x100000)) ||
+                      (!bRetentionSwitch &&
                        (BlockValue<DWORD>(pMainHeader, cbMain, kMainStorageSwitch2) & 0x40000000));
   if (bCheck) {
     switch (dwStorage & kMainStorageModeMask) {

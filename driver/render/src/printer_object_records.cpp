@@ -8,11 +8,13 @@
 // colour tables as long as the translation says.
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "render/cache.h"
@@ -404,7 +406,7 @@ ULONG CNtKernel::ManageRegion(CPrinter* pPrinter, CLIPOBJ* pco) {
     return kRegionIdNone;
   }
   const DWORD cbMain = reinterpret_cast<const PrivateBlockHeader*>(pMain)->dwSize;
-  const DWORD dwMain16 = render_detail::BlockValue<DWORD>(pMain, cbMain, 16);
+  const DWORD dwMain16 = render_detail::BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags));
   const bool bPathForm = pco->iFComplexity == FC_COMPLEX && !(dwMain16 & kMainNoPathClip) &&
                          (printer.IsGdiMode() || (render_detail::SetupDword(printer.m_setup, 92) & 1u));
 

@@ -5,6 +5,7 @@
 // job.
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/poster_api.h"
 #include "framework/printer_data.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "job_setup.h"
 #include "pdev_internal.h"
@@ -49,7 +51,7 @@ constexpr DWORD kStorageModeBoxes = 10;
 // The quality value of pdMain: bits 10 to 15 of the word at 430, or the low
 // byte of the word at 1036 on models that say so.
 WORD QualityValue(const BYTE* pMain, DWORD cbMain, bool bLowByte) {
-  return bLowByte ? BlockValue<WORD>(pMain, cbMain, 1036) & 0xFF : (BlockValue<WORD>(pMain, cbMain, 430) >> 10) & 0x3F;
+  return bLowByte ? BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wStapleCount)) & 0xFF : (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Staple.wStaple)) >> 10) & 0x3F;
 }
 
 void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue);
@@ -71,10 +73,10 @@ void PutMain(BYTE* pMain, DWORD cbMain, size_t offset, T value) {
 
 void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue) {
   if (bLowByte)
-    PutMain<WORD>(pMain, cbMain, 1036, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 1036) & 0xFF00) | (wValue & 0xFF)));
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, wStapleCount), static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wStapleCount)) & 0xFF00) | (wValue & 0xFF)));
   else
-    PutMain<WORD>(pMain, cbMain, 430,
-                  static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 430) & 0x03FF) | ((wValue & 0x3F) << 10)));
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Staple.wStaple),
+                  static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Staple.wStaple)) & 0x03FF) | ((wValue & 0x3F) << 10)));
 }
 
 }  // namespace
@@ -143,18 +145,18 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   // What this document decided about its layout before.
   auto* pMain = reinterpret_cast<BYTE*>(pMainHeader);
   DWORD cbMain = pMainHeader->dwSize;
-  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
-  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, 16);
-  const WORD wPagesPerSheet = BlockValue<WORD>(pMain, cbMain, 500);
-  const DWORD dw504 = BlockValue<DWORD>(pMain, cbMain, 504);
-  const WORD w508 = BlockValue<WORD>(pMain, cbMain, 508);
-  const double dMargin824 = BlockValue<double>(pMain, cbMain, 824);
-  const double dMargin832 = BlockValue<double>(pMain, cbMain, 832);
+  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
+  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags));
+  const WORD wPagesPerSheet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
+  const DWORD dw504 = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags));
+  const WORD w508 = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wOrder));
+  const double dMargin824 = BlockValue<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutter));
+  const double dMargin832 = BlockValue<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutterY));
   const bool bKeep = (pUser->bBufferingDecided && pUser->bBufferingChosen) ||
                      (pUser->bStartDocHandled && wPagesPerSheet >= 2 && !((wBooklet & 1) && ((wBooklet >> 14) & 3) == 1));
-  const DWORD dwKeep72 = BlockValue<DWORD>(pMain, cbMain, 72);
-  const DWORD dwKeep76 = BlockValue<DWORD>(pMain, cbMain, 76);
-  const WORD wKeep64 = BlockValue<WORD>(pMain, cbMain, 64);
+  const DWORD dwKeep72 = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwBookletKeep));
+  const DWORD dwKeep76 = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwDeviceCover));
+  const WORD wKeep64 = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags));
   std::vector<BYTE> keep2296;
   if (bKeep && cbMain >= 2296 + 164) keep2296.assign(pMain + 2296, pMain + 2296 + 164);
   const ModelDataRecord* pModel = pPd->GetModelHeader();
@@ -188,12 +190,12 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   pMain = reinterpret_cast<BYTE*>(pMainHeader);
   cbMain = pMainHeader->dwSize;
   auto dropBooklet = [&] {
-    PutMain<WORD>(pMain, cbMain, 68, BlockValue<WORD>(pMain, cbMain, 68) & ~1u);
-    if (!(BlockValue<DWORD>(pMain, cbMain, 1816) & 8)) {
-      PutMain<WORD>(pMain, cbMain, 500, 1);
-      PutMain<DWORD>(pMain, cbMain, 504, BlockValue<DWORD>(pMain, cbMain, 504) & ~8u);
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags), BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & ~1u);
+    if (!(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Vqpm.dwPolicyFlags)) & 8)) {
+      PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
+      PutMain<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags), BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags)) & ~8u);
     }
-    PutMain<WORD>(pMain, cbMain, 64, BlockValue<WORD>(pMain, cbMain, 64) & ~1u);
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags), BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & ~1u);
   };
   if (pUser->bBookletDropped) dropBooklet();
   DEVMODEW* pCurrent = pPd->GetDevModeW();
@@ -230,8 +232,8 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     const double dMargin = BlockValue<double>(pBlock, kCustomBlockSize, 208);
     if (dMargin > 0.2 && (pCurrent->dmFields & DM_DUPLEX)) {
       const SHORT o = pCurrent->dmOrientation, d = pCurrent->dmDuplex;
-      if ((o == 1 && d == 2) || (o == 2 && d == 3)) PutMain<double>(pMain, cbMain, 824, dMargin);
-      if ((o == 1 && d == 3) || (o == 2 && d == 2)) PutMain<double>(pMain, cbMain, 832, dMargin);
+      if ((o == 1 && d == 2) || (o == 2 && d == 3)) PutMain<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutter), dMargin);
+      if ((o == 1 && d == 3) || (o == 2 && d == 2)) PutMain<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutterY), dMargin);
     }
     const INT nTypes = pPd->GetMDRecordCount(4);
     for (INT i = 0; i < nTypes; ++i) {
@@ -245,16 +247,16 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
 
   // Keep the layout decided for this document.
   if (bKeep) {
-    PutMain<WORD>(pMain, cbMain, 68, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 68) & ~0x0FF1u) | (wBooklet & 0x0FF1u)));
-    PutMain<DWORD>(pMain, cbMain, 72, dwKeep72);
-    PutMain<DWORD>(pMain, cbMain, 76, (BlockValue<DWORD>(pMain, cbMain, 76) & ~1u) | (dwKeep76 & 1u));
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags), static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & ~0x0FF1u) | (wBooklet & 0x0FF1u)));
+    PutMain<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwBookletKeep), dwKeep72);
+    PutMain<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwDeviceCover), (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwDeviceCover)) & ~1u) | (dwKeep76 & 1u));
     if (!keep2296.empty() && cbMain >= 2296 + 164) std::memcpy(pMain + 2296, keep2296.data(), keep2296.size());
     if ((wBooklet & 1) || (dwFlags & (1u << 28)) || pJob->GetPosterFeatureSet()) {
-      PutMain<WORD>(pMain, cbMain, 500, wPagesPerSheet);
-      PutMain<DWORD>(pMain, cbMain, 504, (BlockValue<DWORD>(pMain, cbMain, 504) & ~9u) | (dw504 & 9u));
-      PutMain<WORD>(pMain, cbMain, 508, w508);
+      PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet), wPagesPerSheet);
+      PutMain<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags), (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags)) & ~9u) | (dw504 & 9u));
+      PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wOrder), w508);
     }
-    PutMain<WORD>(pMain, cbMain, 64, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 64) & ~4u) | (wKeep64 & 4u)));
+    PutMain<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags), static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & ~4u) | (wKeep64 & 4u)));
     PutQualityValue(pMain, cbMain, bQualityLowByte, wKeepQuality);
     if (pUser->bBookletDropped) dropBooklet();
     // The index-tab block of the document; copying it may move pdMain.
@@ -271,10 +273,10 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   // A layout change inside a started document: the partly filled sheet is
   // printed first.
   if (pUser->bStartDocHandled && !(wBooklet & 1) && pCurrent &&
-      (BlockValue<WORD>(pMain, cbMain, 500) != wPagesPerSheet || (BlockValue<DWORD>(pMain, cbMain, 504) & 9u) != (dw504 & 9u) ||
-       BlockValue<WORD>(pMain, cbMain, 508) != w508 || BlockValue<double>(pMain, cbMain, 824) != dMargin824 ||
-       BlockValue<double>(pMain, cbMain, 832) != dMargin832 ||
-       (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 17)) != (dwFlags & (1u << 17)))) {
+      (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet)) != wPagesPerSheet || (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags)) & 9u) != (dw504 & 9u) ||
+       BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wOrder)) != w508 || BlockValue<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutter)) != dMargin824 ||
+       BlockValue<double>(pMain, cbMain, offsetof(PDMAIN, Binding.dGutterY)) != dMargin832 ||
+       (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 17)) != (dwFlags & (1u << 17)))) {
     const SHORT sCopies = pCurrent->dmCopies;
     if (pUser->bCapturing || (pUser->bBufferingDecided && pUser->bBufferingChosen)) pCurrent->dmCopies = 1;
     pJob->FlushPendingPage(wPagesPerSheet > 1);
@@ -288,7 +290,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
 
   // Start the job (once).
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
-  const bool bManualDuplex = (BlockValue<WORD>(pMain, cbMain, 64) & 2) != 0;
+  const bool bManualDuplex = (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 2) != 0;
   const DWORD dwStartFlag =
       (!pUser->bBufferingDecided && pSetup && (pSetup->bPdlId == 3 || pSetup->bPdlId == 9) && !bManualDuplex) ? 1 : 0;
   pJob->JobStartDoc(dwStartFlag);

@@ -2,6 +2,7 @@
 // keeps its document calls until end of document replays them.
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,9 +12,11 @@
 #include "buffer_file.h"
 #include "framework/buffering_decision.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/devmode.h"
@@ -43,7 +46,7 @@ BYTE* JobMainBlock(CPrintJob* pJob, DWORD* pcb) {
 CApiPoster* ActivePoster(CPrintJob* pJob) {
   DWORD cbMain = 0;
   const BYTE* pMain = JobMainBlock(pJob, &cbMain);
-  if (!pMain || !(BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 28))) return nullptr;
+  if (!pMain || !(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 28))) return nullptr;
   CApiPoster* pPoster = pJob->GetPosterFeatureSet();
   return pPoster && pPoster->IsPoster() ? pPoster : nullptr;
 }
@@ -114,34 +117,33 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   const DEVMODEW* pDevMode = pPd->GetDevModeW();
   const ModelDataRecord* pModel = pPd->GetModelHeader();
 
-  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, 16);
-  const bool bPreview = BlockValue<BYTE>(pMain, cbMain, 997) != 0 || (*pJob->GetPageState() & kPageStatePreviewAsked);
+  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags));
+  const bool bPreview = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview)) != 0 || (*pJob->GetPageState() & kPageStatePreviewAsked);
   const bool bPoster = render_detail::ActivePoster(pJob) != nullptr;
-  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, 2460) != 0;
+  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) != 0;
   const bool bCollate = (dwFlags & (1u << 7)) != 0;
   bool bJobBuffered = (dwFlags & (1u << 16)) != 0;
   const bool bReverse = (dwFlags & (1u << 3)) != 0;
   const bool bFaceUp = (dwFlags & (1u << 12)) != 0;
   const bool bPlainBin = (dwFlags & (1u << 19)) != 0;
-  const WORD wDuplex = BlockValue<WORD>(pMain, cbMain, 64);
+  const WORD wDuplex = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags));
   const bool bDuplex = (wDuplex & 1) != 0;
   const bool bManual = (wDuplex & 2) != 0;
-  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
+  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
   const bool bBooklet = (wBooklet & 1) != 0;
   const WORD wMaker = (wBooklet >> 14) & 3;
   const WORD wMode = (wBooklet >> 12) & 3;
-  const bool bCovers = (BlockValue<DWORD>(pMain, cbMain, 116) & 1) != 0;
-  const bool bInserts = (BlockValue<DWORD>(pMain, cbMain, 128) & 1) != 0;
-  const bool bInterleaves = (BlockValue<DWORD>(pMain, cbMain, 148) & 3) == 3;
-  const bool bTabs = BlockValue<BYTE>(pMain, cbMain, 2459) != 0;
-  const bool bChapters = (BlockValue<DWORD>(pMain, cbMain, 2704) & 1) != 0;
-  const WORD wPps = BlockValue<WORD>(pMain, cbMain, 500);
+  const bool bCovers = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Cover.dwFlags)) & 1) != 0;
+  const bool bInserts = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Insert.dwFlags)) & 1) != 0;
+  const bool bInterleaves = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags)) & 3) == 3;
+  const bool bTabs = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, TabPrintSettings.bTabInsert)) != 0;
+  const bool bChapters = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, ChapterInsert.dwFlags)) & 1) != 0;
+  const WORD wPps = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
   const SHORT sCopies = pDevMode ? pDevMode->dmCopies : 1;
   const bool bDevCollate = pDevMode && pDevMode->dmCollate != 0;
   const BYTE bClass = pSetup->bPdlId;
   const DWORD dwSetup = pSetup->dwOptionFlags;
-  const DWORD dwModel190 = ReadMDField<DWORD>(pModel, 190);
-  const DWORD dwModel198 = ReadMDField<DWORD>(pModel, 198);
+  const ModelHeader header(pModel);
   const bool bModelStorage = ModelHasJobStorage(pModel);
   auto setupBit = [&](int n) { return (dwSetup & (1u << n)) != 0; };
 
@@ -149,7 +151,7 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   const bool bSkipEmptyDuplex = bDuplex && ((bClass == 3 && setupBit(20)) || (bClass == 0 && setupBit(19)));
   const bool bLeaveEmpty = (bClass == 3 && setupBit(24)) || (bClass == 0 && setupBit(23));
   const bool bDeviceBooklet = wMaker == 1 && wMode == 1;
-  const bool bReverseNeeded = bFaceUp && ((dwModel198 & (1u << 10)) ? !bReverse : setupBit(9) == bReverse);
+  const bool bReverseNeeded = bFaceUp && (header.ReversesNupDuplex() ? !bReverse : setupBit(9) == bReverse);
 
   if (bPreview || bPoster || bCarbon) {
     bWork = true;
@@ -179,8 +181,8 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   if (bJobBuffered && sCopies >= 2 && bDuplex && !bModelStorage &&
       !(bCollate && !(dwSetup & kSetupStorageBits))) {
     const bool bPlainBinAlone = bPlainBin && !(bCovers || bInserts || bTabs || bInterleaves || bManual ||
-                                               ((dwModel198 & (1u << 7)) && bBooklet) || wPps > 1);
-    if ((dwModel190 & (1u << 19)) || bPlainBinAlone) {
+                                               (header.Has(model_header::kBookletLinkedDuplex) && bBooklet) || wPps > 1);
+    if (header.Has(model_header::kMainTrayDelivery) || bPlainBinAlone) {
       render_detail::PutBlockValue<DWORD>(pMain, cbMain, 16, dwFlags & ~(1u << 16));
       bJobBuffered = false;
     }
@@ -514,18 +516,18 @@ void CUserDriver::ApplyBufferedCopies(CPrintJob* pJob, UserJobData* p, SHORT sCo
   if (!pDevMode || !pMain) return;
   const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
   const bool bBinAllows =
-      (BlockValue<WORD>(pMain, cbMain, 402) & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18;
+      (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wMailbox)) & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18;
   const bool bSetupCollation = pSetup && (pSetup->dwOptionFlags & (1u << 12));
   const bool bCarbonAllows =
-      !BlockValue<BYTE>(pMain, cbMain, 2460) ||
-      (bSetupCollation && (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 7))) ||
+      !BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) ||
+      (bSetupCollation && (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 7))) ||
       (!bSetupCollation && pDevMode->dmCollate != 0 && (pDevMode->dmFields & DM_COLLATE));
   const bool bDeviceCollates = DeviceCollates(pJob);
   if (!bDeviceCollates && bBinAllows && bCarbonAllows) pDevMode->dmCopies = 1;
   if (p->nDeviceCopies > 1) pDevMode->dmCopies = static_cast<SHORT>(p->nDeviceCopies);
   pJob->SetCopiesByDriver(sCopies >= 2 && pDevMode->dmCopies == 1 && !p->bLastPass);
   if (pDevMode->dmCopies > 1 && !bDeviceCollates && 4u * p->wModelWord < p->dwBufferedPages)
-    render_detail::PutBlockValue<WORD>(pMain, cbMain, 68, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, 68) & ~0x0FF0u));
+    render_detail::PutBlockValue<WORD>(pMain, cbMain, 68, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & ~0x0FF0u));
 }
 
 bool CUserDriver::DecideBuffering(CPrintJob* pJob, UserJobData* p, SHORT sCopies, const std::vector<BYTE>& record) {
@@ -568,7 +570,7 @@ bool CUserDriver::DecideBuffering(CPrintJob* pJob, UserJobData* p, SHORT sCopies
     // The switch to capture after the first sheet serves documents that
     // are buffered only for their copies; a document whose pages need work
     // stays buffered to its end.
-    p->dwSingleSheetLimit = bPageWork ? 0 : BlockValue<WORD>(pMain, cbMain, 500);
+    p->dwSingleSheetLimit = bPageWork ? 0 : BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
   }
   if (p->bBufferingChosen) ApplyBufferedCopies(pJob, p, sCopies);
   if (!p->bBuffering) return true;

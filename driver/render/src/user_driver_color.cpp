@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/errors.h"
@@ -56,7 +58,7 @@ bool CUserDriver::IsColorAdjustActive() {
   const WORD wColorMode = mainWord(408) & 7;
   if (wColorMode == 2 || wColorMode == 5) return false;
   if (mainWord(676) == 7) return false;
-  const bool bPoster = (render_detail::BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 28)) != 0;
+  const bool bPoster = (render_detail::BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 28)) != 0;
   if ((dwModel214 & (1u << 21)) && mainWord(2662) != 0 && mainWord(676) == 3 && !bPoster && pSetup &&
       !(pSetup->dwRasterFlags & 1) && bDeviceCopies)
     return false;
@@ -69,7 +71,7 @@ bool CUserDriver::IsColorAdjustActive() {
   m_pColorList = nullptr;
   auto* pBuffer = static_cast<BYTE*>(std::calloc(1, kColorListSize));
   if (!pBuffer) return false;
-  const bool bRedStamp = mainWord(678) == 15 && render_detail::BlockValue<BYTE>(pMain, cbMain, 4618) == 1;
+  const bool bRedStamp = mainWord(678) == 15 && render_detail::BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bRedStamp)) == 1;
   const LPCWSTR pszValue = bRedStamp ? kRedStampColorValueName : kColorAdjustValueName;
   DWORD dwType = 0;
   DWORD cbNeeded = 0;

@@ -11,6 +11,7 @@
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
 #include "framework/job_entry_lists.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
@@ -25,15 +26,6 @@
 #include "render/user_driver.h"
 
 namespace {
-
-using render_detail::BlockValue;
-
-DWORD ModelLength(const ModelDataRecord* pModel) { return pModel ? pModel->dwLength : 0; }
-
-template <class T>
-T ModelValue(const ModelDataRecord* pModel, size_t offset) {
-  return BlockValue<T>(pModel, ModelLength(pModel), offset);
-}
 
 // Copies UTF-8 (or narrow) text into a field of cbField bytes, cut at a
 // character boundary where it can be told and always terminated.
@@ -55,10 +47,9 @@ void PutStoredPassword(BYTE* pField, int width, const std::string& password) {
 }
 
 bool IsLongEmailModel(const ModelDataRecord* pModel) {
-  const DWORD dw194 = ModelValue<DWORD>(pModel, 194);
-  if (((dw194 >> 5) & 0xF) != 3) return false;
-  const DWORD dw198 = ModelValue<DWORD>(pModel, 198);
-  const DWORD gen = (dw198 & (1u << 30)) ? ModelValue<WORD>(pModel, 250) : ((dw194 >> 9) & 0xF);
+  const ModelHeader header(pModel);
+  if (header.DeviceClassNibble() != 3) return false;
+  const DWORD gen = header.ModelFamily();
   for (DWORD g : {36u, 42u, 43u, 54u, 55u, 56u, 57u})
     if (gen == g) return true;
   return false;
@@ -138,7 +129,7 @@ CPrintJob* CUserDriver::DrvSplStartDoc(HANDLE hPrinter, DWORD dwJobId, PRINTER_S
   }
 
   // 5. Register.
-  pData->wModelWord = ModelValue<WORD>(pModel, 226);
+  pData->wModelWord = ModelHeader(pModel).MaxBookletSheets();
   SyncDeviceConfiguration(pSetup, pPd->GetPrinterSetup());
   OnPDFSaveToFile(pJob);
   pData->pJob = pJob;
@@ -207,7 +198,7 @@ bool CUserDriver::HandOverQueuedEntries(CPrintJob* pJob, PRINTER_SETUP* pSetup, 
       PutNarrow(pSetup->sAdminFlags.szManageCode, sizeof(pSetup->sAdminFlags.szManageCode), narrow.get());
     }
     // Private print and job storage: the code as the list holds it.
-    const bool bLongCodes = static_cast<LONG>(ModelValue<DWORD>(pModel, 214)) < 0;
+    const bool bLongCodes = ModelHeader(pModel).Has(model_header::kLongJobCodes);
     auto handOverCode = [&](const char* pszAccess, const char* pszId) {
       const BYTE bUseAccess = entry[38];
       const BYTE* pCode = bLongCodes ? entry.data() + 5 : entry.data();
@@ -266,8 +257,8 @@ void CUserDriver::HandOverLogin(CApiPrinterData* pPd, PRINTER_SETUP* pSetup, con
     std::memset(narrow.get(), 0, kCopyStringBytes);
     pPd->SetUserReg("ZvQNPMPassword", stored.data(), REG_BINARY, static_cast<DWORD>(stored.size()));
   } else if (pSetup->sAdminFlags2.bUserLogin) {
-    const WORD wMaxUserName = ModelValue<WORD>(pModel, 298);
-    const WORD wExtUserLogin = ModelValue<WORD>(pModel, 258);
+    const WORD wMaxUserName = ModelHeader(pModel).LoginIdExtended();
+    const WORD wExtUserLogin = ModelHeader(pModel).LoginIdForm();
     auto& a2 = pSetup->sAdminFlags2;
     auto& a3 = pSetup->sAdminFlags3;
     if (wMaxUserName != 0) {

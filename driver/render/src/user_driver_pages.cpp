@@ -2,6 +2,7 @@
 // and the hand-over of a job to a new PDEV's user driver.
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "framework/feature_set_api.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/errors.h"
@@ -49,7 +51,7 @@ T MainValue(const BYTE* pMain, DWORD cbMain, size_t offset) {
 void SendUsageStatistics(CPrintJob* pJob, CApiPrinterData* pPd) {
   DWORD cbMain = 0;
   const BYTE* pMain = MainBlock(pJob, &cbMain);
-  if (!MainValue<BYTE>(pMain, cbMain, 4616) || !MainValue<BYTE>(pMain, cbMain, 4617)) return;
+  if (!MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bUsageConsent)) || !MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bUsageConsent) + 1)) return;
   HANDLE hPrinter = pJob->GetPrinterHandleRef()->hPrinter;
   const DWORD dwJobId = pJob->GetPrinterHandleRef()->dwJobId;
   DWORD cbNeeded = 0;
@@ -78,7 +80,7 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
   BYTE* pMain = MainBlock(pJob, &cbMain);
   if (!pMain) return false;
   if (PageLimitReached(pJob)) return true;
-  if (MainValue<BYTE>(pMain, cbMain, 997)) pJob->StartPreviewPing();
+  if (MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview))) pJob->StartPreviewPing();
   if (UserJobData* pFirst = FindJobData(pJob); pFirst && !pFirst->bFirstPagePolicies) {
     pFirst->bFirstPagePolicies = 1;
     ApplyFirstPagePolicies(pJob);
@@ -103,7 +105,7 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
 
   UserJobData* pData = FindJobData(pJob);
   if (!pData) return false;
-  if (MainValue<BYTE>(pMain, cbMain, 2460)) SetupCarbonCopyPass(pJob, pPd->GetDevModeW(), nullptr);
+  if (MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy))) SetupCarbonCopyPass(pJob, pPd->GetDevModeW(), nullptr);
 
   // The document no longer fits one sheet: it is captured from here on.
   if (pData->bBuffering && pData->dwSingleSheetLimit != 0 && pData->dwBufferedPages >= pData->dwSingleSheetLimit) {
@@ -129,9 +131,9 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
 
   if (pData->bBuffering) {
     ++pData->dwBufferedPages;
-    if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && MainValue<WORD>(pMain, cbMain, 500) == 1 &&
-        !(MainValue<WORD>(pMain, cbMain, 68) & 1) && !(MainValue<DWORD>(pMain, cbMain, 116) & 1) &&
-        !(MainValue<DWORD>(pMain, cbMain, 128) & 1)) {
+    if ((MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 1) && MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet)) == 1 &&
+        !(MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & 1) && !(MainValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Cover.dwFlags)) & 1) &&
+        !(MainValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Insert.dwFlags)) & 1)) {
       if (JOB_INFO_1W* pInfo = pJob->GetJobInfo1())
         if (pInfo->TotalPages == 0 && (pInfo->PagesPrinted & 1)) *pJob->GetPageState() |= kJobFlagOddDuplexPage;
     }
@@ -143,7 +145,7 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
     const DWORD dwIndex = pData->nReplayPage > 0 ? static_cast<DWORD>(pData->nReplayPage - 1) : 0;
     PageOrderEntry entryCopy = pData->pPageTable[std::min(dwIndex, pData->dwEntryCount - 1)];
     DWORD* pFlags = pJob->GetPageState();
-    if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage) &&
+    if ((MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 1) && (*pFlags & kJobFlagOddDuplexPage) &&
         static_cast<DWORD>(pData->nReplayPage) == pData->dwEntryCount)
       *pFlags |= kJobFlagBackSideEmpty;
     entryCopy.dwFlags |= kEntryFlagStarted;
@@ -162,7 +164,7 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   DWORD cbMain = 0;
   BYTE* pMain = MainBlock(pJob, &cbMain);
   DWORD* pFlags = pJob->GetPageState();
-  if (MainValue<BYTE>(pMain, cbMain, 997)) *pFlags |= kJobFlagPreviewAsked;
+  if (MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview))) *pFlags |= kJobFlagPreviewAsked;
   if (pData->bBuffering) {
     WriteBufferCommand(pJob, kBufferEndPage, nullptr, 0);
     if (!IsOwnJob(pJob)) return false;
@@ -181,16 +183,16 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
     pJob->JobEndPage(1);
     pData->bEmptyPagePending = 0;
   } else {
-    const bool bDuplex = (MainValue<WORD>(pMain, cbMain, 64) & 1) != 0;
+    const bool bDuplex = (MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 1) != 0;
     if (JOB_INFO_2W* pInfo = pJob->GetJobInfo2()) {
       const bool bSpooling = pInfo->pStatus != nullptr || (pInfo->Status & JOB_STATUS_SPOOLING) != 0;
       if (!bSpooling && pInfo->TotalPages != 0) m_dwDuplexPageSum = pInfo->TotalPages + pInfo->PagesPrinted;
       if (bDuplex && (m_dwDuplexPageSum & 1) && pInfo->PagesPrinted >= m_dwDuplexPageSum &&
           pInfo->Size == m_dwLastJobSize) {
-        const bool bLayout = (MainValue<DWORD>(pMain, cbMain, 116) & 1) || (MainValue<DWORD>(pMain, cbMain, 128) & 1) ||
-                             (MainValue<DWORD>(pMain, cbMain, 148) & 1) || (MainValue<WORD>(pMain, cbMain, 68) & 1) ||
-                             (MainValue<WORD>(pMain, cbMain, 500) >= 2 && MainValue<WORD>(pMain, cbMain, 436) >= 2) ||
-                             MainValue<BYTE>(pMain, cbMain, 997);
+        const bool bLayout = (MainValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Cover.dwFlags)) & 1) || (MainValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Insert.dwFlags)) & 1) ||
+                             (MainValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags)) & 1) || (MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & 1) ||
+                             (MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet)) >= 2 && MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wCopies)) >= 2) ||
+                             MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview));
         if (!bLayout) {
           if (!pData->bEndSeen && !bSpooling) return false;
         } else if (!bSpooling && (!pData->bBufferingChosen || pData->bBuffering)) {
@@ -202,7 +204,7 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
     pJob->JobEndPage(0);
   }
   pJob->ReleaseRecordBuffer();
-  if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
+  if ((MainValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
   // Output the spooler did not take leaves this page (and every later one)
   // incomplete: the page fails with the write's cause.
   if (OutputLost(pJob, "CUserDriver::DrvSplEndPage()")) return false;
@@ -235,7 +237,7 @@ DWORD CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
   // A batch-copy document collected whole goes out once per set now.
   DWORD cbMain = 0;
   const BYTE* pMain = MainBlock(pJob, &cbMain);
-  if (MainValue<BYTE>(pMain, cbMain, 2908) && pJob->IsBatchCollecting()) pJob->ReplayBatchCopies();
+  if (MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bBatchCopy)) && pJob->IsBatchCollecting()) pJob->ReplayBatchCopies();
   const DWORD dwOutputError = pJob->OutputError();
   delete pJob;
   return dwOutputError;
@@ -281,7 +283,7 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
   {
     DWORD cbMain = 0;
     const BYTE* pMain = MainBlock(pJob, &cbMain);
-    const bool bCarbon = MainValue<BYTE>(pMain, cbMain, 2460) != 0;
+    const bool bCarbon = MainValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) != 0;
     if (!bCaptured && (!bCarbon || pJob->IsDocumentOpen())) pJob->JobEndDoc();
     if (pData->bCapturing) {
       // Captured from the start (or from the single-sheet limit): the

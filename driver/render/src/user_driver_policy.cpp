@@ -22,6 +22,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/password_cipher.h"
@@ -229,8 +230,7 @@ void CUserDriver::ReadRestrictions(CApiPrinterData* pPd, CApiPolicyMgr* pPolicy)
   const bool bMail = IsMailProcess();
   const ModelDataRecord* pModel = pPd->GetModelHeader();
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
-  const DWORD dwModel190 = ReadMDField<DWORD>(pModel, 190);
-  const bool bColourModel = (dwModel190 & 1u) != 0;
+  const bool bColourModel = ModelHeader(pModel).IsColorDevice();
   // The apply steps may move the DEVMODE: pdMain is looked up afresh for
   // every step.
   auto bits = [pPd](DWORD dwBit, bool bOn) {
@@ -378,7 +378,7 @@ void CUserDriver::ApplyActiveDirectoryPolicy(CApiPrinterData* pApi) {
   log("Policy Print", dwPrint, "bRestrictPrint", kBitRestrictPrint);
 
   const DWORD dwColor = value(u"Policy Color", 2);
-  const bool bColourModel = (ReadMDField<WORD>(pModel, 190) & 1u) != 0;
+  const bool bColourModel = ModelHeader(pModel).IsColorDevice();
   if (bColourModel) {
     setBit(kBitForceMono, dwColor == 1);
     if (isSet(kBitForceMono)) marker(kMarkMono, 1);

@@ -35,22 +35,22 @@ using render_detail::PutBlockValue;
 
 namespace {
 
-constexpr size_t kCarbonListOffset = 2464;
+constexpr size_t kCarbonListOffset = offsetof(PDMAIN, CarbonCopies);
 constexpr DWORD kCarbonSets = 16;
-constexpr size_t kCarbonSetCopiesOffset = 2656;
+constexpr size_t kCarbonSetCopiesOffset = offsetof(PDMAIN, wCarbonCopySetCount);
 constexpr size_t kMainSourceIndexOffset = offsetof(PDMAIN, Paper.wSourceIdx);
 constexpr size_t kMainMediaTypeIndexOffset = offsetof(PDMAIN, Paper.wMediaTypeIdx);
 
 DWORD CarbonCopies(const BYTE* pMain, DWORD cbMain, DWORD dwSet) {
   if (dwSet == 0 || dwSet > kCarbonSets) return 0;
-  return BlockValue<DWORD>(pMain, cbMain, kCarbonListOffset + (dwSet - 1) * 12);
+  return BlockValue<DWORD>(pMain, cbMain, kCarbonListOffset + (dwSet - 1) * sizeof(PDMAIN_CARBON_COPY));
 }
 
 void SetPagesPerSheet(CPrintJob* pJob, WORD wPps, bool bPosterBit) {
   DWORD cbMain = 0;
   BYTE* pMain = JobMainBlock(pJob, &cbMain);
   PutBlockValue<WORD>(pMain, cbMain, 500, wPps);
-  const DWORD dw504 = BlockValue<DWORD>(pMain, cbMain, 504);
+  const DWORD dw504 = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags));
   PutBlockValue<DWORD>(pMain, cbMain, 504, bPosterBit ? (dw504 | 1u) : (dw504 & ~1u));
 }
 
@@ -116,7 +116,7 @@ DWORD CUserDriver::PopupRemainingCopiesQuestion(CPrintJob* pJob) {
 bool CUserDriver::IsRemainingCopiesQuestionNeeded(CPrintJob* pJob) {
   DWORD cbMain = 0;
   const BYTE* pMain = JobMainBlock(pJob, &cbMain);
-  return (BlockValue<WORD>(pMain, cbMain, 64) & 6) == 6;
+  return (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 6) == 6;
 }
 
 DWORD CUserDriver::PopupBookletWarning(CPrintJob* pJob) {
@@ -150,10 +150,10 @@ bool CUserDriver::SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWS
   if (dwSet == 0 || (pszDocName && !bWordDocument))
     PutBlockValue<WORD>(pMain, cbMain, kCarbonSetCopiesOffset, static_cast<WORD>(pDevMode->dmCopies));
   if (dwSet == 0 || dwSet >= kCarbonSets || CarbonCopies(pMain, cbMain, dwSet) == 0) return false;
-  const size_t at = kCarbonListOffset + (dwSet - 1) * 12;
-  const WORD wCopies = BlockValue<WORD>(pMain, cbMain, at);
-  const WORD wSource = BlockValue<WORD>(pMain, cbMain, at + 4);
-  const DWORD dwMediaType = BlockValue<DWORD>(pMain, cbMain, at + 8);
+  const size_t at = kCarbonListOffset + (dwSet - 1) * sizeof(PDMAIN_CARBON_COPY);
+  const WORD wCopies = BlockValue<WORD>(pMain, cbMain, at + offsetof(PDMAIN_CARBON_COPY, dwCopies));
+  const WORD wSource = BlockValue<WORD>(pMain, cbMain, at + offsetof(PDMAIN_CARBON_COPY, dwSource));
+  const DWORD dwMediaType = BlockValue<DWORD>(pMain, cbMain, at + offsetof(PDMAIN_CARBON_COPY, dwMediaType));
 
   // One copy a pass when the driver repeats the document for the copies:
   // the device does not collate, the output bin lets the driver do it, and
@@ -161,11 +161,11 @@ bool CUserDriver::SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWS
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
   const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
   const bool bBinAllows =
-      (BlockValue<WORD>(pMain, cbMain, 402) & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18;
+      (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wMailbox)) & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18;
   bool bCollates = false;
   if (pSetup) {
     if (pSetup->dwOptionFlags & (1u << 12))
-      bCollates = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 7)) != 0;
+      bCollates = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 7)) != 0;
     else
       bCollates = pDevMode->dmCollate != 0 && (pDevMode->dmFields & DM_COLLATE);
   }
@@ -201,7 +201,7 @@ bool CUserDriver::PreparePageOrder(CPrintJob* pJob) {
   BYTE* pMain = JobMainBlock(pJob, &cbMain);
   if (!p || !p->dwBufferedPages || !pMain) return false;
   if (p->bProofConfirmed) {
-    PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, 64) & ~4u));
+    PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & ~4u));
     p->bProofConfirmed = 0;
   }
   const DWORD n = p->dwBufferedPages;
@@ -212,7 +212,7 @@ bool CUserDriver::PreparePageOrder(CPrintJob* pJob) {
   bool bWarning = false;
   PageOrderEntry* pOldTable = p->pPageTable;
   PageOrderEntry* pTable = nullptr;
-  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, 2460) != 0;
+  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) != 0;
   if (!bCarbon && MarkSourceChanges(pMarks, p)) {
     std::vector<INT> sources(n, 0);
     GetPageSources(p, sources.data());
@@ -222,7 +222,7 @@ bool CUserDriver::PreparePageOrder(CPrintJob* pJob) {
     std::free(p->pSourceChangeMarks);
     p->pSourceChangeMarks = pMarks;
     if (bChanged) FillPageSources(p, false);
-    const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
+    const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
     if ((wBooklet & 1) && ((wBooklet >> 14) & 3) != 1) FillPageSources(p, true);
   } else {
     order.Plan(&dwEntries, &bWarning, nullptr, nullptr, nullptr, pJob);
@@ -275,7 +275,7 @@ void CUserDriver::SpreadsheetStep(CPrintJob* pJob, UserJobData* p) {
     PageOrderEntry copy{entry.dwPage, entry.dwFlags & kKept};
     DWORD cbMain = 0;
     const BYTE* pMain = JobMainBlock(pJob, &cbMain);
-    const DWORD dwTransparency = BlockValue<DWORD>(pMain, cbMain, 148);
+    const DWORD dwTransparency = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags));
     if (dwTransparency & 1) {
       copy.dwFlags |= kEntryTransparency;
       bAny = true;
@@ -329,7 +329,7 @@ bool CUserDriver::ReplayTable(CPrintJob* pJob, UserJobData* p, bool bSpreadsheet
       bBackedUp = true;
     }
     const PageOrderEntry entry = p->pPageTable[i];
-    if ((entry.dwFlags & kEntrySecondPass) && (BlockValue<WORD>(pMain, cbMain, 64) & 2) &&
+    if ((entry.dwFlags & kEntrySecondPass) && (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 2) &&
         (bAlwaysInstruct || bModelInstructs))
       PopupMDInstruction(pPd);
     p->nCurrentPage = static_cast<INT>(entry.dwPage);
@@ -358,7 +358,7 @@ bool CUserDriver::ReplayBufferedDocument(CPrintJob* pJob) {
   DWORD cbMain = 0;
   const BYTE* pMain = JobMainBlock(pJob, &cbMain);
   if (!pMain) return false;
-  if ((BlockValue<WORD>(pMain, cbMain, 68) & 1) && p->dwBufferedPages && !p->bBookletDropped) {
+  if ((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & 1) && p->dwBufferedPages && !p->bBookletDropped) {
     std::vector<BYTE> marks(p->dwBufferedPages, 0);
     if (MarkSizeChanges(marks.data(), p)) {
       const DWORD dwAnswer = PopupPaperSizeChange(pJob);
@@ -377,7 +377,7 @@ bool CUserDriver::ReplayBufferedDocument(CPrintJob* pJob) {
   p->nReplayPage = 0;
   p->nPageIndex = 0;
   pMain = JobMainBlock(pJob, &cbMain);
-  if (BlockValue<BYTE>(pMain, cbMain, 2460)) return DistributeBufferedData(pJob);
+  if (BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy))) return DistributeBufferedData(pJob);
   if (!ReplayStartCommands(pJob, p)) return false;
   if (ActivePoster(pJob)) return ReplayPosterDocument(pJob);
   return ReplayTable(pJob, p, true, false);
@@ -433,7 +433,7 @@ bool CUserDriver::ReplayPosterDocument(CPrintJob* pJob) {
     const BYTE* pMain = JobMainBlock(pJob, &cbMain);
     if (!pMain) return false;
     const PageOrderEntry entry = p->pPageTable[i];
-    if ((entry.dwFlags & kEntrySecondPass) && (BlockValue<WORD>(pMain, cbMain, 64) & 2)) PopupMDInstruction(pPd);
+    if ((entry.dwFlags & kEntrySecondPass) && (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 2)) PopupMDInstruction(pPd);
     p->nCurrentPage = static_cast<INT>(entry.dwPage);
     if (entry.dwPage == 0) {
       ++p->nReplayPage;
@@ -452,7 +452,7 @@ bool CUserDriver::ReplayPosterDocument(CPrintJob* pJob) {
     if (!pMain) return false;
     const bool bOverview = pPoster->IsModeOneOrTwo();
     const bool bTiles = pPoster->IsModeZeroOrTwo();
-    const bool bFaceUp = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 12)) != 0;
+    const bool bFaceUp = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 12)) != 0;
     const DWORD dwTiling = pPoster->GetTiling();
     const DWORD dwAll = (dwTiling & 0xFFFF) * (dwTiling >> 16);
     auto overviewPass = [&] {
@@ -492,7 +492,7 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
   CApiPrinterData* pPd = pJob->GetPrinterData();
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
   const DEVMODEW* pDevMode = pPd->GetDevModeW();
-  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, 2460) != 0;
+  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) != 0;
   // The set being produced: the original (set 0) first, and the original
   // again for the next document, whose start reads it before any
   // distribution of its own.
@@ -505,10 +505,10 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
   bool bRepeat = false;
   const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
   const bool bBinException =
-      !(BlockValue<WORD>(pMain, cbMain, 402) & (1u << 12)) && pBin && ReadMDField<WORD>(pBin, 14) == 18;
+      !(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wMailbox)) & (1u << 12)) && pBin && ReadMDField<WORD>(pBin, 14) == 18;
   if (!((p->nPasses <= 1 && !bCarbon) || DeviceCollates(pJob) || bBinException)) {
     if (pSetup && (pSetup->dwOptionFlags & (1u << 12)))
-      bRepeat = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 7)) != 0;
+      bRepeat = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 7)) != 0;
     else
       bRepeat = pDevMode && pDevMode->dmCollate != 0 && (pDevMode->dmFields & DM_COLLATE);
   }
@@ -516,7 +516,7 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
   // The codes the job ticket of every further job document reads.
   std::vector<CodeValue> codes;
   {
-    const DWORD dwStorage = BlockValue<DWORD>(pMain, cbMain, 240);
+    const DWORD dwStorage = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwJobRetention));
     const DWORD dwMode = dwStorage & 0xFFFFF;
     const DWORD cbCode = (ReadMDField<DWORD>(pPd->GetModelHeader(), 214) & 0x80000000u) ? 33 : 5;
     auto read = [&](const char* pszName, DWORD cbMax, DWORD dwType = REG_BINARY) {
@@ -528,8 +528,8 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
       data.resize(std::min(cbRead, cbMax));
       codes.push_back(CodeValue{pszName, std::move(data), dwType});
     };
-    if ((BlockValue<WORD>(pMain, cbMain, 2012) & 1) && dwMode == 3) read("ZvPrivatePrintAccessCode", cbCode);
-    if ((BlockValue<WORD>(pMain, cbMain, 2020) & 4) && dwMode == 2) read("ZvJobStorageAccessCode", cbCode);
+    if ((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wAskJobId)) & 1) && dwMode == 3) read("ZvPrivatePrintAccessCode", cbCode);
+    if ((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wPrintNotify)) & 4) && dwMode == 2) read("ZvJobStorageAccessCode", cbCode);
     if (pSetup && (pSetup->dwOptionFlags & 2) && (dwStorage & (1u << 20)) && dwMode == 10) {
       read("ZvBoxNumber", sizeof(DWORD), REG_DWORD);
       read("ZvBoxPassword", 17);
@@ -547,7 +547,7 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
   while (dwSet <= kCarbonSets) {
     pMain = JobMainBlock(pJob, &cbMain);
     const DWORD dwCopies = CarbonCopies(pMain, cbMain, dwSet);
-    const bool bSeveral = BlockValue<WORD>(pMain, cbMain, 500) >= 2;
+    const bool bSeveral = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet)) >= 2;
     if (dwSet > 0 && dwCopies != 0) {
       StartNextJobDocument(pJob, bSeveral);
       m_dwCarbonCopyIndex = dwSet;
@@ -567,7 +567,7 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
     if (!pMain) return false;
     if (bRepeat && nRemaining > 1) {
       --nRemaining;
-      if (dwSet == 0) StartNextJobDocument(pJob, BlockValue<WORD>(pMain, cbMain, 500) >= 2);
+      if (dwSet == 0) StartNextJobDocument(pJob, BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet)) >= 2);
     } else {
       ++dwSet;
       nRemaining = static_cast<INT>(CarbonCopies(pMain, cbMain, dwSet));
@@ -624,8 +624,8 @@ void CUserDriver::ReplayPage(DWORD dwIndex, CApiPrintJob* pApiJob) {
   }
   ++p->nReplayPage;
   p->pPageTable[dwIndex].dwFlags |= kEntryBlankDone;
-  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
-  const DWORD dwCovers = BlockValue<DWORD>(pMain, cbMain, 116);
+  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
+  const DWORD dwCovers = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Cover.dwFlags));
   if (((wBooklet & 1) && ((wBooklet >> 14) & 3) != 1) || ((dwCovers & 1) && (dwCovers & 6) && !(dwCovers & 8))) {
     // The document's start-of-document command gives the empty page the
     // document's settings.
@@ -649,7 +649,7 @@ void CUserDriver::ReplayPosterSheet(DWORD dwSheet, CApiPrintJob* pApiJob) {
   DWORD cbMain = 0;
   const BYTE* pMain = JobMainBlock(pJob, &cbMain);
   CApiPoster* pPoster = pJob ? pJob->GetPosterFeatureSet() : nullptr;
-  if (!pMain || !(BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 28)) || !pPoster) return;
+  if (!pMain || !(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 28)) || !pPoster) return;
   pPoster->Init2(pJob);
   const DWORD dwOverview = pPoster->IsModeOneOrTwo() ? 1 : 0;
   const DWORD dwPerPage = dwOverview + (pPoster->IsModeZeroOrTwo() ? pPoster->GetSelectedTileCount() : 0);
@@ -753,19 +753,19 @@ INT CUserDriver::BuildSheetList(CApiPrintJob* pApiJob, SheetList* pSheets, BYTE*
         nSheets = -1;
         break;
       }
-      const WORD wPps = BlockValue<WORD>(pMain, cbMain, 500);
+      const WORD wPps = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
       const WORD wSnapPps = BlockValue<WORD>(snapshot.data(), static_cast<DWORD>(snapshot.size()), 500);
-      const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
-      const bool bPreview = BlockValue<BYTE>(pMain, cbMain, 997) != 0;
-      const bool bTransparency = !(BlockValue<DWORD>(pMain, cbMain, 148) & 2) || i == 0 ||
+      const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
+      const bool bPreview = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview)) != 0;
+      const bool bTransparency = !(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags)) & 2) || i == 0 ||
                                  (pList && i < dwEntries && pList[i].dwPage != pList[i - 1].dwPage);
       const bool bStartsSheet =
           wPps == 1 || (wPps == 2 && (wBooklet & 1) && ((wBooklet >> 14) & 3) == 1) || (wPps > 1 && wPps != wSnapPps) ||
           (wPps > 1 && wPps == wSnapPps &&
            (k == wPps ||
-            (BlockValue<DWORD>(pMain, cbMain, 504) & 1) !=
+            (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags)) & 1) !=
                 (BlockValue<DWORD>(snapshot.data(), static_cast<DWORD>(snapshot.size()), 504) & 1) ||
-            BlockValue<WORD>(pMain, cbMain, 508) !=
+            BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wOrder)) !=
                 BlockValue<WORD>(snapshot.data(), static_cast<DWORD>(snapshot.size()), 508)));
       if (bPreview && bTransparency && bStartsSheet) {
         ++nSheets;
@@ -802,7 +802,7 @@ DWORD CUserDriver::GetPageCount(CApiPrintJob* pApiJob) {
   const DWORD dwEntries = p ? p->dwEntryCount : 0;
   DWORD cbMain = 0;
   BYTE* pMain = JobMainBlock(pJob, &cbMain);
-  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, 16);
+  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags));
   if (!(dwFlags & (1u << 28))) return dwEntries;
   CApiPoster* pPoster = pJob->GetPosterFeatureSet();
   if (!pPoster) {
@@ -832,25 +832,25 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
   BYTE* pMain = JobMainBlock(pJob, &cbMain);
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
   if (!pMain || !pSetup) return false;
-  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, 2460) != 0;
+  const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bCarbonCopy)) != 0;
   const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
   const bool bBinException =
-      !(BlockValue<WORD>(pMain, cbMain, 402) & (1u << 12)) && pBin && ReadMDField<WORD>(pBin, 14) == 18;
+      !(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wMailbox)) & (1u << 12)) && pBin && ReadMDField<WORD>(pBin, 14) == 18;
   bool bDriverCopies = !((p->nPasses < 2 && !bCarbon) || DeviceCollates(pJob) || bBinException);
   const BYTE bClass = pSetup->bPdlId;
-  const bool bManual = (BlockValue<WORD>(pMain, cbMain, 64) & 2) != 0;
+  const bool bManual = (BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & 2) != 0;
   const bool bDeviceCopiesBit = (render_detail::SetupWord(*pSetup, 232) & 4) != 0;
   const bool bGdiMode = (render_detail::SetupDword(*pSetup, 48) & 1) != 0;
   const bool bPoster = ActivePoster(pJob) != nullptr;
-  const WORD wPps = BlockValue<WORD>(pMain, cbMain, 500);
+  const WORD wPps = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
   bool bCapture = bDriverCopies && bClass != 9 && !bManual;
   if (bDriverCopies && p->dwBufferedPages <= wPps && p->dwSingleSheetLimit == 0 && bClass != 3 && bDeviceCopiesBit &&
       !bGdiMode && !bManual && !bCarbon && !bPoster) {
-    const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
+    const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags));
     p->dwSingleSheetLimit = ((wBooklet & 1) && ((wBooklet >> 14) & 3) == 1) ? 1 : wPps;
   }
   if (bDriverCopies && p->dwSingleSheetLimit != 0 && (bClass != 3 || !bDeviceCopiesBit || bGdiMode) &&
-      !(BlockValue<DWORD>(pMain, cbMain, 148) & 1) && !bCarbon && !bPoster && !bManual) {
+      !(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags)) & 1) && !bCarbon && !bPoster && !bManual) {
     p->nDeviceCopies = p->nPasses;
     p->nPasses = 1;
     bDriverCopies = bCapture = false;
@@ -877,13 +877,13 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
   };
   p->bBuffering = 0;
 
-  if (BlockValue<BYTE>(pMain, cbMain, 997) || (*pJob->GetPageState() & kPageStatePreviewAsked)) {
-    if (CApiPoster* pPoster = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 28)) ? pJob->GetPosterFeatureSet() : nullptr)
+  if (BlockValue<BYTE>(pMain, cbMain, offsetof(PDMAIN, bPreview)) || (*pJob->GetPageState() & kPageStatePreviewAsked)) {
+    if (CApiPoster* pPoster = (BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags)) & (1u << 28)) ? pJob->GetPosterFeatureSet() : nullptr)
       pPoster->Init2(pJob);
     if (!PreparePageOrder(pJob) || !JobAlive(pJob, p)) return false;
     pMain = JobMainBlock(pJob, &cbMain);
     if (!pMain) return false;
-    if ((BlockValue<WORD>(pMain, cbMain, 68) & 1) && p->dwBufferedPages) {
+    if ((BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & 1) && p->dwBufferedPages) {
       std::vector<BYTE> marks(p->dwBufferedPages, 0);
       if (MarkSizeChanges(marks.data(), p)) {
         const DWORD dwAnswer = PopupPaperSizeChange(pJob);
@@ -894,11 +894,11 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
         }
         if (dwAnswer == IDOK) {
           p->bBookletDropped = 1;
-          PutBlockValue<WORD>(pMain, cbMain, 68, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, 68) & ~1u));
+          PutBlockValue<WORD>(pMain, cbMain, 68, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Booklet.wFlags)) & ~1u));
           PutBlockValue<WORD>(pMain, cbMain, 500, 1);
-          if (!(BlockValue<DWORD>(pMain, cbMain, 1816) & 8))
-            PutBlockValue<DWORD>(pMain, cbMain, 504, BlockValue<DWORD>(pMain, cbMain, 504) & ~8u);
-          PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, 64) & ~1u));
+          if (!(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Vqpm.dwPolicyFlags)) & 8))
+            PutBlockValue<DWORD>(pMain, cbMain, 504, BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Nup.dwFlags)) & ~8u);
+          PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & ~1u));
         } else {
           DebugPrint("CUserDriver::DrvSplEndDoc(): the paper-size question was not answered; printing as set\n");
         }
@@ -921,7 +921,7 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
   }
   pMain = JobMainBlock(pJob, &cbMain);
   if (bDriverCopies && pJob->GetPrintedSides() < 2 && p->nPasses > 2 && (bClass != 3 || !bDeviceCopiesBit || bGdiMode) &&
-      !(BlockValue<DWORD>(pMain, cbMain, 148) & 1) && bClass != 9 && !bPoster && !bCarbon && !bManual) {
+      !(BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, Interleave.dwFlags)) & 1) && bClass != 9 && !bPoster && !bCarbon && !bManual) {
     bDriverCopies = false;
     if (bCapture) {
       bCapture = false;
@@ -955,7 +955,7 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
     if (IsRemainingCopiesQuestionNeeded(pJob)) {
       if (PopupRemainingCopiesQuestion(pJob) == IDOK) {
         pMain = JobMainBlock(pJob, &cbMain);
-        PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, 64) & ~4u));
+        PutBlockValue<WORD>(pMain, cbMain, 64, static_cast<WORD>(BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wFlags)) & ~4u));
         p->bProofConfirmed = 1;
         p->bPageTableBuilt = 0;
       } else {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -51,12 +52,6 @@ static_assert(offsetof(PDMAIN, Vqpm.wPolicyOutlookCount) == kMarkOutlookCount);
 
 // Setup record.
 constexpr DWORD kSetupDuplexUnit = 0x1;           // +8
-
-// Model header.
-constexpr DWORD kHeaderFlags190 = 190;
-constexpr DWORD kHeaderFlags194 = 194;
-constexpr DWORD kHeaderFlags198 = 198;
-constexpr DWORD kHeaderFlags202 = 202;
 
 enum class Twin { kPrintTime, kSheet };
 
@@ -107,11 +102,8 @@ void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW*
                                                                                                        : dwDefault;
   };
   const ModelDataRecord* pHeader = pData->GetModelHeader();
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, kHeaderFlags190);
-  const DWORD h194 = ReadMDField<DWORD>(pHeader, kHeaderFlags194);
-  const DWORD h198 = ReadMDField<DWORD>(pHeader, kHeaderFlags198);
-  const DWORD h202 = ReadMDField<DWORD>(pHeader, kHeaderFlags202);
-  const bool bColourModel = (h190 & 0x1) != 0;
+  const ModelHeader header(pHeader);
+  const bool bColourModel = header.IsColorDevice();
 
   const DWORD dwPrint = value(u"Policy Print", 2);
   main.Set(kRestrictPrint, dwPrint == 1);
@@ -129,9 +121,9 @@ void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW*
   const DWORD dwLean = value(u"Policy Leanprint", 2);
   main.Set(kForceLeanPrint, dwLean == 1);
   if (main.Has(kForceLeanPrint)) main.Put<BYTE>(kMarkLeanPrint, 1);
-  const bool bLimitedToPdls = (h202 & 0x400000) != 0;
+  const bool bLimitedToPdls = header.Has(model_header::kSeveralLeanPrintLevels);
   const bool bPdlAllowed = pSetup->bPdlId == 3 || pSetup->bPdlId == 7 || pSetup->bPdlId == 11;
-  const bool bNoLeanInColour = bColourModel && ((h194 >> 26) & 0xF) == 4;
+  const bool bNoLeanInColour = bColourModel && header.SecurityColorClass() == 4;
   if ((bLimitedToPdls && !bPdlAllowed) || bNoLeanInColour) {
     main.Set(kForceLeanPrint, false);
     main.Put<BYTE>(kMarkLeanPrint, 0);
@@ -148,8 +140,9 @@ void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW*
   const DWORD dwDuplex = value(u"Policy Duplex", 2);
   main.Set(kForceDuplex, dwDuplex == 1);
   if (main.Has(kForceDuplex)) main.Put<BYTE>(kMarkDuplex, 1);
-  const bool bDuplexPossible = (h190 & 0x10000) || ((h190 & 0x100) && (pSetup->dwOptionFlags & kSetupDuplexUnit));
-  const bool bNoDuplexPolicy = (h198 & 0x200) != 0;
+  const bool bDuplexPossible = header.Has(model_header::kDuplexStandard) ||
+                               (header.Has(model_header::kDuplexUnit) && (pSetup->dwOptionFlags & kSetupDuplexUnit));
+  const bool bNoDuplexPolicy = header.Has(model_header::kManualDuplexModel);
   if (!bDuplexPossible || bNoDuplexPolicy) {
     main.Set(kForceDuplex, false);
     main.Put<BYTE>(kMarkDuplex, 0);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr.h"
 #include "framework/page_size_preferences.h"
@@ -23,9 +24,6 @@ constexpr DWORD kMarkerBufferSize = 520;
 
 // Model header fields (offsets from the start of the header record).
 constexpr DWORD kHeaderMonitorLevel = 282;  // u16: 4 or more runs the status monitor
-constexpr DWORD kHeaderVariantFlags = 190;  // u32: bit 27 makes the variant code count
-constexpr DWORD kHeaderVariantWord = 194;   // u32: low 5 bits, the variant code
-constexpr DWORD kVariantCodeBit = 1u << 27;
 constexpr DWORD kVariantNoTelemetry = 1;
 constexpr DWORD kVariantRedStamp = 26;
 constexpr WORD kStatusMonitorLevel = 4;
@@ -115,8 +113,9 @@ bool InstallDriver(CPrinterData* pd) {
     WriteNumber(pd, "StatusMonitor", 0);
   }
   if (IsUniversalDriverName(pd)) WriteNumber(pd, "UniversalMorvadeDevice", 1);
-  const bool bVariant = pHeader && (ReadMDField<DWORD>(pHeader, kHeaderVariantFlags) & kVariantCodeBit) != 0;
-  const DWORD dwVariant = bVariant ? (ReadMDField<DWORD>(pHeader, kHeaderVariantWord) & 0x1Fu) : 0;
+  // An OEM model's variant code is its OEM number.
+  const ModelHeader header(pHeader);
+  const DWORD dwVariant = header.Has(model_header::kOemModel) ? header.OemNumber() : 0;
   if (pHeader && dwVariant != kVariantNoTelemetry) {
     DWORD dwConsent = 0, cb = sizeof dwConsent;
     if (!pd->GetPrinterRegData("ZvTelemetry", &dwConsent, &cb) || cb != sizeof dwConsent || dwConsent < 1)

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
@@ -20,10 +21,6 @@ constexpr WORD kColorModeMask = 0x7;
 constexpr WORD kColorModeMonochrome = 2;
 
 // Model header words.
-constexpr DWORD kHeader194 = 194;  // signed; bits 26-29 colour class
-constexpr DWORD kHeader198 = 198;  // bit 21 symbolic print-quality values
-constexpr DWORD kHeader202 = 202;  // bit 15
-constexpr DWORD kHeader214 = 214;  // bit 25
 constexpr DWORD kHeaderQuality[] = {32, 34, 36, 38};  // dmPrintQuality -4, -3, -2, -1
 constexpr DWORD kHeaderIdTrackingQuality = 44;
 
@@ -43,7 +40,7 @@ PDMAIN* MainOf(CApiPrinterData* pPrinterData) {
 // The colour class of the model (header +194 bits 26-29); -1 without header.
 INT ColorClass(const ModelDataRecord* pHeader) {
   if (!pHeader) return -1;
-  return static_cast<INT>((ReadMDField<DWORD>(pHeader, kHeader194) >> 26) & 0xFu);
+  return static_cast<INT>(ModelHeader(pHeader).SecurityColorClass());
 }
 
 bool IsClassFourToSix(INT c) { return c == 4 || c == 5 || c == 6; }
@@ -102,7 +99,7 @@ bool ApplyForcedMonochrome(CApiPrinterData* pPrinterData) {
     wFlags = static_cast<WORD>((wFlags & ~0x38u) | 0x40u);
   } else if (c == 5) {
     wFlags = static_cast<WORD>(wFlags & ~0x38u);
-    if (!(ReadMDField<DWORD>(pHeader, kHeader214) & (1u << 25))) wFlags |= 0x10u;
+    if (!ModelHeader(pHeader).Has(model_header::kNoOption1711)) wFlags |= 0x10u;
     wFlags |= 0x40u;
   } else {
     wFlags = static_cast<WORD>((wFlags & ~0x80u) | 0x40u);
@@ -121,9 +118,9 @@ bool ApplyIdTrackingSettings(CApiPrinterData* pPrinterData) {
   const ModelDataRecord* pQuality = QualityRecord(pPrinterData, bPdlClass);
 
   // The fixed mode, unless the model lets a quality record of kind 1 choose.
-  const DWORD h194 = ReadMDField<DWORD>(pHeader, kHeader194);
-  const bool bChosenByModel = (static_cast<LONG>(h194) < 0 || bPdlClass == 11) &&
-                              (ReadMDField<DWORD>(pHeader, kHeader202) & (1u << 15)) && pQuality &&
+  const ModelHeader header(pHeader);
+  const bool bChosenByModel = (header.Has(model_header::kQualityRecordResolution) || bPdlClass == 11) &&
+                              header.Has(model_header::kQualityRecordLift) && pQuality &&
                               ReadMDField<WORD>(pQuality, kQualityKind) == 1;
   const bool bFixed = !bChosenByModel;
 
@@ -177,7 +174,7 @@ bool ApplyIdTrackingSettings(CApiPrinterData* pPrinterData) {
 
   if (DEVMODEW* pDevMode = pPrinterData->GetDevModeW()) {
     pDevMode->dmICMMethod = 1;  // DMICMMETHOD_NONE
-    if (pHeader && !(ReadMDField<DWORD>(pHeader, kHeader198) & (1u << 21))) {
+    if (pHeader && !ModelHeader(pHeader).Has(model_header::kQualityCodes)) {
       pDevMode->dmPrintQuality = 600;
       pDevMode->dmYResolution = 600;
     } else if (pHeader && pMain) {

@@ -209,6 +209,14 @@ inline constexpr ModelHeaderFlag kCassetteNumbering{198, 17};   // Quillcode sou
 inline constexpr ModelHeaderFlag kZeroPaperSize{206, 4};        // the Quillcode job start resets the paper size with SPSZ0,0 (as a model of category LS does)
 inline constexpr ModelHeaderFlag kNoColourModePresets{210, 2};  // the colour-mode presets are not offered
 inline constexpr ModelHeaderFlag kOrientationFeature{210, 16};  // the PostScript setup names the orientation (MOrientation)
+inline constexpr ModelHeaderFlag kIdentificationPair{206, 18};  // the job sends the KPJRI and ISPM identification pair
+inline constexpr ModelHeaderFlag kSecurityWatermarkLine{210, 29};  // the job header carries the KSECURITYWATERMARK line
+inline constexpr ModelHeaderFlag kLetterAndA4Only = kLimitRc;   // the paper lists hold Letter and A4 only
+inline constexpr ModelHeaderFlag kMediaFlagsSecondSet{214, 1};  // the later families' media-type flags are the second set
+inline constexpr ModelHeaderFlag kLongJobCodes = kJobStorageAlphaNumeric;  // job and box codes are 33 bytes, not 5
+inline constexpr ModelHeaderFlag kModelDefaultPdl{206, 21};     // the default PDL is the class at +256, not the list's first
+inline constexpr ModelHeaderFlag kOemLeanPrintStrings{210, 15};  // an OEM model's LeanPrint strings replace some of its own
+inline constexpr ModelHeaderFlag kLocalisedHelpFiles = kPdlDialogHelp;  // the help files are chosen by the UI language
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -320,6 +328,8 @@ class ModelHeader {
   // +282: the status-monitor kind; +304: its time-out.
   WORD StatusMonitorKind() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStatusMonitor)); }
   WORD StatusMonitorTimeOut() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStmTimeOut)); }
+  // +226: the most sheets of a booklet.
+  WORD MaxBookletSheets() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMaxSheetBooklet)); }
   // +288: the job-name size.
   WORD JobNameSize() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wJobNameSize)); }
   // +280: the position of the default trapping option.

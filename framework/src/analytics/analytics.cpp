@@ -5,10 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
 #include "framework/debug.h"
+#include "framework/pdmain.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
 #include "platform/registry.h"
@@ -225,14 +227,14 @@ DWORD Analytics::Initialize(BOOL bUniversalDriver, DWORD dwVariantCode) {
 
 void Analytics::SetJobSettings(const BYTE* pMain, DWORD cbMain, const DEVMODEW* pDevmode) {
   if (!pMain) return;
-  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, 16);
-  m_settings.wColorMode = BlockValue<WORD>(pMain, cbMain, 408) & 7u;
-  m_settings.wDuplex = BlockValue<WORD>(pMain, cbMain, 66) & 0x3FFFu;
+  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwFlags));
+  m_settings.wColorMode = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Color.wColorMode)) & 7u;
+  m_settings.wDuplex = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Duplex.wDuplex)) & 0x3FFFu;
   m_settings.bLeanPrint = (dwFlags >> 5) & 1u;
   m_settings.dwCollate = (dwFlags >> 7) & 1u;
-  m_settings.wPagesPerSheet = BlockValue<WORD>(pMain, cbMain, 500);
-  m_settings.wCopies = BlockValue<WORD>(pMain, cbMain, 436);
-  m_settings.wPdl = BlockValue<WORD>(pMain, cbMain, 676);
+  m_settings.wPagesPerSheet = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, Nup.wPagesPerSheet));
+  m_settings.wCopies = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wCopies));
+  m_settings.wPdl = BlockValue<WORD>(pMain, cbMain, offsetof(PDMAIN, wPdlId));
   m_settings.sPaperSize = pDevmode ? pDevmode->dmPaperSize : 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -40,10 +41,7 @@ constexpr size_t kBoxPasswordChars = kBoxPasswordWidth - 1;
 constexpr DWORD kMainBoxNumberOffset = offsetof(PDMAIN, UserBox.wBoxNumber);
 constexpr DWORD kMainBoxPasswordOffset = offsetof(PDMAIN, UserBox.szBoxPassword);
 
-// Stored codes: 33 bytes on models whose header word 214 has bit 31 set,
-// else 5 bytes.
-constexpr DWORD kHeaderWord214 = 214;
-constexpr DWORD kLongCodeBit = 1u << 31;
+// Stored codes: 33 bytes on models with long job codes, else 5 bytes.
 constexpr int kLongCodeWidth = 33;
 constexpr int kShortCodeWidth = 5;
 // The caller's buffer for a stored code holds at least this many bytes.
@@ -242,7 +240,7 @@ bool CPrinterData::GetStoredPassword(LPCSTR pszValueName, LPSTR pszText) {
   if (cb == 0) return false;
 
   const ModelDataRecord* pHeader = GetModelHeader();
-  int width = (ReadMDField<DWORD>(pHeader, kHeaderWord214) & kLongCodeBit) ? kLongCodeWidth : kShortCodeWidth;
+  int width = ModelHeader(pHeader).Has(model_header::kLongJobCodes) ? kLongCodeWidth : kShortCodeWidth;
   // A value shorter than the model's field (the 5-byte PIN under a model of
   // long codes) is its own field: the bytes behind it are no part of it.
   if (cb < static_cast<DWORD>(width)) width = static_cast<int>(cb);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -37,7 +38,6 @@ constexpr DWORD kJobFlagsOutlook = (1u << 0) | (1u << 4);
 
 // Model header words.
 constexpr DWORD kH190 = 190;
-constexpr DWORD kH194 = 194;
 constexpr DWORD kH198 = 198;
 constexpr DWORD kH202 = 202;
 constexpr DWORD kH210 = 210;
@@ -79,7 +79,7 @@ bool IsBrowserProcess(std::u16string_view process) {
 
 bool ModelRefusesLeanPrint(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
   if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return true;
-  return Bit(pHeader, kH190, 0) && ((ReadMDField<DWORD>(pHeader, kH194) >> 26) & 0xFu) == 4;
+  return Bit(pHeader, kH190, 0) && ModelHeader(pHeader).SecurityColorClass() == 4;
 }
 
 bool ModelRefusesDuplex(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
@@ -179,7 +179,7 @@ bool CPrinterData::ValidateAgainstSetup(DEVMODEW* pDevMode) {
   if (!pHeader || (pSetup->sAdminFlags3.dwFlags & (1u << 6))) return false;
   if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return false;
   if (!Bit(pHeader, kH190, 0) || Bit(pHeader, kH202, 22) || Bit(pHeader, kH210, 25)) return true;
-  if (((ReadMDField<DWORD>(pHeader, kH194) >> 26) & 0xFu) == 4) return false;
+  if (ModelHeader(pHeader).SecurityColorClass() == 4) return false;
   const WORD wMode = GetColorMode(*pMain);
   return wMode == kColorModeMono || (wMode == kColorModeMonoOverride && (pMain->Color.wFlags & (1u << 6)));
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
@@ -31,10 +32,8 @@ constexpr char kInstalledValue[] = "Installed";
 // DEVMODE of the driver's usual size.
 constexpr DWORD kPrinterInfo9Size = 10408;
 
-// Model header: bit 20 of the word at 194 marks a model of the category
-// whose model font file only the Japanese user interface uses.
-constexpr DWORD kHeaderBrandWord = 194;
-constexpr DWORD kCategoryLsBit = 1u << 20;
+// A model of category LS: its model font file only the Japanese user
+// interface uses.
 constexpr BYTE kLanguageJapanese = 17;
 
 // The model part of a driver name: the six characters after its first
@@ -450,7 +449,7 @@ LONG CPrinterData::GetScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 bool CPrinterData::IsModelFontFileAllowed() {
   const ModelDataRecord* pHeader = GetModelHeader();
   if (!pHeader) return false;
-  if ((ReadMDField<DWORD>(pHeader, kHeaderBrandWord) & kCategoryLsBit) && LOBYTE(GetLanguageId()) != kLanguageJapanese)
+  if (ModelHeader(pHeader).Has(model_header::kCategoryLs) && LOBYTE(GetLanguageId()) != kLanguageJapanese)
     return false;
   return true;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/model_cache.h"
 #include "framework/modeldata/model_text.h"
 #include "framework/modeldata/xml_parser.h"
@@ -51,8 +52,6 @@ constexpr DWORD kHeaderDefaultMediaType = 24;
 constexpr DWORD kHeaderDefaultPaperSource = 26;
 constexpr DWORD kHeaderDefaultOutputBin = 28;
 constexpr DWORD kHeaderDefaultQuality = 30;
-constexpr DWORD kHeaderFlags190 = 190;  // bit 0: colour device
-constexpr DWORD kHeaderFlags198 = 198;  // bit 23: stapler
 constexpr DWORD kHeaderPrintRate = 228;
 
 constexpr char kUniversalMdxFileValue[] = "UniversalMDXFile";
@@ -154,8 +153,8 @@ void CPrinterData::TakeModelDefaults() {
   m_modelDefaults.sOutputBin = word(kHeaderDefaultOutputBin);
   m_modelDefaults.sQuality = word(kHeaderDefaultQuality);
   m_modelDefaults.dwPrintRate = ReadMDField<WORD>(pHeader, kHeaderPrintRate);
-  m_modelDefaults.bColorDevice = (ReadMDField<DWORD>(pHeader, kHeaderFlags190) & 0x1u) != 0;
-  m_modelDefaults.bStapler = (ReadMDField<DWORD>(pHeader, kHeaderFlags198) & (1u << 23)) != 0;
+  m_modelDefaults.bColorDevice = ModelHeader(pHeader).IsColorDevice();
+  m_modelDefaults.bStapler = ModelHeader(pHeader).Has(model_header::kStapler);
 }
 
 bool CPrinterData::ReadCompiledModelFile(const std::u16string& path, HANDLE hOpened) {

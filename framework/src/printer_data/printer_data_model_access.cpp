@@ -16,6 +16,7 @@
 
 #include "framework/custom_paper_list.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/paper_units.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
@@ -34,11 +35,6 @@ constexpr DWORD kMainPrintSizeIndex = offsetof(PDMAIN, Paper.wDestPaperSizeIdx);
 constexpr DWORD kMainOutputBinIndex = offsetof(PDMAIN, wOutputBin);
 constexpr DWORD kMainQualityIndex = offsetof(PDMAIN, wQualityIdx);
 constexpr DWORD kMainPerUserSizes = offsetof(PDMAIN, bCustomSizesPerUser);  // byte: custom sizes are the user's
-
-// Model header.
-constexpr DWORD kHeaderFlags190 = 190;  // bit 27: bin-reassignment special case
-constexpr DWORD kHeaderFlags194 = 194;  // low 5 bits: model group
-constexpr DWORD kHeaderFlags198 = 198;  // bit 31: PDL 6 for the per-PDL media tables
 
 // Media-size records (section 3).
 constexpr DWORD kSizePaperId = 16;
@@ -234,8 +230,8 @@ INT CPrinterData::GetReassignedSource(WORD wSourceId) {
   // On the models of group 3 with the reassignment flag the tray asked for
   // as source 1 is known as source 14.
   const ModelDataRecord* pHeader = GetModelHeader();
-  const bool bSpecial = (ReadMDField<DWORD>(pHeader, kHeaderFlags190) & (1u << 27)) &&
-                        (ReadMDField<DWORD>(pHeader, kHeaderFlags194) & 0x1Fu) == 3;
+  const bool bSpecial = ModelHeader(pHeader).Has(model_header::kOemModel) &&
+                        ModelHeader(pHeader).OemNumber() == 3;
   const bool bReplaced = bSpecial && wSourceId == 1;
   const WORD wLookFor = bReplaced ? 14 : wSourceId;
 
@@ -295,7 +291,7 @@ WORD CPrinterData::PdlForMediaTables() {
   WORD wPdl = pSetup ? pSetup->bPdlId : 0;
   if (wPdl == 13) wPdl = 0;
   const ModelDataRecord* pHeader = GetModelHeader();
-  if (pSetup && wPdl == 0 && (ReadMDField<DWORD>(pHeader, kHeaderFlags198) & 0x80000000u) &&
+  if (pSetup && wPdl == 0 && ModelHeader(pHeader).Has(model_header::kCompatiblePrintArea) &&
       (pSetup->wPclXlOptions & kSetupPclXlPrintArea))
     wPdl = 6;
   return wPdl;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr DWORD kHeaderFlags190 = 190;  // bit 3: the model has media types
 constexpr DWORD kHeaderFlags194 = 194;  // bits 5-8 class, 9-12 family, 19 A3/B4
 constexpr DWORD kHeaderFlags198 = 198;  // bit 1 finisher types, bit 2, bit 30 family word
-constexpr DWORD kHeaderByte214 = 214;   // bit 1
 constexpr DWORD kHeaderFamilyWord = 250;
 
 // Record fields.
@@ -602,7 +602,7 @@ DWORD CPrinterCommonData::GetOptionFlagsById(const CommonRecordEntry* pEntries, 
       else if (f == 23)
         w |= 0x2000000;
     }
-    const bool b214 = (ReadMDField<BYTE>(m_pHeader, kHeaderByte214) & 0x2) != 0;
+    const bool b214 = ModelHeader(m_pHeader).Has(model_header::kMediaFlagsSecondSet);
     if (b214) {
       if ((c == 2 && (f == 29 || f >= 37)) || (c == 3 && f >= 32)) w |= 0x4000000;
     } else if (c == 2 && (f == 29 || f >= 37)) {

@@ -12,6 +12,7 @@
 
 #include "framework/debug.h"
 #include "framework/file_checks.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_record.h"
 #include "framework/plugin_api.h"
@@ -32,8 +33,6 @@ constexpr DWORD kFallbackPdl = 11;
 constexpr DWORD kHeaderPdlCountOffset = 174;
 constexpr DWORD kHeaderPdlListOffset = 438;
 constexpr DWORD kHeaderDefaultPdlOffset = 256;
-constexpr DWORD kHeaderWord206 = 206;
-constexpr DWORD kDefaultPdlFlag = 1u << 21;
 
 // Block 1001 as the setup record takes it back.
 constexpr BYTE kPdlTpdl = 3;
@@ -160,7 +159,7 @@ DWORD CPrinterData::GetDefaultPDL(LPBYTE pbModuleNumber) {
   const ModelDataRecord* pHeader = GetModelHeader();
   if (!pHeader) return kFallbackPdl;
 
-  const bool bModelDefaultWins = (ReadMDField<DWORD>(pHeader, kHeaderWord206) & kDefaultPdlFlag) != 0;
+  const bool bModelDefaultWins = ModelHeader(pHeader).Has(model_header::kModelDefaultPdl);
   const WORD wModelDefault = ReadMDField<WORD>(pHeader, kHeaderDefaultPdlOffset);
   // The list is read only as far as the record holds it.
   DWORD dwCount = ReadMDField<WORD>(pHeader, kHeaderPdlCountOffset);

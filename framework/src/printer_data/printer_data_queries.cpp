@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/universal_driver.h"
@@ -28,11 +29,6 @@ constexpr PrivateBlockWalk kAreaWalk{.headerRule = PrivateBlockHeaderRule::kHead
                                      .bUsableOnly = true};
 
 constexpr DWORD kMainSharedProfile = offsetof(PDMAIN, bProfilesPerUser);  // byte of pdMain
-
-// Model header words of the capability test.
-constexpr DWORD kHeaderFlags190 = 190;
-constexpr DWORD kHeaderFlags194 = 194;
-constexpr DWORD kHeaderFlags198 = 198;
 
 #ifndef SM_SERVERR2
 #define SM_SERVERR2 89
@@ -97,9 +93,9 @@ bool CPrinterData::UseSharedProfileStore() {
 bool CPrinterData::CheckModelCapability() {
   const ModelDataRecord* pHeader = GetMDRecord(MD_SECTION_HEADER, 0);
   if (!pHeader) return false;
-  if (ReadMDField<DWORD>(pHeader, kHeaderFlags194) & (1u << 19)) return false;
-  return (ReadMDField<DWORD>(pHeader, kHeaderFlags190) & (1u << 11)) ||
-         (ReadMDField<DWORD>(pHeader, kHeaderFlags198) & (1u << 23));
+  const ModelHeader header(pHeader);
+  if (header.KeepsLargePaper()) return false;
+  return header.Has(model_header::kPunchUnit) || header.Has(model_header::kStapler);
 }
 
 DWORD CPrinterData::GetOSVersionCode() {

@@ -25,6 +25,7 @@
 
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/hand_over_seal.h"
 #include "framework/password_cipher.h"
@@ -33,13 +34,7 @@
 
 namespace {
 
-// Model header words that decide the form of codes and e-mail addresses.
-constexpr DWORD kHeaderFlags194 = 194;
-constexpr DWORD kHeaderFlags198 = 198;
-constexpr DWORD kHeaderFlags214 = 214;
-constexpr DWORD kHeaderFamily250 = 250;
-constexpr DWORD kLongCodesBit = 1u << 31;        // word 214
-constexpr DWORD kFamilyInWord250Bit = 1u << 30;  // word 198
+// The device class and model family whose e-mail addresses are long.
 constexpr DWORD kLongEmailDeviceClass = 3;
 constexpr DWORD kLongEmailModelFamily = 36;
 
@@ -148,13 +143,9 @@ bool SaveList(CPrinterData& pd, List* pList) {
 }
 
 // Device class and model family of a model header.
-DWORD DeviceClassOf(const ModelDataRecord* pHeader) { return (ReadMDField<DWORD>(pHeader, kHeaderFlags194) >> 5) & 0xFu; }
+DWORD DeviceClassOf(const ModelDataRecord* pHeader) { return ModelHeader(pHeader).DeviceClassNibble(); }
 
-DWORD ModelFamilyOf(const ModelDataRecord* pHeader) {
-  if (ReadMDField<DWORD>(pHeader, kHeaderFlags198) & kFamilyInWord250Bit)
-    return ReadMDField<WORD>(pHeader, kHeaderFamily250);
-  return (ReadMDField<DWORD>(pHeader, kHeaderFlags194) >> 9) & 0xFu;
-}
+DWORD ModelFamilyOf(const ModelDataRecord* pHeader) { return ModelHeader(pHeader).ModelFamily(); }
 
 }  // namespace
 
@@ -237,7 +228,7 @@ void OpenHandOverValue(const BYTE* pData, DWORD cbData, std::vector<BYTE>* pClea
 
 bool CPrinterData::UsesLongJobCodes() {
   const ModelDataRecord* pHeader = GetModelHeader();
-  return pHeader && (ReadMDField<DWORD>(pHeader, kHeaderFlags214) & kLongCodesBit);
+  return pHeader && ModelHeader(pHeader).Has(model_header::kLongJobCodes);
 }
 
 bool CPrinterData::UsesLongEmailAddresses() {

@@ -15,6 +15,7 @@
 #include "framework/debug.h"
 #include "framework/file_checks.h"
 #include "framework/language_code_page.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
@@ -45,10 +46,6 @@ constexpr size_t kHelpNameChars = 32;
 constexpr DWORD kHelpLocaleOffset = 76;
 constexpr WORD kLocaleJapanese = 1041;
 constexpr WORD kLocaleEnglish = 1033;
-
-// Model header fields.
-constexpr DWORD kHeaderBrandWord = 194;  // bits 5 to 8: brand code
-constexpr DWORD kHeaderHelpWord = 198;   // bit 0: help support
 
 std::u16string_view View(LPCWSTR s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
@@ -562,7 +559,7 @@ bool CPrinterData::SelectHelpFile(WORD wLanguage) {
     return false;
   }
 
-  if (ReadMDField<DWORD>(pHeader, kHeaderHelpWord) & 0x1u) {
+  if (ModelHeader(pHeader).Has(model_header::kLocalisedHelpFiles)) {
     const WORD wLocale = HelpLocaleOfLanguage(LOBYTE(wLanguage));
     const INT nCount = GetMDRecordCount(kHelpFileSection);
     for (INT i = 0; i < nCount; ++i) {
@@ -586,7 +583,7 @@ bool CPrinterData::SelectHelpFile(WORD wLanguage) {
     }
   }
 
-  const DWORD dwBrand = (ReadMDField<DWORD>(pHeader, kHeaderBrandWord) >> 5) & 0xFu;
+  const DWORD dwBrand = ModelHeader(pHeader).DeviceClassNibble();
   zv::StrCopy(m_szHelpFile, MAX_PATH, dwBrand == 1 ? kGenericHelpJt : kGenericHelp);
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "framework/debug.h"
 #include "framework/dll_cache.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -22,12 +23,6 @@ constexpr UINT kCommonTableId = 273;
 constexpr UINT kEnglishTableId = 170;
 constexpr UINT kCommonStringNumber = 2050;
 constexpr DWORD kConvertLimit = 16384;
-
-// Model-header flags.
-constexpr DWORD kHeaderOemWord = 190;
-constexpr DWORD kOemIdBit = 1u << 27;
-constexpr DWORD kHeaderOemLeanPrintWord = 210;
-constexpr DWORD kOemLeanPrintBit = 1u << 15;
 
 // UI languages whose texts never follow the setup record's own choice.
 bool KeepsUiLanguage(BYTE bLanguage) {
@@ -138,10 +133,9 @@ INT CPrinterData::GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, IN
   }
 
   const ModelDataRecord* pHeader = GetModelHeader();
-  const DWORD dwOemWord = pHeader ? ReadMDField<DWORD>(pHeader, kHeaderOemWord) : 0;
-  const DWORD dwLeanWord = pHeader ? ReadMDField<DWORD>(pHeader, kHeaderOemLeanPrintWord) : 0;
-  const bool bOem = (dwOemWord & kOemIdBit) != 0;
-  const bool bOemLeanPrint = (dwLeanWord & kOemLeanPrintBit) != 0;
+  const ModelHeader header(pHeader);
+  const bool bOem = header.Has(model_header::kOemModel);
+  const bool bOemLeanPrint = header.Has(model_header::kOemLeanPrintStrings);
 
   if (!m_strings.IsMainTableLoaded()) {
     if (bOem) LoadOEMResource(wLanguage);

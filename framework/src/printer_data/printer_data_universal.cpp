@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/printer_data.h"
 #include "framework/universal_driver.h"
 #include "platform/fs.h"
@@ -43,11 +44,6 @@ constexpr BYTE kLanguageJapanese = 17;
 
 constexpr char16_t kUniversalDriverName[] = u"ZV DRIVER for Universal Printing";
 constexpr char16_t kUniversalSystemName[] = u"Universal Printing System";
-
-// Model header: bit 27 of the word at 190 makes the low five bits of the
-// word at 194 the OEM id.
-constexpr DWORD kHeaderFlags190 = 190;
-constexpr DWORD kHeaderFlags194 = 194;
 
 // The default model files: monochrome and colour by OEM id.
 const char16_t* DefaultModelFile(DWORD dwOemId, bool bColor) {
@@ -137,8 +133,9 @@ std::u16string CPrinterData::UniversalListPath() {
 
 DWORD CPrinterData::HeaderOemId() {
   const ModelDataRecord* pHeader = GetModelHeader();
-  if (!(ReadMDField<DWORD>(pHeader, kHeaderFlags190) & (1u << 27))) return 0;
-  return ReadMDField<DWORD>(pHeader, kHeaderFlags194) & 0x1Fu;
+  const ModelHeader header(pHeader);
+  if (!header.Has(model_header::kOemModel)) return 0;
+  return header.OemNumber();
 }
 
 bool CPrinterData::FindUniversalListEntry(LPCSTR pszModelName, bool bModelLinesOnly, WORD wLanguage,

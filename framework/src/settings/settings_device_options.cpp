@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 #include "framework/settings/install_option_rules.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr DWORD kW52MinMemory = 52;
 constexpr DWORD kW188RamDeduction = 188;
-constexpr DWORD kH190 = 190;
-constexpr DWORD kH190HasRamDisk = 1u << 7;
 constexpr DWORD kFlagRamDiskOption = 1u << 2;
 constexpr WORD kDeductionDefault = 9;
 constexpr WORD kDeductionFromList = 999;
@@ -403,7 +402,7 @@ BOOL CDriverControl::GetRamList(void* pRecord) {
   }
   const BYTE* pMemory = m_pModelData->GetMemoryList();
   const INT nMemory = pMemory ? m_pModelData->GetMemoryCount() : 0;
-  if (nMemory == 0 || !(ReadMDField<DWORD>(pHeader, kH190) & kH190HasRamDisk)) {
+  if (nMemory == 0 || !ModelHeader(pHeader).Has(model_header::kRamDisk)) {
     WriteAt<INT>(pRecord, 0, 0);
     SetLastError("GetRamList", DCERR_OK);
     return TRUE;

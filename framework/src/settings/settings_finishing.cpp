@@ -3,6 +3,7 @@
 // binding edge (70). Stapling, punching and folding need a bin that can do
 // them: switching one on at a bin that cannot moves the job to one that can.
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/paper_rotation.h"
 #include "framework/settings/devmode_agreement.h"
@@ -48,10 +49,6 @@ constexpr DWORD kBinFinisher = 16;
 constexpr DWORD kBinSubValue = 18;
 constexpr DWORD kFinisherOffsetSort = 18;
 constexpr DWORD kHeaderMinMemory = 52;
-constexpr DWORD kHeaderFlags190 = 190;
-constexpr DWORD kHeaderFlags198 = 198;
-constexpr DWORD kH190MemoryEnough = (1u << 17) | (1u << 18);
-constexpr DWORD kH198RotateSort = 1u << 29;
 
 // Installed-option flags of the setup record.
 constexpr DWORD kOptionMemoryEnough = 1u << 1;
@@ -189,7 +186,8 @@ BOOL CDriverControl::IsRotatePossible() {
   const bool bMemory = (dwOptions & kOptionMemoryEnough) ||
                        ((dwOptions & kOptionMemoryCounted) &&
                         m_pSetup->dwInstalledMemory >= ReadMDField<WORD>(pHeader, kHeaderMinMemory)) ||
-                       (ReadMDField<DWORD>(pHeader, kHeaderFlags190) & kH190MemoryEnough);
+                       ModelHeader(pHeader).Has(model_header::kDeviceStorage) ||
+                       ModelHeader(pHeader).Has(model_header::kDeviceStorage2);
   if (!bMemory) return FALSE;
 
   const WORD wSize = m_pMainBlock->Paper.wDestPaperSizeIdx;
@@ -212,7 +210,7 @@ BOOL CDriverControl::IsSeparationRotateAvailable() {
     SetLastError("IsSeparationRotateAvailable", DCERR_NOT_READY);
     return FALSE;
   }
-  if (!(ReadMDField<DWORD>(pHeader, kHeaderFlags198) & kH198RotateSort)) return FALSE;
+  if (!ModelHeader(pHeader).Has(model_header::kRotateSeparation)) return FALSE;
   if (!IsRotatePossible()) return FALSE;
   const WORD wValue = ReadMDField<WORD>(pBin, kBinValue);
   const WORD wSubValue = ReadMDField<WORD>(pBin, kBinSubValue);

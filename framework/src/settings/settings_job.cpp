@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_connection.h"
@@ -43,10 +44,6 @@ constexpr INT kModeStore = 2;
 constexpr WORD kAskStoredJobCode = 1u << 2;
 constexpr DWORD kCustomJobName = 1;
 constexpr WORD kAppName = 1;
-
-// Model header: bit 9 of the flag word at 190 selects the first on-bit form.
-constexpr DWORD kHeaderFlags190 = 190;
-constexpr DWORD kH190FirstForm = 1u << 9;
 
 constexpr char kJobIdValue[] = "JobId";
 constexpr char kJobJsIdValue[] = "JobJSId";
@@ -225,7 +222,7 @@ BOOL CDriverControl::GetJobStorage(void* pRecord) {
     return FALSE;
   }
   const PDMAIN& pd = *m_pMainBlock;
-  const bool bFirstForm = (ReadMDField<DWORD>(pHeader, kHeaderFlags190) & kH190FirstForm) != 0;
+  const bool bFirstForm = ModelHeader(pHeader).Has(model_header::kJobRetentionStorage);
   const bool bOn = bFirstForm ? (pd.dwJobRetention & kRetentionOn) != 0 : (pd.JobStorage.dwAltMode & kAltOn) != 0;
   const DWORD dwMode = pd.dwJobRetention & kRetentionMode;
   if (bOn && dwMode <= static_cast<DWORD>(kModeMax)) {

@@ -4,6 +4,7 @@
 // printer-stream format.
 #include <cstring>
 
+#include "framework/model_header.h"
 #include "job_settings.h"
 #include "pdl/pdl_init.h"
 #include "platform/version.h"
@@ -17,6 +18,7 @@ namespace {
 struct HeaderInputs {
   const ModelDataRecord* pHeader = nullptr;
   ModelHeaderWords words{nullptr};
+  ModelHeader header{nullptr};
   const BYTE* pMain = nullptr;
   const BYTE* pSetup = nullptr;
   DWORD dwPlatform = 0;
@@ -26,6 +28,7 @@ struct HeaderInputs {
     if (!pData) return;
     pHeader = pData->GetModelHeader();
     words = ModelHeaderWords(pHeader);
+    header = ModelHeader(pHeader);
     pMain = reinterpret_cast<const BYTE*>(pdl_detail::MainOf(pData));
     pSetup = reinterpret_cast<const BYTE*>(pData->GetPrinterSetup());
     dwPlatform = static_cast<DWORD>(pData->GetPlatform());
@@ -37,9 +40,8 @@ struct HeaderInputs {
     if (p) std::memcpy(&v, p + off, sizeof v);
     return v;
   }
-  // Model flag dN.b, model word N.
-  bool Model(DWORD off, int bit) const { return (ReadMDField<DWORD>(pHeader, off) >> bit) & 1u; }
-  WORD ModelWord(DWORD off) const { return ReadMDField<WORD>(pHeader, off); }
+  // A flag of the model header.
+  bool Has(ModelHeaderFlag flag) const { return header.Has(flag); }
   // pdMain flag dN.b, pdMain byte/word/dword N (offsets within the block,
   // its header included; all inside the block's fixed size).
   bool Main(size_t off, int bit) const { return (MainDword(off) >> bit) & 1u; }
@@ -85,9 +87,9 @@ void SendStatusAfterJob(CPDLInit* p, CApiPrintJob* pJob) {
 
 // Exactly one economy-printing writer, chosen by the model.
 void SendEconomy(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in) {
-  if (in.ModelWord(296) != 0)
+  if (in.header.LeanPrintLevels() != 0)
     p->SendPJL_ECONOMODE_LEVEL(pJob);
-  else if (in.Model(202, 22))
+  else if (in.Has(model_header::kSeveralLeanPrintLevels))
     p->SendPJL_KECOPLEVEL(pJob);
   else
     p->SendPJL_ECONOMODE(pJob);
@@ -109,7 +111,7 @@ void SendJobOpening(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in, con
   p->SendPJL_RDYMSG(pJob);
   if (bSelective && Requested(pRequest, 4)) p->SendPJL_PAGEPROTECT(pJob);
   p->SendPJL_RESOLUTION(pJob);
-  if (in.ModelWord(308) != 0) p->SendPJL_KRESOLUTIONCONVERSION(pJob);
+  if (in.header.ResolutionGroup() != 0) p->SendPJL_KRESOLUTIONCONVERSION(pJob);
   p->SendPJL_BITSPERPIXEL(pJob);
 }
 
@@ -117,13 +119,13 @@ void SendJobOpening(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in, con
 
 void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
   const HeaderInputs in(pJob);
-  if (!in.Model(206, 18)) return;
+  if (!in.Has(model_header::kIdentificationPair)) return;
   if (!LoadIpHelper(pJob)) return;
   OSVERSIONINFOA osvi{};
   osvi.dwOSVersionInfoSize = sizeof osvi;
   if (in.dwPlatform == 3 && GetVersionExA(&osvi) && osvi.dwMinorVersion == 0) return;
   const bool bNoStorageFlags = !in.Main(240, 20) && !in.Main(252, 30) && !in.Main(256, 30);
-  const bool bDeviceAllows = !in.Setup(8, 1) && (!in.Setup(8, 2) || !in.Model(198, 25));
+  const bool bDeviceAllows = !in.Setup(8, 1) && (!in.Setup(8, 2) || !in.Has(model_header::kMemoryStorage));
   if (!bNoStorageFlags && !bDeviceAllows) return;
   SendPJL_KPJRI(pJob);
   SendPJL_ISPM(pJob);
@@ -132,7 +134,7 @@ void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
 bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   if (!pJob) return true;
   HeaderInputs in(pJob);
-  if (in.Model(206, 28)) SendQuillcode_F_OF(pJob);
+  if (in.Has(model_header::kOutputApiCommands)) SendQuillcode_F_OF(pJob);
   SendPlugInPJL(pJob, 1, -1);
   SendJobOpening(this, pJob, in, nullptr, false);
   if (in.Setup(16, 6)) {
@@ -145,7 +147,7 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   SendIdentificationPair(pJob);
   SendEconomy(this, pJob, in);
   SendPJL_BOOKLET(pJob);
-  if (in.Model(210, 17)) {
+  if (in.Has(model_header::kFeedingEdge)) {
     SendPJL_KFEEDEDGE(pJob);
     SendPJL_KMIXEDBIND(pJob);
   }
@@ -161,15 +163,15 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   }
   SendPJL_KROTATEDCOLLATION(pJob);
   SendPJL_KJOBMANAGERCODE(pJob);
-  if (in.Model(190, 12)) SendPJL_MJOBMANAGERCODE(pJob);
+  if (in.Has(model_header::kJobAccounting)) SendPJL_MJOBMANAGERCODE(pJob);
   SendPJL_SETVQPM2(pJob);
   SendPJL_SETUSERLOGIN(pJob);
   SendPJL_SETUSERBOX(pJob);
   // Without the stored access code the header stops here, as the
   // PostScript header does.
   if (!SendPJL_JOBSTORAGE(pJob)) return false;
-  if (in.Model(210, 12)) SendPJL_KJOBSPOOLPRINT(pJob);
-  if (in.Model(190, 26)) SendPJL_MTANDEM(pJob);
+  if (in.Has(model_header::kSpoolAndPrint)) SendPJL_KJOBSPOOLPRINT(pJob);
+  if (in.Has(model_header::kTandemPrinting)) SendPJL_MTANDEM(pJob);
   if (in.PjlColorDevice()) {
     SendPJL_KCOLORMODE(pJob);
     SendPJL_KGLOSS(pJob);
@@ -186,11 +188,11 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
       SendPJL_KRGBLEVEL(pJob);
     }
   }
-  if (in.Model(210, 22)) SendPJL_KTRAPPING(pJob);
-  if (in.Model(210, 24)) SendPJL_KPAGESPERSHEET(pJob);
-  if (in.Model(210, 29)) SendPJL_KSECURITYWATERMARK(pJob);
-  if (in.Model(210, 30)) SendPJL_KHALFSPEEDMODE(pJob);
-  if (in.Model(214, 17)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
+  if (in.Has(model_header::kColorTrapping)) SendPJL_KTRAPPING(pJob);
+  if (in.Has(model_header::kNupCount)) SendPJL_KPAGESPERSHEET(pJob);
+  if (in.Has(model_header::kSecurityWatermarkLine)) SendPJL_KSECURITYWATERMARK(pJob);
+  if (in.Has(model_header::kHalfSpeedOption)) SendPJL_KHALFSPEEDMODE(pJob);
+  if (in.Has(model_header::kBarcodeAdjustment)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
   if (in.PjlColorDevice()) SendPJL_KCOLORPRODUCT(pJob);
   in = HeaderInputs(pJob);
   if (in.Main(16, 24)) SendPJL_JOBINFO(pJob);
@@ -204,14 +206,14 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
       m_bManualDuplexPass = 1;
     }
   }
-  if (in.ColorDevice() && in.ColorMode() != 2 && in.MainWord(678) != 14 && in.Main(16, 30) && in.Model(214, 12))
+  if (in.ColorDevice() && in.ColorMode() != 2 && in.MainWord(678) != 14 && in.Main(16, 30) && in.Has(model_header::kAutoColorAndGrays))
     SendPJL_KPRINTGRAYS(pJob);
-  if (in.Model(214, 18)) SendPJL_KJOBFINISHNOTICE(pJob);
-  if (in.Model(214, 24)) SendPJL_KJOBSUSPENDMODE(pJob);
-  if (in.Model(214, 20) && in.ColorDevice()) SendPJL_KSCREENMODE(pJob);
-  if (in.Model(218, 0) && in.ColorDevice()) SendPJL_KMOIREPREVENTION(pJob);
-  if (in.Model(218, 2) && !in.Setup(48, 0)) SendPJL_KSUPERRESOLUTION(pJob);
-  if (in.Model(214, 23) && in.SetupByte(193) != 11) SendPJL_KQUIETMODE(pJob);
+  if (in.Has(model_header::kEmailNotification)) SendPJL_KJOBFINISHNOTICE(pJob);
+  if (in.Has(model_header::kSuspendMode)) SendPJL_KJOBSUSPENDMODE(pJob);
+  if (in.Has(model_header::kScreenMode) && in.ColorDevice()) SendPJL_KSCREENMODE(pJob);
+  if (in.Has(model_header::kMoirePrevention) && in.ColorDevice()) SendPJL_KMOIREPREVENTION(pJob);
+  if (in.Has(model_header::kSuperResolution) && !in.Setup(48, 0)) SendPJL_KSUPERRESOLUTION(pJob);
+  if (in.Has(model_header::kQuietModeRow) && in.SetupByte(193) != 11) SendPJL_KQUIETMODE(pJob);
   SendPJL_ENTERLANGUAGE(pJob);
   return true;
 }
@@ -247,7 +249,7 @@ void CPDLInit::SendPJLJobHeaderSelective(CApiPrintJob* pJob) {
 void CPDLInit::SendJobTicket(CApiPrintJob* pJob) {
   if (!pJob) return;
   const HeaderInputs in(pJob);
-  if (in.Model(190, 14) && m_dwPdlId != kPdlIdPcl5c) {
+  if (in.Has(model_header::kSelectiveJobHeader) && m_dwPdlId != kPdlIdPcl5c) {
     SendPJLJobHeaderSelective(pJob);
     SendQuillcodeJobTrailer(pJob);
   } else {
@@ -263,10 +265,10 @@ void CPDLInit::SendQuillcodeJobHeader(CApiPrintJob* pJob) {
   SendQuillcode_Stacking(pJob);
   SendQuillcode_JOG(pJob);
   SendQuillcode_STPC(pJob);
-  if (in.Model(190, 13) && !in.Model(198, 7)) SendQuillcode_BKLT(pJob);
-  if (in.Model(206, 4) || in.Model(194, 20)) SendQuillcode_SPSZ0(pJob);
-  if (in.Model(198, 19) && (m_dwPdlId == kPdlIdPcl5c || m_dwPdlId == kPdlIdPcl5e)) SendQuillcode_SCSZ(pJob);
-  if (m_dwPdlId == kPdlIdPclXl && in.ModelWord(178) == 11) SendQuillcode_MTYP(pJob);
+  if (in.Has(model_header::kBookletOffered) && !in.Has(model_header::kBookletLinkedDuplex)) SendQuillcode_BKLT(pJob);
+  if (in.Has(model_header::kZeroPaperSize) || in.Has(model_header::kCategoryLs)) SendQuillcode_SPSZ0(pJob);
+  if (in.Has(model_header::kCustomSizeCommand) && (m_dwPdlId == kPdlIdPcl5c || m_dwPdlId == kPdlIdPcl5e)) SendQuillcode_SCSZ(pJob);
+  if (m_dwPdlId == kPdlIdPclXl && in.header.PclXlVersion() == 11) SendQuillcode_MTYP(pJob);
   SendQuillcode_JOBS(pJob);
   SendQuillcode_SIR(pJob);
   if (in.ColorDevice() && in.ColorLevel() < 4) {
@@ -286,7 +288,7 @@ void CPDLInit::SendQuillcodeJobTrailer(CApiPrintJob* pJob) {
   const ModelDataRecord* pBin = pData ? pData->GetCurrentOutputBinRecord() : nullptr;
   if (pBin && ReadMDField<WORD>(pBin, kOutputBinKindOffset) == kOutputBinKindJobOffset && in.Main(16, 10))
     pdl_detail::WriteBytes(pJob, "JOG;", 4);
-  if (m_dwPdlId == kPdlIdPclXl && in.ModelWord(178) == 11) SendQuillcode_MTYP(pJob);
+  if (m_dwPdlId == kPdlIdPclXl && in.header.PclXlVersion() == 11) SendQuillcode_MTYP(pJob);
   SendQuillcode_End(pJob);
   SendQuillcodeCommentPaper(pJob);
   SendQuillcodeCommentMediaType(pJob);
