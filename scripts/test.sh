@@ -71,13 +71,7 @@ bg_starts=()
 bg_build() {
   local name=$1
   shift
-  local log
-  log=$(mktemp)
-  ( nice -n 10 "$@" ) >"$log" 2>&1 &
-  bg_pids+=($!)
-  bg_names+=("$name")
-  bg_logs+=("$log")
-  bg_starts+=("$SECONDS")
+  bg_build_at_priority "$name" nice -n 10 "$@"
 }
 # A background job whose command sets the priority of each of its steps
 # itself (a build below the tests, tests at theirs).
