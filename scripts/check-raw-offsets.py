@@ -23,15 +23,35 @@ and writes that still go by a bare offset:
                                  renderer's main block reads
   in.Model(206, 4), in.ModelWord(296)
                                  the job header's by-offset model flags
-  ReadMDField<DWORD>(pModel, kCapsA)
+  ReadMDField<DWORD>(pModel, kCapsA), Bit(pHeader, kH202, 22),
+  HeaderWord(kHeaderFlags198) & Bit(2), HeaderDword(kWord214) & (1u << 15),
+  ReadAt<DWORD>(h, kHdrEconomyFlags) & kMultiLevelBit
                                  a header flag word read through a constant
                                  that only spells its offset (one defined
-                                 in the same file as 190, 194, ..., 218)
+                                 in the same file as 190, 194, ..., 218),
+                                 also when a bit number or a mask picks
+                                 its bit
+  Header32(pd, 206), Header16(pd, 296), ModelWord(298)
+                                 the by-offset header helpers of the
+                                 PrintTicket writers and the print-option
+                                 dialog
+  in.Main(16, 24), in.MainWord(64), in.Setup(8, 1), SetupByte(4184)
+                                 the by-offset flag and field readers of the
+                                 job header and the print-option dialog
+  h206 & kLogonName, (h194 >> 26) & 0xF
+                                 a local copy of a header flag word named by
+                                 its offset, masked or shifted (the
+                                 ModelHeaderWords view itself excepted)
+  ModelHeaderFlag kNoPoster{210, 0}
+                                 a flag spelt by offset and bit in a test
+                                 instead of taken from model_header.h
 
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
 is named so that its line can be lowered (`--update` rewrites the file from
-the counts found; review the diff before committing it).
+the counts found; review the diff before committing it). `--list` names
+each counted read with its line; `--self-test` checks the patterns on a
+sample of raw and named reads.
 
 An offset is raw when it is a bare number; a named constant or an
 offsetof(...) expression is not (`WriteAt<T>(pMain, kNamed, 1)` writes 1
@@ -53,41 +73,83 @@ HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader|pModel)"
 # as `408 + 2`), not an offsetof(...) expression nor a named constant.
 RAW = r"(?!offsetof\b)[^,()]*?(?<![\w.])\d"
 
+# Each pattern with the texts one of which a file must hold for the pattern
+# to be tried (most files hold none, and the search is the check's cost).
+# A pattern that starts with a name matches at the name's start only; the
+# patterns leave that test out (a leading \b makes the search try every
+# position) and places() makes it.
 PATTERNS = [
     # ReadAt<T>(pMain, N) / BlockField<T>(pMain, N) and the bounded
     # ReadAt<T>(p, cb, N); WriteAt<T>(pMain, N, v) has its offset second.
-    re.compile(r"\b(?:zv::)?(?:ReadAt|BlockField)<[^<>()]+>\(\s*" + RECORD_VARS +
-               r"\s*,\s*(?:[A-Za-z_][\w.]*\s*(?:\?[^,]*)?,\s*)?" + RAW),
-    re.compile(r"\b(?:zv::)?WriteAt<[^<>()]+>\(\s*" + RECORD_VARS + r"\s*,\s*" + RAW),
+    (("ReadAt<", "BlockField<"),
+     re.compile(r"(?:zv::)?(?:ReadAt|BlockField)<[^<>()]+>\(\s*" + RECORD_VARS +
+                r"\s*,\s*(?:[A-Za-z_][\w.]*\s*(?:\?[^,]*)?,\s*)?" + RAW)),
+    (("WriteAt<",), re.compile(r"(?:zv::)?WriteAt<[^<>()]+>\(\s*" + RECORD_VARS + r"\s*,\s*" + RAW)),
     # The renderer's bounded helpers: BlockValue<T>(pMain, cb, N),
     # MainValue<T>(pMain, cb, N), PutMain<T>(pMain, cb, N, v).
-    re.compile(r"\b(?:render_detail::)?(?:BlockValue|MainValue|PutMain)<[^<>()]+>\(\s*" + RECORD_VARS +
-               r"\s*,\s*[^,()]+,\s*" + RAW),
-    re.compile(r"\b(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d"),
-    re.compile(r"\bHeaderDword\(\s*\d"),
+    (("BlockValue<", "MainValue<", "PutMain<"),
+     re.compile(r"(?:render_detail::)?(?:BlockValue|MainValue|PutMain)<[^<>()]+>\(\s*" + RECORD_VARS +
+                r"\s*,\s*[^,()]+,\s*" + RAW)),
+    (("ReadMDField<", "ModelValue<"),
+     re.compile(r"(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d")),
+    (("HeaderDword(",), re.compile(r"HeaderDword\(\s*\d")),
+    # The PrintTicket writers' Header32(pd, 206) and Header16(pd, 296), and
+    # the print-option dialog's ModelWord(298).
+    (("Header32(", "Header16("), re.compile(r"Header(?:32|16)\(\s*\w+\s*,\s*\d")),
+    (("ModelWord(",), re.compile(r"ModelWord\(\s*\d+\s*\)")),
     # The job header's model flag and word by offset.
-    re.compile(r"\bin\.Model(?:Word)?\(\s*\d"),
+    (("in.Model",), re.compile(r"in\.Model(?:Word)?\(\s*\d")),
+    # The job header's main-block and setup flags and fields by offset
+    # (in.Main(16, 24), in.MainWord(64), in.Setup(8, 1)) and the
+    # print-option dialog's SetupByte(4184).
+    (("Main(", "MainWord(", "MainDword(", "MainByte(", "Setup(", "SetupByte(", "SetupWord(", "SetupDword("),
+     re.compile(r"(?:Main|Setup)(?:Byte|Word|Dword)?\(\s*\d")),
     # The PDL job settings' and the PrintTicket reader's by-offset helpers.
-    re.compile(r"\b(?:Main|Setup)<[^<>()]+>\(\s*\d"),
-    re.compile(r"\b(?:MainBit|SetupBit)\(\s*\d"),
-    re.compile(r"\bMain(?:Get|Set|SetBits)<[^<>()]+>\(\s*\w+\s*,\s*\d"),
+    (("Main<", "Setup<"), re.compile(r"(?:Main|Setup)<[^<>()]+>\(\s*\d")),
+    (("MainBit(", "SetupBit("), re.compile(r"(?:MainBit|SetupBit)\(\s*\d")),
+    (("MainGet<", "MainSet<", "MainSetBits<"), re.compile(r"Main(?:Get|Set|SetBits)<[^<>()]+>\(\s*\w+\s*,\s*\d")),
     # A read of a numbered word (a test fixture's designated initializer or
     # assignment sets one and is not counted).
-    re.compile(r"\.\s*[hw]\d{2,3}\b(?!\s*=[^=])"),
+    ((".h", ".w", ". h", ". w"), re.compile(r"\.\s*[hw]\d{2,3}\b(?!\s*=[^=])")),
 ]
+
+# The files that define the header's named flags and words (and so spell
+# their offsets once).
+HEADER_DEFINITIONS = {
+    os.path.join("framework", "include", "framework", "model_header.h"),
+    os.path.join("framework", "include", "framework", "model_header_words.h"),
+    os.path.join("framework", "tests", "model_flag_words_support.h"),
+}
+
+# A local copy of a header flag word named by its offset, masked or shifted
+# (`h206 & kLogonName`, `(h194 >> 26) & 0xF`); `words.h206` is counted above.
+FLAG_WORD_COPY = re.compile(r"h(?:19[048]|20[26]|21[048])\s*(?:&(?!&)|>>)")
+
+# A flag spelt by offset and bit (`ModelHeaderFlag kNoPoster{210, 0}`); in
+# a test it stands for a named flag of the header.
+FLAG_LITERAL = re.compile(r"ModelHeaderFlag(?:\s+\w+)?\s*\{\s*\d")
 
 # A constant that only spells the offset of a header flag word
 # (`constexpr DWORD kModelCapsA = 190;`), and a header read through one.
-FLAG_WORD_CONST = re.compile(r"\bconstexpr\s+[\w:]+\s+(k\w+)\s*=\s*(19[048]|20[26]|21[048])\s*;")
+FLAG_WORD_CONST = re.compile(r"constexpr\s+[\w:]+\s+(k\w+)\s*=\s*(19[048]|20[26]|21[048])\s*;")
 
 
 def flag_word_reads(text):
+    """Reads of a header flag word through a constant that spells its offset:
+    ReadMDField<T>(pHeader, kH), or any use that picks a bit by number or
+    mask: Bit(p, kH, 22), Has(HeaderDword(p, kH), 3), HeaderWord(kH) & Bit(2),
+    HeaderDword(kH) & (1u << 15), ReadAt<DWORD>(h, kH) & kLocalMask. Each
+    use is counted once; the places of the uses are answered."""
     names = {m.group(1) for m in FLAG_WORD_CONST.finditer(text)}
     if not names:
-        return 0
-    read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r")\s*,\s*(" +
-                      "|".join(sorted(names)) + r")\b")
-    return len(read.findall(text))
+        return set()
+    alt = "|".join(sorted(names))
+    read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r")\s*,\s*((?:" + alt + r")\b)")
+    # The word's name followed by a bare bit number, or closing the read
+    # that a bit number or a mask (a number or a constant) then picks from.
+    bit = re.compile(r"(?:,\s*\b(" + alt + r")\s*,\s*\d+\s*\)|\b(" + alt + r")\s*\)\s*(?:,\s*\d|&(?!&)|>>))")
+    uses = {m.start(1) if m.group(1) else m.start(2) for m in bit.finditer(text)}
+    return uses | {m.start(1) for m in read.finditer(text)}
 
 
 def sources():
@@ -98,13 +160,96 @@ def sources():
                 yield os.path.join(base, name)
 
 
-def count(path):
-    with open(path, encoding="utf-8", errors="replace") as f:
-        text = f.read()
-    # Comments do not read anything.
+def without_comments(text):
+    # Comments do not read anything; they keep their line breaks so that a
+    # place found keeps its line.
     text = re.sub(r"//[^\n]*", "", text)
-    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    return sum(len(p.findall(text)) for p in PATTERNS) + flag_word_reads(text)
+    return re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+
+
+def starts(text, pos, before=""):
+    """Whether a match at pos starts a name (as a leading \\b would test), and
+    does not follow one of the characters `before`."""
+    if pos == 0:
+        return True
+    c = text[pos - 1]
+    return not (c.isalnum() or c == "_" or c in before)
+
+
+def places(text, rel):
+    """The places (offsets into the text without comments) of the raw reads."""
+    found = []
+    for needles, p in PATTERNS:
+        if any(s in text for s in needles):
+            found += [m.start() for m in p.finditer(text) if m.group(0)[0] == "." or starts(text, m.start())]
+    if "constexpr" in text:
+        found += sorted(flag_word_reads(text))
+    if rel not in HEADER_DEFINITIONS:
+        # `words.h206` is counted above.
+        found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
+        if is_test(rel) and "ModelHeaderFlag" in text:
+            found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
+    return found
+
+
+def is_test(rel):
+    parts = rel.split(os.sep)
+    return "tests" in parts or parts[-1].endswith(("_test.cpp", "_tests.cpp"))
+
+
+# The forms the check counts, one a line (the lines marked raw), beside
+# named reads of the same fields that it must not count; `--self-test`
+# checks both (the test run runs it).
+SELF_TEST_RAW = [
+    'constexpr DWORD kH202 = 202;\n',
+    'constexpr DWORD kHeaderFlags198 = 198;\n',
+    'bool a = Bit(pHeader, kH202, 22);\n',
+    'bool b = HeaderWord(kHeaderFlags198) & Bit(2);\n',
+    'bool c = HeaderDword(kHeaderFlags198) & (1u << 15);\n',
+    'bool d = ReadMDField<DWORD>(pHeader, kH202) & kLocalMask;\n',
+    'bool e = Has(HeaderDword(pHeader, kH202), 3);\n',
+    'bool f = in.Main(16, 24);\n',
+    'WORD g = in.MainWord(64);\n',
+    'bool h = in.Setup(8, 1);\n',
+    'BYTE i = SetupByte(4184);\n',
+    'bool j = h206 & kLogonName;\n',
+    'DWORD k = (h194 >> 26) & 0xF;\n',
+    'constexpr ModelHeaderFlag kNoPoster{210, 0};\n',
+    'bool l = header.Has(ModelHeaderFlag{210, 21});\n',
+    'DWORD m = Header32(pd, 206);\n',
+    'WORD n = Header16(pd, 296);\n',
+    'WORD o = ModelWord(298);\n',
+]
+SELF_TEST_NAMED = [
+    'bool p = Has(pHeader, mh::kSeveralLeanPrintLevels);\n',
+    'bool q = Header().Has(mh::kDuplexIsCassette1);\n',
+    'bool r = HeaderHas(model_header::kFullBleed);\n',
+    'bool s = in.JobInfoBlock() && in.Main(kMainFlags, 24);\n',
+    'WORD t = in.MainWord(offsetof(PDMAIN, Duplex.wFlags));\n',
+    'BYTE u = SetupByte(kSetupJobEmail);\n',
+    'bool v = header.Has(mh::kCustomFrontMessage);\n',
+    'DWORD w = header.Field(mh::kColourUiTypeBits);\n',
+    'bool x = mh::kUserLogin.In(h206word);\n',
+    'bool y = words.Has(mh::kHidePoster);\n',
+    'constexpr ModelHeaderFlag kMine = mh::kHidePoster;\n',
+    'bool z = GetMain(16) && pdMain(3) && kH202x(2, 1);\n',
+    'std::memcpy(&w, Header() + kH202Size, 4);\n',
+    'bool aa = Has(pHeader, mdtest::kUnassignedFlag) && word194 & 1u;\n',
+]
+
+
+def self_test():
+    text = "".join(SELF_TEST_RAW + SELF_TEST_NAMED)
+    at = places(text, os.path.join("tests", "sample_test.cpp"))
+    n = len(at)
+    lines = sorted({text.count("\n", 0, pos) + 1 for pos in at})
+    # The constants' definitions are not reads; every other raw line is one.
+    raw = [i + 1 for i, line in enumerate(SELF_TEST_RAW) if "constexpr DWORD" not in line]
+    ok = n == len(raw) and lines == raw
+    print(f"self-test: {n} counted in {len(SELF_TEST_RAW) + len(SELF_TEST_NAMED)} sample lines, "
+          f"expected {len(raw)} on lines {raw}; counted on lines {lines}")
+    print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
+    return 0 if ok else 1
 
 
 def load_allowance():
@@ -120,14 +265,23 @@ def load_allowance():
 
 
 def main(argv):
+    if "--self-test" in argv:
+        return self_test()
     found = {}
+    listing = "--list" in argv
     for path in sources():
         rel = os.path.relpath(path, ROOT)
         if rel.startswith("scripts" + os.sep):
             continue
-        n = count(path)
-        if n:
-            found[rel] = n
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = without_comments(f.read())
+        at = places(text, rel)
+        if at:
+            found[rel] = len(at)
+            if listing:
+                for pos in sorted(at):
+                    line = text.count("\n", 0, pos) + 1
+                    print(f"{rel}:{line}: {text.splitlines()[line - 1].strip()}")
     if "--update" in argv:
         write_allowance(found)
         return 0

@@ -135,9 +135,10 @@ struct Rig {
   }
   // Device class and family (the family through the word at 250).
   void ClassFamily(DWORD dwClass, WORD wFamily) {
-    DWORD h194 = 0;
-    std::memcpy(&h194, image.Bytes().data() + header + 194, 4);
-    H<DWORD>(194, (h194 & ~(0xFu << 5)) | (dwClass << 5));
+    constexpr ModelHeaderBits kClass = model_header::kDeviceClassBits;
+    DWORD word = 0;
+    std::memcpy(&word, image.Bytes().data() + header + kClass.offset, 4);
+    H<DWORD>(kClass.offset, kClass.In(word, dwClass));
     HBits(198, {30});
     H<WORD>(250, wFamily);
   }

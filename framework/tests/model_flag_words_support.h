@@ -81,6 +81,16 @@ void SetWordField(Words& m, DWORD offset, unsigned shift, DWORD mask, DWORD valu
   *pWord = (*pWord & ~(mask << shift)) | ((value & mask) << shift);
 }
 
+// Sets a field of several bits (model_header.h) in the fixture's model.
+template <typename Words>
+void SetBits(Words& m, ModelHeaderBits bits, DWORD value) {
+  SetWordField(m, bits.offset, bits.shift, bits.mask, value);
+}
+
+// A bit of the flag word at +190 that no element of the model file sets (0
+// in every built header): a non-empty word without the colour bit.
+inline constexpr ModelHeaderFlag kUnassignedFlag{190, 1};
+
 // The custom-UI (device) code, bits 7-14 of the word at 202.
 template <typename Words>
 void SetDeviceCode(Words& m, DWORD code) {
@@ -91,11 +101,11 @@ void SetDeviceCode(Words& m, DWORD code) {
 // class (bits 5-8 of that word).
 template <typename Words>
 void SetModelCode(Words& m, DWORD code) {
-  SetWordField(m, 194, 0, 0x1Fu, code);
+  SetBits(m, model_header::kOemNumberBits, code);
 }
 template <typename Words>
 void SetDeviceClass(Words& m, DWORD deviceClass) {
-  SetWordField(m, 194, 5, 0xFu, deviceClass);
+  SetBits(m, model_header::kDeviceClassBits, deviceClass);
 }
 
 // The colour model byte (device depth), the top byte of the word at 202.

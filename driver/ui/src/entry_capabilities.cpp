@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/devcaps.h"
@@ -22,8 +23,6 @@ using caps::kNotAvailable;
 
 constexpr DWORD kSetupDuplexUnit = 1u << 0;
 constexpr DWORD kDevModeInBuffer = 8;
-constexpr DWORD kHeaderEmfFlags = 206;
-constexpr DWORD kHeaderEmfBits = (1u << 12) | (1u << 24);
 constexpr DWORD kHeaderMaxCopies = 176;
 
 // The indexes that need no printer data.
@@ -132,7 +131,10 @@ DWORD AnswerFrom(WORD wIndex, const CallInputs& in, LPWSTR pDeviceName, void* pO
     case DC_ORIENTATION: return 90;
     case DC_COPIES: return in.pHeader ? ReadMDField<WORD>(in.pHeader, kHeaderMaxCopies) : kNotAvailable;
     case DC_BINADJUST: return 0;
-    case DC_EMF_COMPLIANT: return (ReadMDField<DWORD>(in.pHeader, kHeaderEmfFlags) & kHeaderEmfBits) ? 1 : 0;
+    case DC_EMF_COMPLIANT: {
+      const ModelHeader header(in.pHeader);
+      return (header.Has(model_header::kEmfCheckBox) || header.Has(model_header::kEmfSpoolingRow)) ? 1 : 0;
+    }
     case DC_DATATYPE_PRODUCED: return 0;
     case DC_COLLATE: return 1;
     case DC_MANUFACTURER: return 0;

@@ -46,6 +46,17 @@ constexpr DWORD kFlagRegisterCode = 0x1000000;
 constexpr UINT kStyleWarning = MB_ICONEXCLAMATION;
 constexpr UINT kStyleRtl = MB_RIGHT | MB_RTLREADING;
 
+// The setup record's switches the dialog follows (SetupByte answers 0
+// without a record): the management-code list, the user login with its
+// user-ID list and print-time prompt, and the e-mail notification with its
+// prompt for the address.
+constexpr size_t kSetupCodeList = offsetof(PRINTER_SETUP, sAdminFlags.bCodeList);
+constexpr size_t kSetupUserLogin = offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin);
+constexpr size_t kSetupUserIdList = offsetof(PRINTER_SETUP, sAdminFlags2.bUserIDList);
+constexpr size_t kSetupLoginPrompt = offsetof(PRINTER_SETUP, sAdminFlags2.bPrompt);
+constexpr size_t kSetupJobEmail = offsetof(PRINTER_SETUP, bJobEmail);
+constexpr size_t kSetupJobEmailPrompt = offsetof(PRINTER_SETUP, bJobEmailPrompt);
+
 std::string ToUtf8(const std::u16string& s) { return zv::Utf16ToUtf8(s); }
 
 // The text of a control, at most cchMax characters.
@@ -137,11 +148,11 @@ void PrintOptionDlgBase::Attach(HWND hParent, HINSTANCE hTemplateModule, CPrinte
   m_pPrinterData = pPrinterData;
   m_pMain = pPrinterData ? pPrinterData->GetMainPrivateData() : nullptr;
   m_pSetup = pPrinterData ? pPrinterData->GetPrinterSetup() : nullptr;
-  const WORD wMaxUser = ModelWord(298);
-  m_nMaxIdLength = wMaxUser > 0 ? wMaxUser : (ModelWord(258) != 0 ? 64 : 16);
+  const WORD wMaxUser = Header().LoginIdExtended();
+  m_nMaxIdLength = wMaxUser > 0 ? wMaxUser : (Header().LoginIdForm() != 0 ? 64 : 16);
   m_loginId.assign(static_cast<size_t>(m_nMaxIdLength) + 1, 0);
   if (m_nMaxEntries == 0) {
-    const WORD wMax = ModelWord(248);
+    const WORD wMax = Header().ManageListMax();
     m_nMaxEntries = wMax ? wMax : kDefaultManageCodeMax;
   }
   const ModelHeaderWords words(pPrinterData ? pPrinterData->GetModelHeader() : nullptr);
@@ -229,7 +240,7 @@ HFONT PrintOptionDlgBase::GetUIFont(HWND hWnd) {
 
 void PrintOptionDlgBase::LoadControlTexts() {
   if (!IsDlg2() && m_pPrinterData) m_wLanguage = m_pPrinterData->GetLanguageId();
-  const bool bKind1 = ModelWord(258) == 1;
+  const bool bKind1 = Header().LoginIdForm() == 1;
   const ControlString pairs[] = {{ids::kLabelJobAccounting, 968},
                                  {ids::kGroupJobAccounting, 958},
                                  {ids::kLabelCode, 925},
@@ -296,11 +307,11 @@ void PrintOptionDlgBase::ShowLoginRows() {
 
 bool PrintOptionDlgBase::CodeEmailRowUsed() const {
   const DWORD f = SetupFlags();
-  return SetupByte(4184) && SetupByte(4186) && !(f & kFlagRegisterCode) && (f & kFlagAccounting) && !SetupByte(21);
+  return SetupByte(kSetupJobEmail) && SetupByte(kSetupJobEmailPrompt) && !(f & kFlagRegisterCode) && (f & kFlagAccounting) && !SetupByte(kSetupCodeList);
 }
 
 bool PrintOptionDlgBase::LoginEmailRowUsed() const {
-  return SetupByte(4184) && SetupByte(4186) && SetupByte(1020) && !SetupByte(1021);
+  return SetupByte(kSetupJobEmail) && SetupByte(kSetupJobEmailPrompt) && SetupByte(kSetupUserLogin) && !SetupByte(kSetupUserIdList);
 }
 
 void PrintOptionDlgBase::CompactCodeForm() {
@@ -342,7 +353,7 @@ void PrintOptionDlgBase::CompactLoginForm() {
 
 void PrintOptionDlgBase::NarrowCodeForm() {
   const DWORD f = SetupFlags();
-  if (SetupByte(4184) && SetupByte(4186) && !(f & kFlagRegisterCode) && (f & kFlagAccounting) && !SetupByte(21))
+  if (SetupByte(kSetupJobEmail) && SetupByte(kSetupJobEmailPrompt) && !(f & kFlagRegisterCode) && (f & kFlagAccounting) && !SetupByte(kSetupCodeList))
     return;
   zv::ui::ResizeWindowBy(m_hDlg, -120, 0);
   WidenItem(ids::kEditCode, -120, 0);
@@ -519,7 +530,7 @@ bool PrintOptionDlgBase::OnInitDialog() {
   Widen(m_szManageCode, std::size(m_szManageCode), m_pSetup->sAdminFlags.szManageCode,
         sizeof(m_pSetup->sAdminFlags.szManageCode));
   const DWORD f = SetupFlags();
-  m_bCodeList = SetupByte(21);
+  m_bCodeList = SetupByte(kSetupCodeList);
   m_bTypedCode = (f & kFlagTypedCode) ? 1 : 0;
   m_bRegisterCode = (f & kFlagRegisterCode) ? 1 : 0;
   // A list never stored counts as empty: the typed-code form still shows.
@@ -529,9 +540,9 @@ bool PrintOptionDlgBase::OnInitDialog() {
     m_bTypedCode = 1;
   }
   m_hCodeEdit = GetDlgItem(m_hDlg, ids::kEditCode);
-  const WORD wKind = ModelWord(258);
-  const WORD wMaxUser = ModelWord(298);
-  if (SetupByte(1020) && (SetupByte(1022) || SetupByte(1021) == 1)) {
+  const WORD wKind = Header().LoginIdForm();
+  const WORD wMaxUser = Header().LoginIdExtended();
+  if (SetupByte(kSetupUserLogin) && (SetupByte(kSetupLoginPrompt) || SetupByte(kSetupUserIdList) == 1)) {
     m_form = Form::kLogin;
     HideCodeRows();
     ShowLoginRows();
@@ -544,7 +555,7 @@ bool PrintOptionDlgBase::OnInitDialog() {
       SendDlgItemMessageW(m_hDlg, ids::kEditLoginId, EM_LIMITTEXT, n, 0);
       SendDlgItemMessageW(m_hDlg, ids::kEditPassword, EM_LIMITTEXT, n, 0);
     }
-    if (SetupByte(1021)) m_pUserIds->LoadList(m_pPrinterData);
+    if (SetupByte(kSetupUserIdList)) m_pUserIds->LoadList(m_pPrinterData);
   } else {
     if (m_bTypedCode || !HasControl(ids::kCodeList)) {
       m_form = Form::kTypedCode;
@@ -572,7 +583,7 @@ bool PrintOptionDlgBase::OnInitDialog() {
   if (m_form == Form::kLogin) {
     focus = ids::kEditLoginId;
   } else {
-    const bool bList = (f & kFlagAccounting) && SetupByte(21) && !(f & kFlagTypedCode);
+    const bool bList = (f & kFlagAccounting) && SetupByte(kSetupCodeList) && !(f & kFlagTypedCode);
     if (IsDlg2() || (f & kFlagAccounting)) focus = bList && m_form == Form::kCodeList ? ids::kCodeList : ids::kEditCode;
   }
   if (focus && HasControl(focus)) SetFocus(GetDlgItem(m_hDlg, focus));
@@ -611,7 +622,7 @@ void PrintOptionDlgBase::OnPasswordChanged() {
     m_bMultiByteFlag = 0;
     m_bExtScriptFlag = 0;
     bool bAccepted = false;
-    const WORD wKind = ModelWord(258);
+    const WORD wKind = Header().LoginIdForm();
     if (wKind == 0) {
       bAccepted = zv::ui::IsAllDigits(utf8.c_str());
     } else if (wKind == 1) {
@@ -619,7 +630,7 @@ void PrintOptionDlgBase::OnPasswordChanged() {
         bAccepted = true;
       } else {
         m_bMultiByteFlag = 1;
-        if (zv::ui::IsExtendedScriptText(utf8.c_str(), ModelWord(312), static_cast<size_t>(m_nMaxIdLength)))
+        if (zv::ui::IsExtendedScriptText(utf8.c_str(), Header().LoginIdMaxLength(), static_cast<size_t>(m_nMaxIdLength)))
           m_bExtScriptFlag = 1;
       }
     }
@@ -775,8 +786,8 @@ bool PrintOptionDlgBase::CheckEmailRow(HWND hDlg) {
 }
 
 bool PrintOptionDlgBase::OkLoginForm() {
-  const WORD wKind = ModelWord(258);
-  const WORD wMaxUser = ModelWord(298);
+  const WORD wKind = Header().LoginIdForm();
+  const WORD wMaxUser = Header().LoginIdExtended();
   std::u16string id = ItemText(m_hDlg, ids::kEditLoginId, IsDlg2() ? 2 * m_nMaxIdLength : m_nMaxIdLength);
   std::u16string password = ItemText(m_hDlg, ids::kEditPassword, 64);
   struct Wiper {
@@ -796,7 +807,7 @@ bool PrintOptionDlgBase::OkLoginForm() {
   }
   const UINT r = RefusalStyle(false);
   if (wMaxUser > 0) {
-    const int nExtra = IsDlg2() ? ModelWord(312) : 0;
+    const int nExtra = IsDlg2() ? Header().LoginIdMaxLength() : 0;
     const int check = CUserIDList::CheckUserNameW(id.c_str(), wMaxUser, wKind, nExtra);
     if (check == -1) return ShowRefusal(3449, 3432, r, ids::kEditLoginId), false;
     if (check == -2) return ShowRefusal(wKind == 0 ? 3419 : 3447, 3432, r, ids::kEditLoginId), false;
@@ -809,13 +820,13 @@ bool PrintOptionDlgBase::OkLoginForm() {
   }
   if ((wKind == 0 && password.size() > 16) || (wKind == 1 && password.size() > 64))
     return ShowRefusal(3421, 3420, kStyleWarning, ids::kEditPassword), false;
-  if (SetupByte(1021) && SetupByte(1022)) {
+  if (SetupByte(kSetupUserIdList) && SetupByte(kSetupLoginPrompt)) {
     UserIDEntry* pEntry = m_pUserIds->FindEntryW(id.c_str());
     if (!pEntry)
       return ShowRefusal(wKind == 1 ? 3471 : 3423, wKind == 1 ? 3432 : 3402, r, ids::kEditLoginId), false;
     if (!CUserIDList::CompareIdW(pEntry, password.c_str(), 64))
       return ShowRefusal(3424, 3420, r, ids::kEditPassword), false;
-  } else if (SetupByte(1021) && !SetupByte(1022)) {
+  } else if (SetupByte(kSetupUserIdList) && !SetupByte(kSetupLoginPrompt)) {
     if (m_pUserIds->FindEntryW(id.c_str()))
       return ShowRefusal(wKind == 1 ? 3475 : 3428, wKind == 1 ? 3432 : 3402, r, ids::kEditLoginId), false;
   }
@@ -857,7 +868,7 @@ void PrintOptionDlgBase::OnOk() {
 }
 
 void PrintOptionDlgBase::OnCancel() {
-  if (m_pSetup && (SetupByte(1020) || m_form == Form::kLogin)) {
+  if (m_pSetup && (SetupByte(kSetupUserLogin) || m_form == Form::kLogin)) {
     std::fill(m_loginId.begin(), m_loginId.end(), 0);
     WipeSecret(m_szPassword, sizeof(m_szPassword));
     std::memset(m_szPassword, 0, sizeof(m_szPassword));
@@ -884,9 +895,9 @@ void PrintOptionDlgBase::GetWindowsUserName(LPWSTR pszOut, size_t cchOut) const 
 void PrintOptionDlgBase::UpdateJobEmailList() {
   if (m_nResult != 1 || !m_pSetup || !m_pPrinterData) return;
   const DWORD f = SetupFlags();
-  if (!(SetupByte(4184) && SetupByte(4186))) return;
-  const bool bWhen = ((f & kFlagAccounting) && !SetupByte(21)) || ((f & kFlagAccounting) && !(f & kFlagRegisterCode)) ||
-                     (SetupByte(1020) && !SetupByte(1021));
+  if (!(SetupByte(kSetupJobEmail) && SetupByte(kSetupJobEmailPrompt))) return;
+  const bool bWhen = ((f & kFlagAccounting) && !SetupByte(kSetupCodeList)) || ((f & kFlagAccounting) && !(f & kFlagRegisterCode)) ||
+                     (SetupByte(kSetupUserLogin) && !SetupByte(kSetupUserIdList));
   if (!bWhen) return;
   zv::state::StoreTransaction transaction;
   zv::ui::DeleteListWhenQueueEmpty(m_pPrinterData, CJobEmailList::kValueName, CJobEmailList::kLengthValueName);
@@ -931,8 +942,8 @@ bool PrintOptionDlgBase::RegisterTypedCode() {
 
 void PrintOptionDlgBase::StoreLoginFields() {
   if (!m_pSetup) return;
-  const WORD wKind = ModelWord(258);
-  const WORD wMaxUser = ModelWord(298);
+  const WORD wKind = Header().LoginIdForm();
+  const WORD wMaxUser = Header().LoginIdExtended();
   std::string id = ToUtf8(std::u16string(m_loginId.data()));
   std::string password = ToUtf8(std::u16string(m_szPassword));
   auto storePassword = [&](BYTE* pField, size_t cbField, int nWidth) {
@@ -972,9 +983,9 @@ void PrintOptionDlgBase::StoreLoginFields() {
 
 void PrintOptionDlgBase::UpdateUserLoginList() {
   if (!m_pSetup || !m_pPrinterData) return;
-  const WORD wKind = ModelWord(258);
+  const WORD wKind = Header().LoginIdForm();
   zv::state::StoreTransaction transaction;
-  if (SetupByte(1021)) m_pUserIds->LoadList(m_pPrinterData);
+  if (SetupByte(kSetupUserIdList)) m_pUserIds->LoadList(m_pPrinterData);
   if (IsDlg2()) {
     const int limit = wKind == 0 ? 100 : (wKind == 1 ? 1000 : 0);
     if (m_pUserIds->GetCount() >= limit) return;
@@ -1033,5 +1044,5 @@ void PrintOptionDlgBase::OnDestroy() {
     if (!RegisterTypedCode()) return;
   }
   StoreLoginFields();
-  if (SetupByte(1021) == 1 && !SetupByte(1022)) UpdateUserLoginList();
+  if (SetupByte(kSetupUserIdList) == 1 && !SetupByte(kSetupLoginPrompt)) UpdateUserLoginList();
 }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr DWORD kPrinterAllAccess = 0xF000C;
 constexpr size_t kSetupFlagsOffset = offsetof(PRINTER_SETUP, sAdminFlags.dwFlags);
+constexpr size_t kSetupCodeList = offsetof(PRINTER_SETUP, sAdminFlags.bCodeList);
 
 const char* WideValueName(bool bDlg2) { return bDlg2 ? "JtManageList2W" : "JtManageListW"; }
 const char* ChunkBaseName(bool bDlg2) { return bDlg2 ? "JtManageList2" : "JtManageList"; }
@@ -247,8 +248,8 @@ BYTE PrintOptionDlgBase::SetupByte(size_t nOffset) const {
   return m_pSetup ? reinterpret_cast<const BYTE*>(m_pSetup)[nOffset] : 0;
 }
 
-WORD PrintOptionDlgBase::ModelWord(size_t nOffset) const {
-  return m_pPrinterData ? ReadMDField<WORD>(m_pPrinterData->GetModelHeader(), static_cast<DWORD>(nOffset)) : 0;
+ModelHeader PrintOptionDlgBase::Header() const {
+  return ModelHeader(m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr);
 }
 
 WORD PrintOptionDlgBase::LanguageForTemplate() const {
@@ -282,7 +283,7 @@ WORD PrintOptionDlgBase::TemplateFor(bool bX86) {
   m_wLanguage = IsDlg2() ? bPrimary : wFull;
   m_uCodePage = CodePageFor(bPrimary, bX86);
   const DWORD dwFlags = SetupFlags();
-  bool bTyped = SetupByte(21) == 0 || (dwFlags & 0x10) != 0;
+  bool bTyped = SetupByte(kSetupCodeList) == 0 || (dwFlags & 0x10) != 0;
   if (IsDlg2() && (dwFlags & 0x4) == 0) bTyped = true;
   // The Segoe rule: Windows Vista or later and a language of the newer
   // layouts (Dlg1 takes the printer data's UI language, Dlg2 the one chosen
@@ -305,8 +306,9 @@ WORD PrintOptionDlgBase::TemplateFor(bool bX86) {
 }
 
 bool PrintOptionDlgBase::IsLoginTextAllowed(LPCSTR pszUtf8) const {
-  return zv::ui::IsLoginTextAllowed(pszUtf8, ModelWord(258), ModelWord(312), static_cast<size_t>(m_nMaxIdLength),
-                                    nullptr);
+  const ModelHeader header = Header();
+  return zv::ui::IsLoginTextAllowed(pszUtf8, header.LoginIdForm(), header.LoginIdMaxLength(),
+                                    static_cast<size_t>(m_nMaxIdLength), nullptr);
 }
 
 void PrintOptionDlgBase::SetDialogTexts(HWND hDlg, const ControlString* pControls, INT nControls,

@@ -150,8 +150,6 @@ TEST_F(PageDialogTest, OkDropsTheCopyFromBothStores) {
 
 TEST_F(PageDialogTest, OkKeepsTheSubDeviceValueOnlyForTheShellsSheetOfANewColourModel) {
   enum Result { kUntouched, kSet, kDeleted };
-  // A flag of the word at 190 other than the colour bit.
-  constexpr ModelHeaderFlag kOtherFlag{190, 1};
   struct Case {
     const char* name;
     DWORD mode;
@@ -172,7 +170,7 @@ TEST_F(PageDialogTest, OkKeepsTheSubDeviceValueOnlyForTheShellsSheetOfANewColour
       // Four bits of +194 hold at most 15: only +250 reaches the thresholds.
       {"family 1 gen 15 in +194", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 15, false, 3, 0, kUntouched},
       {"family 4", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 4, 60, true, 3, 0, kUntouched},
-      {"not bit 0 of +190", 2, "C:\\Windows\\explorer.exe", {kOtherFlag}, 1, 40, true, 3, 0, kUntouched},
+      {"not bit 0 of +190", 2, "C:\\Windows\\explorer.exe", {mdtest::kUnassignedFlag}, 1, 40, true, 3, 0, kUntouched},
       {"another program", 2, "C:\\Program Files\\Writer\\writer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0,
        kUntouched},
       {"mode 0", 0, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0, kUntouched},

@@ -158,8 +158,8 @@ TEST(VqpmBlock, EveryPairTravelsAndADirectoryCopyTakesOnlyTheMarkers) {
 TEST(VqpmBlock, TheNupCallRunsRightAfterTheBitsAndTheNupByte) {
   VqpmEscapeBlock block{};
   block.dwPolicyFlags = 0x8;
-  block.b794 = 4;
-  block.w796 = 77;
+  block.bNup = 4;
+  block.wOutlookPageCount = 77;
   Main main;
   struct Seen {
     Main* main;
@@ -193,8 +193,8 @@ TEST(VqpmBlock, AShortPdMainIsWrittenOnlyWithinItsSize) {
   for (size_t i = 1830; i < main.bytes.size(); ++i) ASSERT_EQ(main.bytes[i], 0xEE) << i;
   VqpmEscapeBlock out;
   FillVqpmBlock(main.Get(), &out);
-  EXPECT_EQ(out.dw800, 0u) << "a field past the block's end is not read";
-  EXPECT_EQ(out.w796, 0x1111);
+  EXPECT_EQ(out.dwPolicyRestrictions, 0u) << "a field past the block's end is not read";
+  EXPECT_EQ(out.wOutlookPageCount, 0x1111);
 }
 
 TEST(DevModeAnswer, TheCopyIsBoundedByBothSizesAndTheAnswersOwn) {

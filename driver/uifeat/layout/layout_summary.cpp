@@ -23,7 +23,6 @@ namespace {
 constexpr UINT kTextChars = 260;
 constexpr BYTE kJapanese = 17;
 constexpr BYTE kThai = 30;
-constexpr DWORD kHeaderFullBleed = 214;
 
 bool IsSummaryGrid(DWORD x, DWORD y) {
   static constexpr DWORD kGrids[][2] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {1, 2}, {2, 1}, {2, 4}, {4, 2}};
@@ -95,7 +94,7 @@ CTreeList* CControlSetLayout2::GetSettingNodes() {
                           zv::Utf8ToUtf16(std::to_string(m_pdMain->Scale.wScalePercent) + "%").c_str());
   m_pSettingsTree->Insert(m_pSettingsRoot, szName, szValue, kTreeNodeSetting, 1);
   // 7. Full bleed where the model offers it, except for PDL class 11.
-  if ((HeaderDword(kHeaderFullBleed) & (1u << 15)) && m_pPrinterSetup->bPdlId != 11) {
+  if (HeaderHas(model_header::kFullBleed) && m_pPrinterSetup->bPdlId != 11) {
     LoadWideString(8516, szName, kTextChars);
     LoadWideString((m_pdMain->wFullBleed & 1) ? 561 : 562, szValue, kTextChars);
     m_pSettingsTree->Insert(m_pSettingsRoot, szName, szValue, kTreeNodeSetting, 1);

@@ -69,9 +69,10 @@ struct Rig {
   }
   // Device class and family (family through the word at 250).
   void ClassAndFamily(DWORD dwClass, WORD wFamily) {
-    DWORD h194 = 0;
-    std::memcpy(&h194, image_.Bytes().data() + header_ + 194, 4);
-    H<DWORD>(194, (h194 & ~(0xFu << 5)) | (dwClass << 5));
+    constexpr ModelHeaderBits kClass = model_header::kDeviceClassBits;
+    DWORD word = 0;
+    std::memcpy(&word, image_.Bytes().data() + header_ + kClass.offset, 4);
+    H<DWORD>(kClass.offset, kClass.In(word, dwClass));
     HBits(198, {30});
     H<WORD>(250, wFamily);
   }
@@ -1170,9 +1171,10 @@ TEST(TabRulesQuality, ColourTablesOfTheModelKind) {
     Rig r;
     r.Setup().bPdlId = 3;
     r.ClassAndFamily(c.dwClass, 60);
-    DWORD h194 = 0;
-    std::memcpy(&h194, r.image_.Bytes().data() + r.header_ + 194, 4);
-    r.H<DWORD>(194, (h194 & ~(0xFu << 26)) | (c.dwKind << 26));
+    constexpr ModelHeaderBits kKind = model_header::kColourUiTypeBits;
+    DWORD word = 0;
+    std::memcpy(&word, r.image_.Bytes().data() + r.header_ + kKind.offset, 4);
+    r.H<DWORD>(kKind.offset, kKind.In(word, c.dwKind));
     BuildQuality(r);
     r.Main()->wColorTableId = 21;
     tabrules::ApplyImagingDefaults(r.Data());

@@ -57,18 +57,18 @@ struct VqpmEscapeBlock {
   BYTE abSecondName[130];    // +656
   BYTE abReserved786[2];
   DWORD dwPolicyFlags;       // +788 bits 0-8
-  WORD w792;
-  BYTE b794;
+  WORD wPrintSize;           // +792 the policy print size
+  BYTE bNup;                 // +794 the policy pages per sheet
   BYTE bReserved795;
-  WORD w796;
+  WORD wOutlookPageCount;    // +796 the page count in mail programs
   BYTE abReserved798[2];
-  DWORD dw800;
-  BYTE ab804[7];
+  DWORD dwPolicyRestrictions;  // +800
+  BYTE abDirectoryMarkers[7];  // +804 the directory-policy markers
   BYTE bReserved811;
-  WORD w812;
-  BYTE b814;
+  WORD wDirectoryPrintSize;  // +812 the directory policy's print size
+  BYTE bDirectoryNupMarker;  // +814 the directory policy's pages per sheet
   BYTE bReserved815;
-  WORD w816;
+  WORD wDirectoryOutlookPageCount;  // +816 the directory policy's page count in mail programs
   BYTE b818;
   BYTE abReserved819[5];
   uint64_t q824;
@@ -111,10 +111,10 @@ static_assert(sizeof(VqpmEscapeBlock) == 912);
 static_assert(offsetof(VqpmEscapeBlock, wszUserName) == 12);
 static_assert(offsetof(VqpmEscapeBlock, abSecondName) == 656);
 static_assert(offsetof(VqpmEscapeBlock, dwPolicyFlags) == 788);
-static_assert(offsetof(VqpmEscapeBlock, w792) == 792 && offsetof(VqpmEscapeBlock, b794) == 794);
-static_assert(offsetof(VqpmEscapeBlock, w796) == 796 && offsetof(VqpmEscapeBlock, dw800) == 800);
-static_assert(offsetof(VqpmEscapeBlock, ab804) == 804 && offsetof(VqpmEscapeBlock, w812) == 812);
-static_assert(offsetof(VqpmEscapeBlock, b814) == 814 && offsetof(VqpmEscapeBlock, w816) == 816);
+static_assert(offsetof(VqpmEscapeBlock, wPrintSize) == 792 && offsetof(VqpmEscapeBlock, bNup) == 794);
+static_assert(offsetof(VqpmEscapeBlock, wOutlookPageCount) == 796 && offsetof(VqpmEscapeBlock, dwPolicyRestrictions) == 800);
+static_assert(offsetof(VqpmEscapeBlock, abDirectoryMarkers) == 804 && offsetof(VqpmEscapeBlock, wDirectoryPrintSize) == 812);
+static_assert(offsetof(VqpmEscapeBlock, bDirectoryNupMarker) == 814 && offsetof(VqpmEscapeBlock, wDirectoryOutlookPageCount) == 816);
 static_assert(offsetof(VqpmEscapeBlock, b818) == 818 && offsetof(VqpmEscapeBlock, q824) == 824);
 static_assert(offsetof(VqpmEscapeBlock, q832) == 832 && offsetof(VqpmEscapeBlock, dw840) == 840);
 static_assert(offsetof(VqpmEscapeBlock, dw844) == 844 && offsetof(VqpmEscapeBlock, q848) == 848);

@@ -14,9 +14,33 @@
 struct ModelHeaderFlag {
   DWORD offset;
   unsigned bit;
+  // The flag in a copy of its flag word.
+  constexpr bool In(DWORD word) const { return ((word >> bit) & 1u) != 0; }
+};
+
+// A field of several bits: `mask` wide, `shift` bits up in the flag word at
+// byte `offset` of the header.
+struct ModelHeaderBits {
+  DWORD offset;
+  unsigned shift;
+  DWORD mask;
+  // The field's value in a flag word, and the word with the field set to
+  // `value` (its other bits kept).
+  constexpr DWORD Of(DWORD word) const { return (word >> shift) & mask; }
+  constexpr DWORD In(DWORD word, DWORD value) const { return (word & ~(mask << shift)) | ((value & mask) << shift); }
 };
 
 namespace model_header {
+// The fields of the flag word at +194: the OEM number of an OEM model
+// ("OEM_Res_ID"), the device class (the device-view digit, "ThreeD-Data"),
+// the model family (series code B, unless kSeriesFromModelNumber) and the
+// colour UI type ("Color_UI_Type": the colour class of the Imaging page and
+// of security watermarks, the command-language level; 1 no image preview).
+inline constexpr ModelHeaderBits kOemNumberBits{194, 0, 0x1F};
+inline constexpr ModelHeaderBits kDeviceClassBits{194, 5, 0xF};
+inline constexpr ModelHeaderBits kFamilyBits{194, 9, 0xF};
+inline constexpr ModelHeaderBits kColourUiTypeBits{194, 26, 0xF};
+
 inline constexpr ModelHeaderFlag kColorDevice{190, 0};         // a colour device
 inline constexpr ModelHeaderFlag kJobAccounting{190, 12};      // job accounting (account id) offered
 inline constexpr ModelHeaderFlag kBookletShortEdge{190, 13};   // a booklet prints short-edge duplex
@@ -101,6 +125,7 @@ inline constexpr ModelHeaderFlag kFold9162Unit{218, 4};         // a fold unit o
 inline constexpr ModelHeaderFlag kPrologEpilogModules{214, 8};  // "CPrologEpilog" modules instead of the fixed Quillcode button
 inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mode option is offered
 inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
+inline constexpr ModelHeaderFlag kEmfCheckBox{206, 12};         // "EMFcheckBox" (the same value as kEmfSpoolingRow)
 inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
 inline constexpr ModelHeaderFlag kOverprint{214, 21};             // overprinting offered ("Overprint")
 inline constexpr ModelHeaderFlag kColorTunerOverprint = kOverprint;  // overprinted jobs of PDL class 3 keep the colour tuner off
@@ -217,6 +242,17 @@ inline constexpr ModelHeaderFlag kLongJobCodes = kJobStorageAlphaNumeric;  // jo
 inline constexpr ModelHeaderFlag kModelDefaultPdl{206, 21};     // the default PDL is the class at +256, not the list's first
 inline constexpr ModelHeaderFlag kOemLeanPrintStrings{210, 15};  // an OEM model's LeanPrint strings replace some of its own
 inline constexpr ModelHeaderFlag kLocalisedHelpFiles = kPdlDialogHelp;  // the help files are chosen by the UI language
+inline constexpr ModelHeaderFlag kHidePoster{210, 0};           // "HidePoster": the poster layout is not offered
+inline constexpr ModelHeaderFlag kDuplexIsCassette1{198, 2};    // "DuplexIsCass1": the device picture's duplex feeds as cassette 1
+// "NewDeviceSettingsUI": the finisher table takes its types from the model.
+inline constexpr ModelHeaderFlag kFinisherTypesFromModel = kModelClassByTray;
+inline constexpr ModelHeaderFlag kFullBleed = kPublishingLockable;        // "SupportFullBleed": full bleed offered
+inline constexpr ModelHeaderFlag kLeanPrintUnavailable = kQualityRecordLift;  // LeanPrint not available ("Lean_Print")
+inline constexpr ModelHeaderFlag kNoContinuousTone = kNoOption1711;       // continuous tone not available
+// The job barcode is not offered although stored jobs carry one.
+inline constexpr ModelHeaderFlag kNoJobBarcode{194, 21};
+// Custom sizes print on both sides (within the header's duplex size limits).
+inline constexpr ModelHeaderFlag kCustomSizeDuplex = kBookletLinkedDuplex;
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -232,6 +268,9 @@ class ModelHeader {
 
   bool Present() const { return m_pHeader != nullptr; }
   bool Has(ModelHeaderFlag flag) const { return ((ReadMDField<DWORD>(m_pHeader, flag.offset) >> flag.bit) & 1u) != 0; }
+  DWORD Field(ModelHeaderBits bits) const { return bits.Of(ReadMDField<DWORD>(m_pHeader, bits.offset)); }
+  // The whole flag word that holds the flag.
+  DWORD FlagWord(ModelHeaderFlag flag) const { return ReadMDField<DWORD>(m_pHeader, flag.offset); }
 
   bool IsColorDevice() const { return Has(model_header::kColorDevice); }
   bool OffersJobAccounting() const { return Has(model_header::kJobAccounting); }
@@ -283,10 +322,10 @@ class ModelHeader {
   WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkBaseDensityCyan)); }
   WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkBaseDensityMagenta)); }
   WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wIdTrkThreshold)); }
-  DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 26) & 0xF; }
+  DWORD SecurityColorClass() const { return Field(model_header::kColourUiTypeBits); }
   DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 12) >> 24; }
   // Bits 5-8 of +194: the device class; +250: the model number.
-  DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 5) & 0xF; }
+  DWORD DeviceClassNibble() const { return Field(model_header::kDeviceClassBits); }
   WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wDeviceView)); }
   // The low five bits of the word at +194: the OEM number of an OEM model
   // (the universal model files and the About picture are chosen by it).
@@ -298,7 +337,7 @@ class ModelHeader {
   // Series code B: the model number when kSeriesFromModelNumber, else bits
   // 9-12 of +194.
   DWORD SeriesCodeB() const {
-    return Has(model_header::kSeriesFromModelNumber) ? ModelNumber() : (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 9) & 0xF;
+    return Has(model_header::kSeriesFromModelNumber) ? ModelNumber() : Field(model_header::kFamilyBits);
   }
   // The login-ID form: +298 non-zero selects the extended ID; else +258
   // (0 the short ID, 1 the long one).

@@ -72,11 +72,11 @@ struct ModelHeaderWords {
   // The custom-UI (device) code.
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
   // The brand (device class) code.
-  DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
+  DWORD DeviceClass() const { return model_header::kDeviceClassBits.Of(h194); }
   // The model code (low five bits of the word at 194).
-  DWORD ModelCode() const { return h194 & 0x1Fu; }
+  DWORD ModelCode() const { return model_header::kOemNumberBits.Of(h194); }
   // The command-language level (bits 26-29 of the word at 194).
-  DWORD CommandLanguageLevel() const { return (h194 >> 26) & 0xFu; }
+  DWORD CommandLanguageLevel() const { return model_header::kColourUiTypeBits.Of(h194); }
   // A flag of the flag words (model_header.h).
   bool Has(ModelHeaderFlag flag) const {
     const DWORD words[] = {h190, h194, h198, h202, h206, h210, h214, h218};
@@ -126,5 +126,5 @@ struct ModelHeaderWords {
   WORD ThreeDColour() const { return w278; }
   WORD CustomColorTables() const { return w292; }
   // The group number (model family).
-  DWORD Family() const { return Has(model_header::kSeriesFromModelNumber) ? w250 : ((h194 >> 9) & 0xFu); }
+  DWORD Family() const { return Has(model_header::kSeriesFromModelNumber) ? w250 : model_header::kFamilyBits.Of(h194); }
 };

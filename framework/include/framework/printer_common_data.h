@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
 
@@ -141,7 +142,8 @@ class CPrinterCommonData {
   bool FillRecordTable(WORD wSection, std::vector<CommonRecordEntry>* pTable, bool bSizes);
   bool ApplyMask(CommonRecordEntry* pEntries, INT nCount, DWORD dwCombination, DWORD dwFieldOffset,
                  const char* pszName);
-  DWORD HeaderWord(DWORD dwOffset) const;
+  // The model header's flags and fields by name.
+  ModelHeader Header() const;
 
   CApiPrinterData* m_pPrinterData = nullptr;
   ModelDataRecord* m_pHeader = nullptr;

@@ -36,12 +36,7 @@ enum PolicyMarker { kMarkDuplex, kMarkLeanPrint, kMarkMono, kMarkNup, kMarkPrint
 // Job flags (pdMain +1828) set for an e-mail program under its rule.
 constexpr DWORD kJobFlagsOutlook = (1u << 0) | (1u << 4);
 
-// Model header words.
-constexpr DWORD kH190 = 190;
-constexpr DWORD kH198 = 198;
-constexpr DWORD kH202 = 202;
-constexpr DWORD kH210 = 210;
-constexpr DWORD kH214 = 214;
+namespace mh = model_header;
 
 // Colour modes (pdMain +408 bits 0-2) and the DEVMODE colour field.
 constexpr WORD kColorModeColor = 0;
@@ -54,9 +49,7 @@ constexpr SHORT kDmColorColor = 2;
 
 constexpr char16_t kPolicyKeyPath[] = u"SOFTWARE\\Policies\\Morvade Quel\\Print Settings";
 
-bool Bit(const ModelDataRecord* pHeader, DWORD offset, unsigned bit) {
-  return (ReadMDField<DWORD>(pHeader, offset) >> bit) & 1u;
-}
+bool Has(const ModelDataRecord* pHeader, ModelHeaderFlag flag) { return ModelHeader(pHeader).Has(flag); }
 
 // pdMain of a block whose size covers the whole layout.
 PDMAIN* AsPdMain(PrivateBlockHeader* pBlock) {
@@ -78,13 +71,14 @@ bool IsBrowserProcess(std::u16string_view process) {
 }  // namespace
 
 bool ModelRefusesLeanPrint(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
-  if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return true;
-  return Bit(pHeader, kH190, 0) && ModelHeader(pHeader).SecurityColorClass() == 4;
+  if (Has(pHeader, mh::kSeveralLeanPrintLevels) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return true;
+  return Has(pHeader, mh::kColorDevice) && ModelHeader(pHeader).SecurityColorClass() == 4;
 }
 
 bool ModelRefusesDuplex(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
-  if (!Bit(pHeader, kH190, 16) && (!Bit(pHeader, kH190, 8) || !(pSetup->dwOptionFlags & 1u))) return true;
-  return Bit(pHeader, kH198, 9);
+  if (!Has(pHeader, mh::kDuplexStandard) && (!Has(pHeader, mh::kDuplexUnit) || !(pSetup->dwOptionFlags & 1u)))
+    return true;
+  return Has(pHeader, mh::kManualDuplexModel);
 }
 
 void CPrinterData::BuildPolicyFlags(DEVMODEW* pDevMode) {
@@ -97,7 +91,7 @@ void CPrinterData::BuildPolicyFlags(DEVMODEW* pDevMode) {
 
   auto& v = pMain->Vqpm;
   const BYTE* pMarks = v.bPolicyMarkers;
-  if (pMarks[kMarkMono] || !Bit(pHeader, kH190, 0)) v.dwPolicyFlags |= kPolicyForceMono;
+  if (pMarks[kMarkMono] || !Has(pHeader, mh::kColorDevice)) v.dwPolicyFlags |= kPolicyForceMono;
   if (pMarks[kMarkLeanPrint]) v.dwPolicyFlags |= kPolicyForceLeanPrint;
   if (ModelRefusesLeanPrint(pHeader, pSetup)) v.dwPolicyFlags &= ~kPolicyForceLeanPrint;
   if (pMarks[kMarkDuplex]) v.dwPolicyFlags |= kPolicyForceDuplex;
@@ -133,7 +127,7 @@ void CPrinterData::CheckConstraints_QPV() {
     v.dwPolicyFlags &= ~kPolicyOutlook;
     v.wOutlookPageLimit = 0;
   }
-  if (!(v.dwPolicyFlags & kPolicyForceMono) && (!Bit(pHeader, kH190, 0) || (v.dwPolicyFlags & kPolicyOutlook)))
+  if (!(v.dwPolicyFlags & kPolicyForceMono) && (!Has(pHeader, mh::kColorDevice) || (v.dwPolicyFlags & kPolicyOutlook)))
     v.dwPolicyFlags |= kPolicyForceMono;
 
   ApplyForceMonoPolicy(pDevMode);
@@ -142,7 +136,7 @@ void CPrinterData::CheckConstraints_QPV() {
 
   if (v.dwPolicyFlags & kPolicyForceLeanPrint) {
     if (ModelRefusesLeanPrint(pHeader, pSetup) ||
-        (IsGenericDriver() && Bit(pHeader, kH190, 0) && !ValidateAgainstSetup(pDevMode)))
+        (IsGenericDriver() && Has(pHeader, mh::kColorDevice) && !ValidateAgainstSetup(pDevMode)))
       v.dwPolicyFlags &= ~kPolicyForceLeanPrint;
   }
   ApplyForceLeanPrintPolicy(pDevMode);
@@ -177,8 +171,10 @@ bool CPrinterData::ValidateAgainstSetup(DEVMODEW* pDevMode) {
   PDMAIN* pMain = pSetup && pDevMode ? AsPdMain(FindMainPrivateData(pDevMode)) : nullptr;
   const ModelDataRecord* pHeader = pMain ? GetModelHeader() : nullptr;
   if (!pHeader || (pSetup->sAdminFlags3.dwFlags & (1u << 6))) return false;
-  if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return false;
-  if (!Bit(pHeader, kH190, 0) || Bit(pHeader, kH202, 22) || Bit(pHeader, kH210, 25)) return true;
+  if (Has(pHeader, mh::kSeveralLeanPrintLevels) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return false;
+  if (!Has(pHeader, mh::kColorDevice) || Has(pHeader, mh::kSeveralLeanPrintLevels) ||
+      Has(pHeader, mh::kLeanPrintEveryColourMode))
+    return true;
   if (ModelHeader(pHeader).SecurityColorClass() == 4) return false;
   const WORD wMode = GetColorMode(*pMain);
   return wMode == kColorModeMono || (wMode == kColorModeMonoOverride && (pMain->Color.wFlags & (1u << 6)));
@@ -203,10 +199,11 @@ WORD CPrinterData::ApplyBrowserColorRule(DEVMODEW* pDevMode, PrivateBlockHeader*
   } else if (pDevMode->dmColor == kDmColorColor) {
     const DWORD dwOptions = pSetup ? pSetup->dwOptionFlags : 0;
     const DWORD dwAdmin = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
-    if ((Bit(pHeader, kH198, 22) && (dwOptions & (1u << 10))) || (pMain->Vqpm.dwPolicyFlags & kPolicyForceMono) ||
-        (Bit(pHeader, kH190, 0) && (dwAdmin & (1u << 7)) && pMain->bColorLockReleased == 0))
+    if ((Has(pHeader, mh::kColourLockOption) && (dwOptions & (1u << 10))) ||
+        (pMain->Vqpm.dwPolicyFlags & kPolicyForceMono) ||
+        (Has(pHeader, mh::kColorDevice) && (dwAdmin & (1u << 7)) && pMain->bColorLockReleased == 0))
       wNew = kColorModeMono;
-    else if (Bit(pHeader, kH214, 29) && wMode == kColorModeCombination)
+    else if (Has(pHeader, mh::kDualColor) && wMode == kColorModeCombination)
       wNew = kColorModeCombination;
     else if ((pMain->dwFlags & (1u << 30)) && wMode == kColorModeAuto)
       wNew = kColorModeAuto;

@@ -58,7 +58,7 @@ inline constexpr size_t kMainFlags = offsetof(PDMAIN, dwFlags);
 // Model-header facts (offsets from the start of the header record).
 struct ModelFacts : ModelHeaderWords {
   using ModelHeaderWords::ModelHeaderWords;
-  bool IsColor() const { return (h190 & 1u) != 0; }
+  bool IsColor() const { return IsColorDevice(); }
   // Colour models of the newer families, which print with device fonts
   // under the PostScript-compatible language.
   bool PassesFontThreshold() const {

@@ -16,11 +16,7 @@
 
 namespace {
 
-// Model header words.
-constexpr DWORD kHeaderFlags190 = 190;  // bit 3: the model has media types
-constexpr DWORD kHeaderFlags194 = 194;  // bits 5-8 class, 9-12 family, 19 A3/B4
-constexpr DWORD kHeaderFlags198 = 198;  // bit 1 finisher types, bit 2, bit 30 family word
-constexpr DWORD kHeaderFamilyWord = 250;
+namespace mh = model_header;
 
 // Record fields.
 constexpr DWORD kRecordWord12 = 12;         // option kind (section 2), PDL (section 19)
@@ -79,7 +75,7 @@ void CPrinterCommonData::Init() {
   m_pdlMediaSizes.clear();
 }
 
-DWORD CPrinterCommonData::HeaderWord(DWORD dwOffset) const { return ReadMDField<DWORD>(m_pHeader, dwOffset); }
+ModelHeader CPrinterCommonData::Header() const { return ModelHeader(m_pHeader); }
 
 // ---- Counts ---------------------------------------------------------------------
 
@@ -114,7 +110,7 @@ bool CPrinterCommonData::FillRecordTable(WORD wSection, std::vector<CommonRecord
     bool bA3B4 = false;
     if (bSizes) {
       dwPolicy = MainPolicyWord(m_pPrinterData);
-      bA3B4 = m_pHeader && (HeaderWord(kHeaderFlags194) & Bit(19));
+      bA3B4 = m_pHeader && Header().Has(mh::kKeepsLargePaper);
     }
     for (INT i = 0; i < n; ++i) {
       ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(wSection, static_cast<WORD>(i));
@@ -161,7 +157,7 @@ bool CPrinterCommonData::GetOutputBinTable(CommonRecordEntry** ppEntries, INT* p
 
 bool CPrinterCommonData::GetMediaTypeTable(CommonMediaTypeEntry** ppEntries, INT* pnCount) {
   if (!m_pPrinterData) return false;
-  if (!m_pHeader || !(HeaderWord(kHeaderFlags190) & Bit(3))) {
+  if (!m_pHeader || !Header().Has(mh::kMediaTypeSelection)) {
     m_mediaTypes.clear();
     if (ppEntries) *ppEntries = nullptr;
     if (pnCount) *pnCount = 0;
@@ -223,7 +219,7 @@ bool CPrinterCommonData::GetFinisherTable(CommonFinisherEntry** ppEntries, INT* 
   if (m_finishers.empty()) {
     const INT n = CountFinishers();
     if (n < 1) return false;
-    const bool bTypesFromModel = m_pHeader && (HeaderWord(kHeaderFlags198) & Bit(1));
+    const bool bTypesFromModel = m_pHeader && Header().Has(mh::kFinisherTypesFromModel);
     try {
       std::vector<CommonFinisherEntry> table(static_cast<size_t>(n));
       for (INT i = 0; i < n; ++i) {
@@ -363,10 +359,9 @@ bool CPrinterCommonData::ApplyBinMask(CommonRecordEntry* pEntries, INT nCount, D
 // ---- The device picture --------------------------------------------------------------
 
 void CPrinterCommonData::GetModelClass(DWORD* pdwClass, DWORD* pdwFamily) {
-  const DWORD h194 = HeaderWord(kHeaderFlags194);
-  const DWORD dwClass = (h194 >> 5) & 0xF;
-  const DWORD dwFamily =
-      (HeaderWord(kHeaderFlags198) & Bit(30)) ? ReadMDField<WORD>(m_pHeader, kHeaderFamilyWord) : (h194 >> 9) & 0xF;
+  const ModelHeader header = Header();
+  const DWORD dwClass = header.DeviceClassNibble();
+  const DWORD dwFamily = header.ModelFamily();
   if (pdwClass) *pdwClass = dwClass;
   if (pdwFamily) *pdwFamily = dwFamily;
 }
@@ -593,7 +588,7 @@ DWORD CPrinterCommonData::GetOptionFlagsById(const CommonRecordEntry* pEntries, 
   }
 
   if (m_pHeader) {
-    if (HeaderWord(kHeaderFlags198) & Bit(2)) w |= 0x1;
+    if (Header().Has(mh::kDuplexIsCassette1)) w |= 0x1;
     if (c == 2) {
       if (f == 16)
         w |= 0x800;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_record.h"
 #include "framework/pdmain.h"
@@ -32,9 +33,6 @@ constexpr DWORD kMainCoverFlagsOffset = offsetof(PDMAIN, Cover.dwFlags);       /
 constexpr DWORD kMainCoverPrintOffset = offsetof(PDMAIN, Cover.dwPrintSides);  // u32: bits 2 to 5
 constexpr DWORD kMainStapleOffset = offsetof(PDMAIN, Staple.wStaple);          // u16: bit 9, low byte the staple kind
 
-// Model header word 210, bit 7: the model may need the separator option.
-constexpr DWORD kHeaderWord210 = 210;
-constexpr DWORD kSeparatorModelBit = 1u << 7;
 // The output-bin id of the booklet tray (u16 at 14 of the output-bin record).
 constexpr DWORD kOutputBinIdOffset = 14;
 constexpr WORD kBookletTrayId = 69;
@@ -119,7 +117,8 @@ bool CPrinterData::NeedsSeparatorOption() {
   WORD wBooklet = 0;
   WORD wStaple = 0;
   if (!ReadMain(pMain, kMainBookletOffset, &wBooklet) || !ReadMain(pMain, kMainStapleOffset, &wStaple)) return false;
-  if (!(ReadMDField<DWORD>(GetMDRecord(MD_SECTION_HEADER, 0), kHeaderWord210) & kSeparatorModelBit)) return false;
+  // Only a booklet maker may need the separator option.
+  if (!ModelHeader(GetMDRecord(MD_SECTION_HEADER, 0)).HasBookletMaker()) return false;
   if (!(wBooklet & 1u)) return false;
   const ModelDataRecord* pBin = GetCurrentOutputBinRecord();
   if (!pBin || ReadMDField<WORD>(pBin, kOutputBinIdOffset) != kBookletTrayId) return false;

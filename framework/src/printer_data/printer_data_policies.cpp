@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/paper_units.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
@@ -42,11 +43,6 @@ constexpr DWORD kFlagPoster = 1u << 28;
 constexpr DWORD kJobStorageOn = 1u << 20;
 
 // Model header fields.
-constexpr DWORD kHeader190 = 190;  // bit 0 colour model
-constexpr DWORD kHeader194 = 194;  // bits 26-29 colour class
-constexpr DWORD kHeader198 = 198;  // bit 7 custom sizes on both sides
-constexpr DWORD kHeader202 = 202;  // bits 15 and 22: LeanPrint
-constexpr DWORD kHeader214 = 214;  // bit 25: colour feature bit 4
 // Sizes of a custom paper printed on both sides, hundredths of an inch.
 constexpr DWORD kHeaderMinWidth = 230;
 constexpr DWORD kHeaderMinLength = 232;
@@ -81,9 +77,7 @@ PDMAIN* MainOf(PrivateBlockHeader* pBlock) {
   return pBlock && pBlock->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
 }
 
-DWORD HeaderWord(const ModelDataRecord* pHeader, DWORD offset) { return ReadMDField<DWORD>(pHeader, offset); }
-
-DWORD ColorClass(const ModelDataRecord* pHeader) { return (HeaderWord(pHeader, kHeader194) >> 26) & 0xF; }
+DWORD ColorClass(const ModelDataRecord* pHeader) { return ModelHeader(pHeader).Field(model_header::kColourUiTypeBits); }
 
 // Writes a 32-bit value into a private block when the field lies inside it.
 void PutBlockValue(PrivateBlockHeader* pBlock, DWORD offset, DWORD value) {
@@ -135,7 +129,7 @@ void CPrinterData::ApplyForceMonoPolicy(DEVMODEW* pDevMode) {
       SetBit(wFlags, 6, true);
     } else if (k == 5) {
       SetBit(wFlags, 3, false);
-      SetBit(wFlags, 4, !(HeaderWord(pHeader, kHeader214) & (1u << 25)));
+      SetBit(wFlags, 4, !ModelHeader(pHeader).Has(model_header::kNoContinuousTone));
       SetBit(wFlags, 12, true);
       SetBit(wFlags, 5, false);
       SetBit(wFlags, 6, true);
@@ -153,7 +147,7 @@ void CPrinterData::ApplyForceMonoPolicy(DEVMODEW* pDevMode) {
     }
   }
 
-  if (HeaderWord(pHeader, kHeader190) & 1u) SetPublicColorFromMode(pDevMode, GetColorMode(*pMain));
+  if (ModelHeader(pHeader).IsColorDevice()) SetPublicColorFromMode(pDevMode, GetColorMode(*pMain));
 }
 
 // ---- Pages per sheet -----------------------------------------------------------------
@@ -263,9 +257,9 @@ void CPrinterData::ApplyForceLeanPrintPolicy(DEVMODEW* pDevMode) {
   if (!pMain || !pHeader || !(pMain->Vqpm.dwPolicyFlags & kPolicyLeanPrint)) return;
 
   if (GetLeanPrintLevel(*pMain) == 0) pMain->Vqpm.dwPolicyRestrictions |= kAppliedLeanPrint;
-  const DWORD dwHeader202 = HeaderWord(pHeader, kHeader202);
+  const ModelHeader header(pHeader);
   if (ReadMDField<WORD>(pHeader, kHeaderLeanPrintValue) == 0) {
-    if ((dwHeader202 & (1u << 15)) || !(dwHeader202 & (1u << 22))) {
+    if (header.Has(model_header::kLeanPrintUnavailable) || !header.Has(model_header::kSeveralLeanPrintLevels)) {
       SetLeanPrintLevel(*pMain, 1);
       pMain->LeanPrint.bLevel = 1;
     } else if (GetLeanPrintLevel(*pMain) == 0) {
@@ -313,7 +307,7 @@ void CPrinterData::ApplyDuplexPolicy(DEVMODEW* pDevMode) {
     const LONG lMaxW = limit(kHeaderMaxWidth);
     const LONG lMaxL = limit(kHeaderMaxLength);
     bCapable = lMinW && lMinL && lMaxW && lMaxL && lWidth >= lMinW && lWidth <= lMaxW && lLength >= lMinL &&
-               lLength <= lMaxL && (HeaderWord(pHeader, kHeader198) & (1u << 7));
+               lLength <= lMaxL && ModelHeader(pHeader).Has(model_header::kCustomSizeDuplex);
   } else if (!pDest) {
     bCapable = false;
   } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr char kPdlSettingValue[] = "PdlSetting";
 constexpr char kSetupValue[] = "Setup";
 constexpr char kSetupCopyValue[] = "Setup_Copy";
-
-// The model header's word at 198; bit 21 leaves the resolution fields alone
-// when the DEVMODE changes.
-constexpr DWORD kHeaderWord198 = 198;
-constexpr DWORD kHeaderKeepResolutionBit = 1u << 21;
 
 // The processes of the system's printer folders.
 constexpr std::u16string_view kPrinterFolderProcesses[] = {u"explorer.exe", u"printui.exe", u"mmc.exe"};
@@ -107,7 +103,9 @@ void CPrinterData::PrinterSetupChanged() {
 
 void CPrinterData::DevModeChanged() {
   ZV_TRACE_SCOPE("CPrinterData::DevModeChanged()");
-  if (!(ReadMDField<DWORD>(GetModelHeader(), kHeaderWord198) & kHeaderKeepResolutionBit)) SyncResolutionFields();
+  // A model with the DEVMODE quality codes keeps its resolution fields when
+  // the DEVMODE changes.
+  if (!ModelHeader(GetModelHeader()).Has(model_header::kQualityCodes)) SyncResolutionFields();
 
   CControlSetUse use(this);
   if (!use.Load()) return;

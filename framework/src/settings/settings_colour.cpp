@@ -11,6 +11,7 @@
 
 #include "framework/byte_fields.h"
 #include "framework/color_list_record.h"
+#include "framework/model_header.h"
 #include "framework/settings/driver_control.h"
 
 using zv::ReadAt;
@@ -18,9 +19,14 @@ using zv::WriteAt;
 
 namespace {
 
-constexpr size_t kHdrColorFlags = 190;  // bit 0 colour model
-constexpr size_t kHdrClassFlags = 194;  // bits 26-29 colour class
+// The header's flag words that are read here (the colour model and the
+// colour class) end before +198.
 constexpr size_t kHdrFieldsEnd = 198;
+
+// A flag and a field of the header's flag words (the header is known to
+// reach kHdrFieldsEnd).
+bool HeaderHas(const BYTE* h, ModelHeaderFlag flag) { return (ReadAt<DWORD>(h, flag.offset) >> flag.bit) & 1u; }
+DWORD HeaderField(const BYTE* h, ModelHeaderBits bits) { return bits.Of(ReadAt<DWORD>(h, bits.offset)); }
 
 // pdMain bits.
 constexpr DWORD kDocNewColor = 1u << 30;     // colour mode 4 stands for the newer colour handling
@@ -47,7 +53,7 @@ const BYTE* HeaderOf(const CMDXData* pModel) {
 // The model header of a colour model, or null.
 const BYTE* ColorHeader(const CMDXData* pModel) {
   const BYTE* h = HeaderOf(pModel);
-  return h && (ReadAt<DWORD>(h, kHdrColorFlags) & 1u) ? h : nullptr;
+  return h && HeaderHas(h, model_header::kColorDevice) ? h : nullptr;
 }
 
 // Colour mode 2 (monochrome), or mode 3 with option 4, rule out correction
@@ -79,11 +85,11 @@ BOOL CDriverControl::SetColorMode(INT nMode, INT nOptions) {
     SetLastError("SetColorMode", DCERR_NO_HEADER);
     return FALSE;
   }
-  if (!(ReadAt<DWORD>(h, kHdrColorFlags) & 1u)) {
+  if (!HeaderHas(h, model_header::kColorDevice)) {
     SetLastError("SetColorMode", DCERR_UNSUPPORTED);
     return FALSE;
   }
-  const DWORD dwClass = (ReadAt<DWORD>(h, kHdrClassFlags) >> 26) & 0xF;
+  const DWORD dwClass = HeaderField(h, model_header::kColourUiTypeBits);
   if ((nOptions & 1) && (nOptions & 4) && (dwClass == 2 || dwClass == 4 || dwClass == 6)) return FALSE;
   PDMAIN& pd = *m_pMainBlock;
   if (nMode == 4) {
@@ -123,7 +129,7 @@ BOOL CDriverControl::GetColorMode(INT* pnMode, INT* pnOptions) {
     SetLastError("GetColorMode", DCERR_NO_HEADER);
     return FALSE;
   }
-  if (!(ReadAt<DWORD>(h, kHdrColorFlags) & 1u)) {
+  if (!HeaderHas(h, model_header::kColorDevice)) {
     SetLastError("GetColorMode", DCERR_UNSUPPORTED);
     return FALSE;
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 
@@ -18,21 +19,18 @@ using zv::WriteAt;
 
 namespace {
 
+namespace mh = model_header;
+
 // Model-header fields (offsets from the start of the header record).
 constexpr size_t kHdrQualityClassIdx = 32;  // W32..W38: high, medium, low, draft
 constexpr size_t kHdrTypeQualityIdx = 40;   // W40..W46: quality types 0..3
-constexpr size_t kHdrColorFlags = 190;      // bit 0 colour model
-constexpr size_t kHdrClassFlags = 194;      // bit 31 quality restriction
-constexpr size_t kHdrDevModeFlags = 198;    // bit 21 DEVMODE quality classes
-constexpr size_t kHdrEconomyFlags = 202;    // bit 15 single-level, bit 22 multi-level economy
 constexpr size_t kHdrEconomyLevelField = 296;
 constexpr size_t kHdrCustomPresetRule = 308;
 constexpr size_t kHdrFieldsEnd = 312;
 
-constexpr DWORD kQualityClassesBit = 1u << 21;
-constexpr DWORD kSingleLevelBit = 1u << 15;
-constexpr DWORD kMultiLevelBit = 1u << 22;
-constexpr DWORD kRestrictionBit = 1u << 31;
+// A flag of the header's flag words (the header is known to reach
+// kHdrFieldsEnd).
+bool HeaderHas(const BYTE* h, ModelHeaderFlag flag) { return (ReadAt<DWORD>(h, flag.offset) >> flag.bit) & 1u; }
 
 // Section-19 fields.
 constexpr size_t kQualMarker = 14;
@@ -97,7 +95,7 @@ INT QualityTypeOf(DWORD dwDpi, BYTE bFine) {
   return dwDpi == 1200 ? 0 : dwDpi == 300 ? 3 : -1;
 }
 
-bool IsColorModel(const BYTE* pHeader) { return ReadAt<DWORD>(pHeader, kHdrColorFlags) & 1u; }
+bool IsColorModel(const BYTE* pHeader) { return HeaderHas(pHeader, mh::kColorDevice); }
 
 }  // namespace
 
@@ -123,8 +121,8 @@ bool CDriverControl::IsQualityUnrestricted(const ModelDataRecord* pQuality) {
   const BYTE* h = HeaderOf(m_pModelData);
   if (!h || !pQuality || pQuality->dwLength < MD_PDL_QUALITY_SIZE) return true;
   const bool bRestrictedClass =
-      (ReadAt<DWORD>(h, kHdrClassFlags) & kRestrictionBit) || (m_pMainBlock && m_pMainBlock->wPdlId == kPdlXps);
-  const bool bSingleLevel = ReadAt<DWORD>(h, kHdrEconomyFlags) & kSingleLevelBit;
+      HeaderHas(h, mh::kQualityRecordResolution) || (m_pMainBlock && m_pMainBlock->wPdlId == kPdlXps);
+  const bool bSingleLevel = HeaderHas(h, mh::kLeanPrintUnavailable);
   return !(bRestrictedClass && bSingleLevel && ReadAt<WORD>(pQuality, kQualMarker) == 1);
 }
 
@@ -242,7 +240,7 @@ BOOL CDriverControl::SetPrintQuality4(INT nPreset) {
   pd.bCustomSmoothing = c.bQualityFlag;
   pd.LeanPrint.bLevel = c.bLevel;
   if (m_pDevMode) {
-    if (ReadAt<DWORD>(h, kHdrDevModeFlags) & kQualityClassesBit) {
+    if (HeaderHas(h, mh::kQualityCodes)) {
       // Draft is tested last, so it wins when several classes share an index.
       const SHORT classes[] = {DMRES_HIGH, DMRES_MEDIUM, DMRES_LOW, DMRES_DRAFT};
       for (int k = 0; k < 4; ++k)
@@ -294,8 +292,7 @@ BOOL CDriverControl::SetCustomQuality(INT nResolution, BOOL bSmoothing, INT nLev
   if (nLevel != 0) {
     BYTE bLevel = static_cast<BYTE>(nLevel);
     if (ReadAt<WORD>(h, kHdrEconomyLevelField) == 0) {
-      const DWORD dwEconomy = ReadAt<DWORD>(h, kHdrEconomyFlags);
-      if ((dwEconomy & kSingleLevelBit) || !(dwEconomy & kMultiLevelBit)) bLevel = 1;
+      if (HeaderHas(h, mh::kLeanPrintUnavailable) || !HeaderHas(h, mh::kSeveralLeanPrintLevels)) bLevel = 1;
     }
     pd.wLeanPrintRestoreLevel = bLevel;
     SetLeanPrintLevel(pd, bLevel);
@@ -340,7 +337,7 @@ BOOL CDriverControl::GetPrintQuality(void* pRecord) {
   DWORD dwDpi = static_cast<DWORD>(static_cast<INT>(m_pDevMode->dmPrintQuality));
   // With DEVMODE quality classes the DEVMODE names a class, not a
   // resolution: the applied resolution is in pdMain.
-  if (m_pDevMode->dmPrintQuality < 0 && (ReadAt<DWORD>(h, kHdrDevModeFlags) & kQualityClassesBit))
+  if (m_pDevMode->dmPrintQuality < 0 && HeaderHas(h, mh::kQualityCodes))
     dwDpi = nMode == 3 ? pd.dwCustomResolution : pd.dwResolution;
   const INT nCode = ResolutionCode(dwDpi, bFine);
   if (nCode < 0) {
@@ -351,7 +348,7 @@ BOOL CDriverControl::GetPrintQuality(void* pRecord) {
     WriteAt<INT>(pRecord, 4, nCode);
     WriteAt<BYTE>(pRecord, 8, (pd.dwFlags & kDocSmoothing) ? 1 : 0);
     INT nLevel = GetLeanPrintLevel(pd);
-    if (nLevel != 0 && !(ReadAt<DWORD>(h, kHdrEconomyFlags) & kMultiLevelBit)) nLevel = 3;
+    if (nLevel != 0 && !HeaderHas(h, mh::kSeveralLeanPrintLevels)) nLevel = 3;
     WriteAt<INT>(pRecord, 12, nLevel);
   }
   SetLastError("GetPrintQuality", DCERR_OK);

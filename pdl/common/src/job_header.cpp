@@ -2,9 +2,12 @@
 // (long and short) that open every job of the PCL-family emitters. Each is a
 // fixed sequence of the line writers; the order of the lines is part of the
 // printer-stream format.
+#include <cstddef>
 #include <cstring>
 
 #include "framework/model_header.h"
+#include "framework/pdmain.h"
+#include "framework/printer_setup.h"
 #include "job_settings.h"
 #include "pdl/pdl_init.h"
 #include "platform/version.h"
@@ -52,12 +55,50 @@ struct HeaderInputs {
   bool Setup(size_t off, int bit) const { return (Read<DWORD>(pSetup, off) >> bit) & 1u; }
   BYTE SetupByte(size_t off) const { return Read<BYTE>(pSetup, off); }
 
-  bool StatusNotification() const { return Main(680, 0); }
+  // The setup's device-option word (bit 1 hard disk, bit 2 RAM disk) and
+  // driver-option word (bit 6 the INFO comment, bit 7 monochrome forced,
+  // bit 21 the APP comment).
+  static constexpr size_t kSetupDeviceOptions = offsetof(PRINTER_SETUP, dwOptionFlags);
+  static constexpr size_t kSetupDriverOptions = offsetof(PRINTER_SETUP, sAdminFlags.dwFlags);
+  static constexpr int kHardDiskBit = 1, kRamDiskBit = 2;
+  static constexpr int kInfoCommentBit = 6, kMonochromeForcedBit = 7, kAppCommentBit = 21;
+  bool HardDisk() const { return Setup(kSetupDeviceOptions, kHardDiskBit); }
+  bool RamDisk() const { return Setup(kSetupDeviceOptions, kRamDiskBit); }
+  bool InfoComment() const { return Setup(kSetupDriverOptions, kInfoCommentBit); }
+  bool MonochromeForced() const { return Setup(kSetupDriverOptions, kMonochromeForcedBit); }
+  bool AppComment() const { return Setup(kSetupDriverOptions, kAppCommentBit); }
+  // Bit 0 of the setup's raster word: raster (GDI) mode.
+  bool RasterMode() const { return Setup(offsetof(PRINTER_SETUP, dwRasterFlags), 0); }
+  BYTE PdlClass() const { return SetupByte(offsetof(PRINTER_SETUP, bPdlId)); }
+
+  // pdMain's flag word: bit 10 offset separation, bit 24 the job-information
+  // block, bit 30 greys with black toner.
+  static constexpr size_t kMainFlags = offsetof(PDMAIN, dwFlags);
+  bool OffsetSeparation() const { return Main(kMainFlags, 10); }
+  bool JobInfoBlock() const { return Main(kMainFlags, 24); }
+  bool GreysWithBlack() const { return Main(kMainFlags, 30); }
+  // The job storage flags: job retention on, the job-storage mode on, the
+  // job-process mode on.
+  bool StorageFlags() const {
+    return Main(offsetof(PDMAIN, dwJobRetention), 20) || Main(offsetof(PDMAIN, JobStorage.dwAltMode), 30) ||
+           Main(offsetof(PDMAIN, dwJobProcess), 30);
+  }
+  // Bit 1 of the duplex word: manual duplex.
+  bool ManualDuplex() const { return (MainWord(offsetof(PDMAIN, Duplex.wFlags)) & 2u) != 0; }
+  WORD ColorTable() const { return MainWord(offsetof(PDMAIN, wColorTableId)); }
+  // The colour adjustment: a custom list chosen, and its kind (the low two
+  // bits of its mode: 3 hue, saturation, lightness and contrast; 1 RGB levels).
+  DWORD ColorAdjustList() const { return MainDword(offsetof(PDMAIN, ColorAdj.nCustomId)); }
+  DWORD ColorAdjustKind() const { return MainDword(offsetof(PDMAIN, ColorAdj.dwMode)) & 3u; }
+  BYTE ColorLockReleased() const { return MainByte(offsetof(PDMAIN, bColorLockReleased)); }
+  BYTE CarbonCopy() const { return MainByte(offsetof(PDMAIN, bCarbonCopy)); }
+
+  bool StatusNotification() const { return Main(offsetof(PDMAIN, wStatusNotify), 0); }
   bool ColorDevice() const { return words.IsColorDevice(); }
   DWORD ColorLevel() const { return words.CommandLanguageLevel(); }
   bool PjlColorDevice() const { return ColorDevice() && ColorLevel() >= 4; }
   // Colour mode, the low three bits of pdMain word 408 (2: monochrome).
-  DWORD ColorMode() const { return MainWord(408) & 7u; }
+  DWORD ColorMode() const { return MainWord(offsetof(PDMAIN, Color.wColorMode)) & 7u; }
 };
 
 // Request word i of the section-14 record: requested when its bit 15 is
@@ -124,8 +165,8 @@ void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
   OSVERSIONINFOA osvi{};
   osvi.dwOSVersionInfoSize = sizeof osvi;
   if (in.dwPlatform == 3 && GetVersionExA(&osvi) && osvi.dwMinorVersion == 0) return;
-  const bool bNoStorageFlags = !in.Main(240, 20) && !in.Main(252, 30) && !in.Main(256, 30);
-  const bool bDeviceAllows = !in.Setup(8, 1) && (!in.Setup(8, 2) || !in.Has(model_header::kMemoryStorage));
+  const bool bNoStorageFlags = !in.StorageFlags();
+  const bool bDeviceAllows = !in.HardDisk() && (!in.RamDisk() || !in.Has(model_header::kMemoryStorage));
   if (!bNoStorageFlags && !bDeviceAllows) return;
   SendPJL_KPJRI(pJob);
   SendPJL_ISPM(pJob);
@@ -137,13 +178,13 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   if (in.Has(model_header::kOutputApiCommands)) SendQuillcode_F_OF(pJob);
   SendPlugInPJL(pJob, 1, -1);
   SendJobOpening(this, pJob, in, nullptr, false);
-  if (in.Setup(16, 6)) {
+  if (in.InfoComment()) {
     SendPJL_INFO(pJob);
     in = HeaderInputs(pJob);  // the INFO writer may have made the job simplex or monochrome
   }
-  if (in.Setup(16, 21)) SendPJL_APPCOMMENT(pJob);
+  if (in.AppComment()) SendPJL_APPCOMMENT(pJob);
   SendPJL_DOMAINNAME(pJob);
-  if (in.MainByte(2460) != 0) SendPJL_CARBONCOPY(pJob);
+  if (in.CarbonCopy() != 0) SendPJL_CARBONCOPY(pJob);
   SendIdentificationPair(pJob);
   SendEconomy(this, pJob, in);
   SendPJL_BOOKLET(pJob);
@@ -177,8 +218,8 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
     SendPJL_KGLOSS(pJob);
     in = HeaderInputs(pJob);
     const bool bAdjust =
-        in.MainDword(612) != 0 && in.ColorMode() != 2 && (!in.Setup(16, 7) || in.MainByte(1000) != 0);
-    const DWORD dwKind = in.MainDword(552) & 3u;
+        in.ColorAdjustList() != 0 && in.ColorMode() != 2 && (!in.MonochromeForced() || in.ColorLockReleased() != 0);
+    const DWORD dwKind = in.ColorAdjustKind();
     if (bAdjust && dwKind == 3) {
       SendPJL_KHUE(pJob);
       SendPJL_KSATURATION(pJob);
@@ -195,8 +236,8 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   if (in.Has(model_header::kBarcodeAdjustment)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
   if (in.PjlColorDevice()) SendPJL_KCOLORPRODUCT(pJob);
   in = HeaderInputs(pJob);
-  if (in.Main(16, 24)) SendPJL_JOBINFO(pJob);
-  if ((in.MainWord(64) & 2u) && m_dwPdlId == kPdlIdPcl5e) {
+  if (in.JobInfoBlock()) SendPJL_JOBINFO(pJob);
+  if (in.ManualDuplex() && m_dwPdlId == kPdlIdPcl5e) {
     // Of consecutive manual-duplex headers only every second one carries
     // the line: the first pass prints the fronts.
     if (m_bManualDuplexPass) {
@@ -206,14 +247,15 @@ bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
       m_bManualDuplexPass = 1;
     }
   }
-  if (in.ColorDevice() && in.ColorMode() != 2 && in.MainWord(678) != 14 && in.Main(16, 30) && in.Has(model_header::kAutoColorAndGrays))
+  if (in.ColorDevice() && in.ColorMode() != 2 && in.ColorTable() != 14 && in.GreysWithBlack() &&
+      in.Has(model_header::kAutoColorAndGrays))
     SendPJL_KPRINTGRAYS(pJob);
   if (in.Has(model_header::kEmailNotification)) SendPJL_KJOBFINISHNOTICE(pJob);
   if (in.Has(model_header::kSuspendMode)) SendPJL_KJOBSUSPENDMODE(pJob);
   if (in.Has(model_header::kScreenMode) && in.ColorDevice()) SendPJL_KSCREENMODE(pJob);
   if (in.Has(model_header::kMoirePrevention) && in.ColorDevice()) SendPJL_KMOIREPREVENTION(pJob);
-  if (in.Has(model_header::kSuperResolution) && !in.Setup(48, 0)) SendPJL_KSUPERRESOLUTION(pJob);
-  if (in.Has(model_header::kQuietModeRow) && in.SetupByte(193) != 11) SendPJL_KQUIETMODE(pJob);
+  if (in.Has(model_header::kSuperResolution) && !in.RasterMode()) SendPJL_KSUPERRESOLUTION(pJob);
+  if (in.Has(model_header::kQuietModeRow) && in.PdlClass() != 11) SendPJL_KQUIETMODE(pJob);
   SendPJL_ENTERLANGUAGE(pJob);
   return true;
 }
@@ -286,7 +328,7 @@ void CPDLInit::SendQuillcodeJobTrailer(CApiPrintJob* pJob) {
   SendQuillcode_Begin(pJob);
   CApiPrinterData* pData = pdl_detail::PrinterDataOf(pJob);
   const ModelDataRecord* pBin = pData ? pData->GetCurrentOutputBinRecord() : nullptr;
-  if (pBin && ReadMDField<WORD>(pBin, kOutputBinKindOffset) == kOutputBinKindJobOffset && in.Main(16, 10))
+  if (pBin && ReadMDField<WORD>(pBin, kOutputBinKindOffset) == kOutputBinKindJobOffset && in.OffsetSeparation())
     pdl_detail::WriteBytes(pJob, "JOG;", 4);
   if (m_dwPdlId == kPdlIdPclXl && in.header.PclXlVersion() == 11) SendQuillcode_MTYP(pJob);
   SendQuillcode_End(pJob);

@@ -76,9 +76,9 @@ class DocumentEvents : public testing::Test {
     block.header.dwCode = ZV_VQPM_SET_ESC;
     std::memcpy(block.wszUserName, user.data(), user.size() * 2);
     block.dwPolicyFlags = dwBits;
-    block.b794 = 4;
-    std::memset(block.ab804, bMarker, sizeof block.ab804);
-    block.w816 = 33;
+    block.bNup = 4;
+    std::memset(block.abDirectoryMarkers, bMarker, sizeof block.abDirectoryMarkers);
+    block.wDirectoryOutlookPageCount = 33;
     ASSERT_EQ(ExtEscape(hdc, static_cast<int>(ZV_VQPM_SET_ESC), sizeof block, reinterpret_cast<LPCSTR>(&block), 0,
                         nullptr),
               1);

@@ -688,7 +688,7 @@ TEST_F(DisplayProfileTest, ComparisonRowsOfPrintingColourAndOverprint) {
   pd.strings[ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_MEDIA_TYPE, 1), offsetof(MDMediaTypeRecord, wStringId))] =
       u"Thick &Paper";
   // Colour reproduction 1 reads 1181 on a model with header +210 bit 21.
-  const std::string repro = header.Has(ModelHeaderFlag{210, 21}) ? "Text and Graphics" : "Vivid Output";
+  const std::string repro = header.Has(model_header::kColourReproductionModes) ? "Text and Graphics" : "Vivid Output";
   // The toner-save level 1: a model with levels names it 6488.
   pd.strings[6488] = u"Level 1";
   const std::string lean = header.LeanPrintLevels() ? "Level 1" : "On";

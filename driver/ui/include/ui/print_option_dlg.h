@@ -27,6 +27,7 @@
 
 #include "framework/job_entry_lists.h"
 #include "framework/manage_code_list.h"
+#include "framework/model_header.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 #include "ui/job_dialog_help.h"
@@ -187,7 +188,8 @@ class PrintOptionDlgBase {
   // Conversions with the dialog's code page.
   void Widen(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, size_t cbSrc) const;
   void Narrow(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc) const;
-  WORD ModelWord(size_t nOffset) const;
+  // The model's header words and flags by name (all 0 without a printer).
+  ModelHeader Header() const;
   DWORD SetupFlags() const;
   BYTE SetupByte(size_t nOffset) const;
   WORD LanguageForTemplate() const;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/settings/driver_control.h"
@@ -30,14 +31,9 @@ using namespace pt;
 
 namespace {
 
-DWORD Header32(CApiPrinterData* pd, DWORD offset) { return ReadMDField<DWORD>(pd->GetModelHeader(), offset); }
-WORD Header16(CApiPrinterData* pd, DWORD offset) { return ReadMDField<WORD>(pd->GetModelHeader(), offset); }
+namespace mh = model_header;
 
-// Model header gates.
-constexpr DWORD kAccountingH202 = 0x1;
-constexpr DWORD kAccountingH190 = 0x1000;
-constexpr DWORD kUserLoginH206 = 0x800000;
-constexpr DWORD kSecondListFormH198 = 0x8000;
+ModelHeader Header(CApiPrinterData* pd) { return ModelHeader(pd->GetModelHeader()); }
 
 constexpr DWORD kMaxAccounts = 1000;
 constexpr size_t kAccountEntry = IZvPrintCapabilities::kAccountEntrySize;
@@ -214,7 +210,7 @@ int ReadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, BYTE* pB
   *pnCount = 0;
   if (!pd || !pd->GetModelHeader()) return 1;
   // The model reads one form only.
-  if (((Header32(pd, 198) & kSecondListFormH198) != 0) != bSecondForm) return 1;
+  if (Header(pd).UsesManageCodeList2() != bSecondForm) return 1;
   DWORD count = 0;
   std::vector<BYTE> entries;
   if (!LoadAccounts(pd, bSecondForm, &count, &entries) || count == 0) return 1;
@@ -305,7 +301,7 @@ int IZvPrintCapabilities::ReadManageUserIDList(CApiPrinterData* pPrinterData, DW
 HRESULT IZvPrintCapabilities::BuildJobAccounting(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd) return E_INVALIDARG;
   if (!pd->GetModelHeader()) return S_FALSE;
-  if (!(Header32(pd, 202) & kAccountingH202) && !(Header32(pd, 190) & kAccountingH190)) return S_OK;
+  if (!Header(pd).Has(mh::kJobAccountingPage) && !Header(pd).OffersJobAccounting()) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobAccounting", u"PickOne", kTextAccounting, &feature);
   static constexpr const char16_t* kRefs[][2] = {{u"AccountID", u"JobAccountID"}};
@@ -314,7 +310,7 @@ HRESULT IZvPrintCapabilities::BuildJobAccounting(ZvPTXMLHandler* pXml, CApiPrint
     RemoveFeature(pXml, nullptr, kPriv, u"JobAccounting");
     return hr;
   }
-  const bool bLong = Header32(pd, 198) & kSecondListFormH198;
+  const bool bLong = Header(pd).UsesManageCodeList2();
   return ReplaceDef(pXml, kPriv, u"JobAccountID", u"string", u"0", nullptr, nullptr, nullptr, bLong ? u"8" : u"7", u"0",
                     nullptr, u"characters");
 }
@@ -322,7 +318,7 @@ HRESULT IZvPrintCapabilities::BuildJobAccounting(ZvPTXMLHandler* pXml, CApiPrint
 HRESULT IZvPrintCapabilities::BuildJobUserLogin(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd) return E_INVALIDARG;
   if (!pd->GetModelHeader()) return S_FALSE;
-  if (!(Header32(pd, 206) & kUserLoginH206)) return S_OK;
+  if (!Header(pd).OffersUserLogin()) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobUserLogin", u"PickOne", kTextLogin, &feature);
   static constexpr const char16_t* kRefs[][2] = {{u"UserID", u"JobUserLoginID"}, {u"Password", u"JobUserLoginPassword"}};
@@ -331,8 +327,8 @@ HRESULT IZvPrintCapabilities::BuildJobUserLogin(ZvPTXMLHandler* pXml, CApiPrinte
     RemoveFeature(pXml, nullptr, kPriv, u"JobUserLogin");
     return hr;
   }
-  const bool bLong = Header16(pd, 258) != 0;
-  const WORD wFixed = Header16(pd, 298);
+  const bool bLong = Header(pd).LoginIdForm() != 0;
+  const WORD wFixed = Header(pd).LoginIdExtended();
   const std::u16string idLength = wFixed ? zv::Utf8ToUtf16(std::to_string(wFixed)) : std::u16string(bLong ? u"64" : u"16");
   HRESULT hrId = ReplaceDef(pXml, kPriv, u"JobUserLoginID", u"string", u"0", nullptr, nullptr, nullptr,
                             idLength.c_str(), u"0", nullptr, u"characters");
@@ -344,12 +340,12 @@ HRESULT IZvPrintCapabilities::BuildJobUserLogin(ZvPTXMLHandler* pXml, CApiPrinte
 HRESULT IZvPrintCapabilities::AddAccountIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd) return S_OK;
   if (!pd->GetModelHeader()) return S_FALSE;
-  if (!(Header32(pd, 202) & kAccountingH202) && !(Header32(pd, 190) & kAccountingH190)) return S_OK;
+  if (!Header(pd).Has(mh::kJobAccountingPage) && !Header(pd).OffersJobAccounting()) return S_OK;
   ComPtr<IXMLDOMElement> accounting;
   HRESULT hr = pXml->FindFeature(nullptr, kPriv, u"JobAccounting", &accounting);
   if (hr != S_OK) return hr;
   // The stored list is read once: the entries the reader would hand out.
-  const bool bSecond = Header32(pd, 198) & kSecondListFormH198;
+  const bool bSecond = Header(pd).UsesManageCodeList2();
   DWORD count = 0;
   std::vector<BYTE> entries;
   if (!LoadAccounts(pd, bSecond, &count, &entries) || count == 0) {
@@ -384,7 +380,7 @@ HRESULT IZvPrintCapabilities::AddAccountIDOptions(ZvPTXMLHandler* pXml, CApiPrin
 HRESULT IZvPrintCapabilities::AddUserIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd) return S_OK;
   if (!pd->GetModelHeader()) return S_FALSE;
-  if (!(Header32(pd, 206) & kUserLoginH206)) return S_OK;
+  if (!Header(pd).OffersUserLogin()) return S_OK;
   ComPtr<IXMLDOMElement> login;
   HRESULT hr = pXml->FindFeature(nullptr, kPriv, u"JobUserLogin", &login);
   if (hr != S_OK) return hr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -23,8 +24,9 @@ namespace {
 
 constexpr size_t kTextChars = 260;
 
-DWORD Header32(CApiPrinterData* pd, DWORD offset) { return ReadMDField<DWORD>(pd->GetModelHeader(), offset); }
-WORD Header16(CApiPrinterData* pd, DWORD offset) { return ReadMDField<WORD>(pd->GetModelHeader(), offset); }
+namespace mh = model_header;
+
+ModelHeader Header(CApiPrinterData* pd) { return ModelHeader(pd->GetModelHeader()); }
 
 struct TextOption {
   const char16_t* ns;
@@ -120,8 +122,8 @@ HRESULT IZvPrintCapabilities::BuildJobLeanPrint(ZvPTXMLHandler* pXml, CApiPrinte
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobLeanPrint", u"PickOne", 21, &feature);
   if (SUCCEEDED(hr) && pd->GetModelHeader()) {
-    const bool bLevelsOnly = (Header32(pd, 202) & 0x400000) != 0;
-    const bool bLevels = Header16(pd, 296) > 0;
+    const bool bLevelsOnly = Header(pd).Has(mh::kSeveralLeanPrintLevels);
+    const bool bLevels = Header(pd).LeanPrintLevels() > 0;
     static constexpr TextOption kCandidates[] = {{kPsk, u"Off", 562},
                                                  {kPsk, u"On", 561},
                                                  {kPriv, u"LeanPrint75", 1500},
@@ -148,7 +150,7 @@ HRESULT IZvPrintCapabilities::BuildJobLeanPrint(ZvPTXMLHandler* pXml, CApiPrinte
 
 HRESULT IZvPrintCapabilities::BuildJobLeanPrintLevel(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pd->GetModelHeader()) return S_OK;
-  const WORD levels = Header16(pd, 296);
+  const WORD levels = Header(pd).LeanPrintLevels();
   if (levels == 0) return S_OK;
   const std::u16string max = zv::Utf8ToUtf16(std::to_string(levels));
   return ReplaceDef(pXml, kPriv, u"JobLeanPrintLevel", u"integer", u"3", max.c_str(), u"1", u"1",
@@ -201,7 +203,7 @@ HRESULT IZvPrintCapabilities::BuildJobChapterPageInsert(ZvPTXMLHandler* pXml, CA
 }
 
 HRESULT IZvPrintCapabilities::BuildJobTransparencyInterleaving(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  if (!pd->GetModelHeader() || !(Header32(pd, 190) & 0x8)) return S_OK;
+  if (!pd->GetModelHeader() || !Header(pd).Has(mh::kMediaTypeSelection)) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobTransparencyInterleaving", u"PickOne", 509, &feature);
   if (SUCCEEDED(hr)) {
@@ -238,7 +240,7 @@ HRESULT OffOnFeature(IZvPrintCapabilities* self, ZvPTXMLHandler* pXml, CApiPrint
 }  // namespace
 
 HRESULT IZvPrintCapabilities::BuildJobGlossMode(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  if (!pd->GetModelHeader() || (Header32(pd, 210) & 0x4000)) return S_OK;
+  if (!pd->GetModelHeader() || Header(pd).Has(mh::kNoGloss)) return S_OK;
   return OffOnFeature(this, pXml, pd, u"JobGlossMode", 6417);
 }
 
@@ -272,10 +274,12 @@ HRESULT IZvPrintCapabilities::BuildJobBlackGraphics(ZvPTXMLHandler* pXml, CApiPr
 HRESULT IZvPrintCapabilities::BuildJobEdgeSmoothing(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
   if (!pd->GetModelHeader() || !pSetup) return S_OK;
-  const DWORD h194 = Header32(pd, 194);
-  if (h194 & 0x80000000u) return S_OK;
+  const ModelHeader header = Header(pd);
+  if (header.Has(mh::kQualityRecordResolution)) return S_OK;
   if (pSetup->bPdlId == 11) return S_OK;
-  if ((Header32(pd, 190) & 0x1) && ((Header32(pd, 202) & 0x400000) || ((h194 >> 26) & 0xF) == 4)) return S_OK;
+  if (header.IsColorDevice() &&
+      (header.Has(mh::kSeveralLeanPrintLevels) || header.Field(mh::kColourUiTypeBits) == 4))
+    return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobEdgeSmoothing", u"PickOne", 0, &feature);
   if (SUCCEEDED(hr)) {

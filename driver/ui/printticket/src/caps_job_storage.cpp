@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/user_box_list.h"
@@ -23,10 +24,10 @@ using namespace pt;
 
 namespace {
 
-DWORD Header32(CApiPrinterData* pd, DWORD offset) { return ReadMDField<DWORD>(pd->GetModelHeader(), offset); }
-WORD Header16(CApiPrinterData* pd, DWORD offset) { return ReadMDField<WORD>(pd->GetModelHeader(), offset); }
+namespace mh = model_header;
 
-constexpr DWORD kUserBoxBit = 1u << 30;  // model header +206
+ModelHeader Header(CApiPrinterData* pd) { return ModelHeader(pd->GetModelHeader()); }
+
 constexpr DWORD kMaxListedUserBoxes = 1000;
 // The default access code of a stored job.
 constexpr char16_t kDefaultAccessCode[] = u"0000";
@@ -79,20 +80,22 @@ HRESULT IZvPrintCapabilities::BuildJobStorage(ZvPTXMLHandler* pXml, CApiPrinterD
     bVmb = checker->IsVirtualMailBoxSupported();
     bUserBox = checker->IsUserBoxSupported();
   }
-  const DWORD h190 = Header32(pd, 190);
-  const WORD w184 = Header16(pd, 184);
-  const bool bHarbor = (w184 == 3 || w184 == 5) && (h190 & 0x20000);
+  const ModelHeader header = Header(pd);
+  const WORD wClass = header.ModelClass();
+  const bool bRetention = header.Has(mh::kJobRetentionStorage);
+  const bool bBarcode = header.PrintsStoredJobBarcode();
+  const bool bHarbor = (wClass == 3 || wClass == 5) && header.Has(mh::kDeviceStorage);
   const bool conditions[12] = {true,
-                               (h190 & 0x200) != 0,
-                               (h190 & 0x200) != 0,
-                               (h190 & 0x200) != 0,
-                               (h190 & 0x200) != 0,
-                               (h190 & 0x10) != 0,
-                               (h190 & 0x10) != 0,
-                               (h190 & 0x10) && bVmb,
+                               bRetention,
+                               bRetention,
+                               bRetention,
+                               bRetention,
+                               bBarcode,
+                               bBarcode,
+                               bBarcode && bVmb,
                                bHarbor,
                                bHarbor,
-                               (h190 & 0x100000) != 0,
+                               header.Has(mh::kNoForcedCollation),
                                bUserBox};
   static constexpr StorageOption kOptions[12] = {
       {nullptr, 1891, 0},         {u"QuickCopy", 464, 0},      {u"ProofHold", 465, 0},
@@ -117,7 +120,7 @@ HRESULT IZvPrintCapabilities::BuildJobStorage(ZvPTXMLHandler* pXml, CApiPrinterD
     if (SUCCEEDED(hr)) refs |= o.refs;
   }
   if (SUCCEEDED(hr)) hr = BuildJobBarcode(pXml, pd, storage.Get());
-  if (SUCCEEDED(hr) && (h190 & 0x10) && !(Header32(pd, 206) & kUserBoxBit)) {
+  if (SUCCEEDED(hr) && bBarcode && !header.OffersUserBox()) {
     ComPtr<IXMLDOMElement> prompt;
     hr = NewFeature(pXml, pd, storage.Get(), kPriv, u"JobStorageVMBPrompt", u"PickOne", 78, &prompt);
     if (SUCCEEDED(hr)) hr = AddOffOnOptions(pXml, pd, prompt.Get());
@@ -150,7 +153,7 @@ HRESULT IZvPrintCapabilities::BuildJobStorage(ZvPTXMLHandler* pXml, CApiPrinterD
 }
 
 HRESULT IZvPrintCapabilities::BuildJobBarcode(ZvPTXMLHandler* pXml, CApiPrinterData* pd, IXMLDOMElement* pStorage) {
-  if (!pd->GetModelHeader() || !(Header32(pd, 190) & 0x10) || (Header32(pd, 194) & 0x200000)) return S_OK;
+  if (!pd->GetModelHeader() || !Header(pd).PrintsStoredJobBarcode() || Header(pd).Has(mh::kNoJobBarcode)) return S_OK;
   ComPtr<IXMLDOMElement> barcode;
   HRESULT hr = NewFeature(pXml, pd, pStorage, kPriv, u"JobBarcode", u"PickOne", 250, &barcode);
   if (SUCCEEDED(hr)) hr = AddTextOption(pXml, pd, barcode.Get(), kPsk, u"None", 1891, nullptr);
@@ -178,7 +181,7 @@ HRESULT IZvPrintCapabilities::BuildJobBarcode(ZvPTXMLHandler* pXml, CApiPrinterD
 }
 
 HRESULT IZvPrintCapabilities::BuildJobUserBox(ZvPTXMLHandler* pXml, CApiPrinterData* pd, IXMLDOMElement* pStorage) {
-  if (!pd->GetModelHeader() || !(Header32(pd, 206) & kUserBoxBit)) return S_OK;
+  if (!pd->GetModelHeader() || !Header(pd).OffersUserBox()) return S_OK;
   ComPtr<IXMLDOMElement> box;
   HRESULT hr = NewFeature(pXml, pd, pStorage, kPriv, u"JobUserBox", u"PickOne", 7023, &box);
   static constexpr StorageOption kModes[] = {{nullptr, 1891, 0},           {u"UseSpecificBox", 7012, 0},
@@ -250,7 +253,7 @@ HRESULT IZvPrintCapabilities::BuildJobJobName(ZvPTXMLHandler* pXml, CApiPrinterD
 
 HRESULT IZvPrintCapabilities::AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd || !pd->GetModelHeader()) return S_OK;
-  if (!(Header32(pd, 190) & 0x10) || (Header32(pd, 206) & kUserBoxBit)) return S_OK;
+  if (!Header(pd).PrintsStoredJobBarcode() || Header(pd).OffersUserBox()) return S_OK;
   ComPtr<IXMLDOMElement> storage;
   if (pXml->FindFeature(nullptr, kPriv, u"JobStorage", &storage) != S_OK) return S_OK;
   DWORD count = 0;
@@ -275,7 +278,7 @@ HRESULT IZvPrintCapabilities::AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CAp
 HRESULT IZvPrintCapabilities::AddUserBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   if (!pXml || !pd) return E_INVALIDARG;
   if (!pd->GetModelHeader()) return S_FALSE;
-  if (!(Header32(pd, 206) & kUserBoxBit)) return S_OK;
+  if (!Header(pd).OffersUserBox()) return S_OK;
   ComPtr<IXMLDOMElement> storage, box;
   if (pXml->FindFeature(nullptr, kPriv, u"JobStorage", &storage) != S_OK) return S_OK;
   if (pXml->FindFeature(storage.Get(), kPriv, u"JobUserBox", &box) != S_OK) return S_OK;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -46,10 +47,9 @@ T MainAt(const PrivateBlockHeader* pMain, size_t offset) {
   return At<T>(pMain, offset);
 }
 
-DWORD Header32(CApiPrinterData* pd, DWORD offset) {
-  return pd ? ReadMDField<DWORD>(pd->GetModelHeader(), offset) : 0;
-}
-WORD Header16(CApiPrinterData* pd, DWORD offset) { return pd ? ReadMDField<WORD>(pd->GetModelHeader(), offset) : 0; }
+namespace mh = model_header;
+
+ModelHeader Header(CApiPrinterData* pd) { return ModelHeader(pd ? pd->GetModelHeader() : nullptr); }
 
 bool Same(const Bstr& b, const char16_t* psz) { return psz && b.View() == std::u16string_view(psz); }
 
@@ -305,7 +305,7 @@ HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler* pXml, CAp
   if (!pMain) return S_OK;
   const WORD w902 = MainAt<WORD>(pMain, 902);
   const WORD w430 = MainAt<WORD>(pMain, 430);
-  const bool bEdgeRule = (Header32(pPrinterData, 210) & 0x20000) && (w902 & 0x200);
+  const bool bEdgeRule = Header(pPrinterData).HasFeedingEdge() && (w902 & 0x200);
   HRESULT hr = S_OK;
   if (bEdgeRule) {
     const int row = StapleEdgeRow(w902);
@@ -359,7 +359,7 @@ HRESULT IZvPrintCapabilities::ConstrainResolutions(ZvPTXMLHandler* pXml, CApiPri
     std::unique_ptr<CDMConstraint> checker(new (std::nothrow) CDMConstraint(pPrinterData));
     bLong = checker && checker->IsLongPaper();
   }
-  const bool bFastKept = Header16(pPrinterData, 308) == 2;
+  const bool bFastKept = Header(pPrinterData).ResolutionGroup() == 2;
   HRESULT hr = S_OK;
   ForEachOption(pXml, feature.Get(), [&](IXMLDOMElement* option, const OptionName& name) {
     long x = 0;
@@ -420,14 +420,14 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   if (!pPrinterData->GetModelHeader() || !pSetup) return 0;
   const DWORD s8 = At<DWORD>(pSetup, 8), s16 = At<DWORD>(pSetup, 16);
   // 6. and 7.
-  if ((s8 & (0x2 | 0x4 | 0x200000)) || (Header32(pPrinterData, 198) & 0x40000))
+  if ((s8 & (0x2 | 0x4 | 0x200000)) || Header(pPrinterData).Has(mh::kRotateCollate))
     MarkCollateDeviceSupport(pXml, pPrinterData);
   if (pdl == 7) ConstrainReverseOrientation(pXml, L);
   // 8.
   const PrivateBlockHeader* pMain = MainBlockOf(pPrinterData, pDevMode);
   if (!pMain) return 1;
   // 9. Colour.
-  const bool bNoColour = ((Header32(pPrinterData, 198) & 0x400000) && (s8 & 0x400)) ||
+  const bool bNoColour = (Header(pPrinterData).HonoursColourLockOption() && (s8 & 0x400)) ||
                          ((s16 & 0x80) && MainAt<BYTE>(pMain, 1000) == 0);
   if (bNoColour || pdl == 4 || pdl == 7) ConstrainColorCorrection(pXml, L);
   if (bNoColour) ConstrainColorOutput(pXml, L);
@@ -457,7 +457,7 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   // 12. Job accounting: user login can only be Off, accounting keeps its mode.
   if (s16 & 0x4) {
     ConstrainUserLogin(pXml, L, nullptr, nullptr);
-    const int mode = AccountingMode(Header32(pPrinterData, 190), s16, At<BYTE>(pSetup, 20), At<BYTE>(pSetup, 21));
+    const int mode = AccountingMode(Header(pPrinterData).FlagWord(mh::kJobAccounting), s16, At<BYTE>(pSetup, 20), At<BYTE>(pSetup, 21));
     static constexpr const WCHAR* kModes[] = {u"Off", u"UseSpecificID", u"PromptOnly", u"PromptAndValidate",
                                               u"DisplayList"};
     ConstrainJobAccounting(pXml, L, mode ? kPriv : kPsk, kModes[mode]);
@@ -465,7 +465,7 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   // 13. User login: accounting can only be Off, login keeps its mode.
   if (At<BYTE>(pSetup, 1020)) {
     ConstrainJobAccounting(pXml, L, nullptr, nullptr);
-    const int mode = UserLoginMode(Header32(pPrinterData, 206), At<BYTE>(pSetup, 1021), At<BYTE>(pSetup, 1022));
+    const int mode = UserLoginMode(Header(pPrinterData).FlagWord(mh::kUserLogin), At<BYTE>(pSetup, 1021), At<BYTE>(pSetup, 1022));
     static constexpr const WCHAR* kModes[] = {u"Off", u"UseSpecificUserID", u"PromptOnly", u"PromptAndValidate",
                                               u"VerifyUsername"};
     ConstrainUserLogin(pXml, L, mode ? kPriv : kPsk, kModes[mode]);
@@ -476,7 +476,7 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
 }
 
 int IZvPrintCapabilities::AccountingMode(DWORD h190, DWORD s16, BYTE b20, BYTE b21) {
-  if (!(h190 & 0x1000)) return 0;
+  if (!mh::kJobAccounting.In(h190)) return 0;
   if (b20) return 1;
   if (!b21 && !(s16 & 0x1000000) && (s16 & 0x10)) return 2;
   if ((s16 & 0x1000000) && (s16 & 0x10)) return 1;
@@ -486,7 +486,7 @@ int IZvPrintCapabilities::AccountingMode(DWORD h190, DWORD s16, BYTE b20, BYTE b
 }
 
 int IZvPrintCapabilities::UserLoginMode(DWORD h206, BYTE b1021, BYTE b1022) {
-  if (!(h206 & 0x800000)) return 0;
+  if (!mh::kUserLogin.In(h206)) return 0;
   if (!b1021 && !b1022) return 1;
   if (!b1021) return 2;
   if (b1022) return 3;

@@ -16,26 +16,22 @@ namespace pt::jobprops {
 
 namespace {
 
-DWORD Header32(CApiPrinterData* pd, DWORD offset) {
-  return ReadMDField<DWORD>(pd ? pd->GetModelHeader() : nullptr, offset);
-}
+namespace mh = model_header;
+
+ModelHeader Header(CApiPrinterData* pd) { return ModelHeader(pd ? pd->GetModelHeader() : nullptr); }
 
 const PRINTER_SETUP* Setup(CApiPrinterData* pd) { return pd ? pd->GetPrinterSetup() : nullptr; }
-
-// Model header +206 masks: user names in UTF-8; the name from the registry;
-// the name from the logon session.
-constexpr DWORD kUtf8Names = 0x800, kRegistryName = 0x80000, kLogonName = 0x20000000;
 
 }  // namespace
 
 bool HardDiskSupport(CApiPrinterData* pd) {
   const PRINTER_SETUP* pSetup = Setup(pd);
-  return (Header32(pd, 190) & 0x20000) || (pSetup && (pSetup->dwOptionFlags & 0x2));
+  return Header(pd).Has(mh::kDeviceStorage) || (pSetup && (pSetup->dwOptionFlags & 0x2));
 }
 
 bool RamSupport(CApiPrinterData* pd) {
   const PRINTER_SETUP* pSetup = Setup(pd);
-  return (Header32(pd, 190) & 0x40000) || (pSetup && (pSetup->dwOptionFlags & 0x4));
+  return Header(pd).Has(mh::kDeviceStorage2) || (pSetup && (pSetup->dwOptionFlags & 0x4));
 }
 
 bool NameSize(CApiPrinterData* pd, WORD* pwSize) {
@@ -50,11 +46,11 @@ void UserNameBytes(CApiPrinterData* pd, char* pszName, size_t cbName) {
   pszName[0] = 0;
   std::string name;
   const PRINTER_SETUP* pSetup = Setup(pd);
-  const DWORD h206 = Header32(pd, 206);
+  const ModelHeader header = Header(pd);
   if (pSetup && pSetup->szUserName[0]) {
     name.assign(pSetup->szUserName, strnlen(pSetup->szUserName, sizeof(pSetup->szUserName)));
     if (name.size() > 259) name.resize(259);
-  } else if (h206 & kRegistryName) {
+  } else if (header.Has(mh::kCustomFrontMessage)) {
     // The machine's default logon name, when it fits its 31-byte buffer.
     BYTE buffer[31] = {};
     DWORD cb = sizeof(buffer);
@@ -63,13 +59,14 @@ void UserNameBytes(CApiPrinterData* pd, char* pszName, size_t cbName) {
         cb <= sizeof(buffer))
       name.assign(reinterpret_cast<const char*>(buffer), strnlen(reinterpret_cast<const char*>(buffer), cb));
     if (name.size() > 30) name.clear();
-  } else if (h206 & kLogonName) {
+  } else if (header.Has(mh::kJobLog)) {
+    // The logon session's name.
     char buffer[260] = {};
     DWORD cb = sizeof(buffer);
     if (GetUserNameA(buffer, &cb))
       name.assign(buffer, strnlen(buffer, sizeof(buffer)));
     else
-      name = ((Header32(pd, 202) >> 7) & 0xFF) == 7 ? "Unknown" : "No UserName";
+      name = header.JobControlVariant() == 7 ? "Unknown" : "No UserName";
   } else {
     name = "No UserName";
   }
@@ -83,7 +80,7 @@ std::u16string UserNameText(CApiPrinterData* pd, CPTPCSupport* pSupport) {
   char name[260];
   UserNameBytes(pd, name, sizeof(name));
   WCHAR wide[520] = {};
-  if ((Header32(pd, 206) & kUtf8Names) && CPTPCSupport::IsUnicodeModel() && pSupport) {
+  if (Header(pd).Has(mh::kUnicodeTitle) && CPTPCSupport::IsUnicodeModel() && pSupport) {
     char utf8[1040] = {};
     pSupport->MakeJobName(name, utf8, sizeof(utf8), dynamic_cast<CPrinterData*>(pd), 1);
     CPTPCSupport::CopyString(wide, 520, utf8, 1, 65001);

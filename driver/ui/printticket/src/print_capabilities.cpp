@@ -10,6 +10,7 @@
 #include "framework/debug.h"
 #include "framework/file_checks.h"
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -31,18 +32,13 @@ constexpr WCHAR kEnvironment[] = u"Windows x64";
 constexpr WCHAR kBaseFileZV[] = u"ZVBASE2.xml";
 constexpr WCHAR kBaseFileVQ[] = u"VQBASE2.xml";
 
-// Model header +190 mask: the model has media types.
-constexpr DWORD kHeaderMediaTypes = 0x8;
-// Model header +210 masks: no poster; the binding feeding edge is offered.
-constexpr DWORD kHeaderNoPoster = 0x1;
-constexpr DWORD kHeaderFeedingEdge = 0x20000;
 // Offsets in the copied quality records, header included.
 constexpr DWORD kQualityPdl = 12;
 constexpr DWORD kQualityValue = 14;
 constexpr WORD kPdlClassAlias = 13;  // looked up as class 0
 
-DWORD HeaderWord(CApiPrinterData* pPrinterData, DWORD offset) {
-  return pPrinterData ? ReadMDField<DWORD>(pPrinterData->GetModelHeader(), offset) : 0;
+ModelHeader Header(CApiPrinterData* pPrinterData) {
+  return ModelHeader(pPrinterData ? pPrinterData->GetModelHeader() : nullptr);
 }
 
 BYTE PdlClass(CApiPrinterData* pPrinterData) {
@@ -247,7 +243,7 @@ int IZvPrintCapabilities::LoadMediaTypes(CApiPrinterData* pPrinterData) {
   if (m_bMediaTypesLoaded) return 0;
   CPrinterCommonData* pCommon = GetCommonData(pPrinterData);
   if (!pCommon) return 1;
-  if (!(HeaderWord(pPrinterData, 190) & kHeaderMediaTypes)) {
+  if (!Header(pPrinterData).Has(model_header::kMediaTypeSelection)) {
     m_bMediaTypesLoaded = true;  // nothing to load
     return 0;
   }
@@ -369,9 +365,9 @@ HRESULT IZvPrintCapabilities::FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrin
   for (const WriterRow& row : kWriters)
     if (row.pfnWriter) (this->*row.pfnWriter)(pXml, pPrinterData);
 
-  const DWORD h210 = HeaderWord(pPrinterData, 210);
-  if (h210 & kHeaderNoPoster) RemovePagePoster(pXml);
-  if (!(h210 & kHeaderFeedingEdge)) RemoveBindingFeedingEdge(pXml);
+  const ModelHeader header = Header(pPrinterData);
+  if (header.Has(model_header::kHidePoster)) RemovePagePoster(pXml);
+  if (!header.HasFeedingEdge()) RemoveBindingFeedingEdge(pXml);
 
   // The printer's current DEVMODE must hold the main private block.
   DEVMODEW* pCurrent = pPrinterData->GetDevModeW();

@@ -180,10 +180,9 @@ TEST_F(PrintCapabilitiesTest, TrimmingFollowsTheModel) {
     bool bStapler;
     LONG poster, edge, staple, stapleCount, punch;
   };
-  constexpr ModelHeaderFlag kNoPoster{210, 0};  // the poster layout is not offered
   const Case cases[] = {
       {"all offered", {mh::kPunchUnit, mh::kFeedingEdge}, true, 1, 1, 1, 1, 1},
-      {"no poster (+210 mask 0x1)", {mh::kPunchUnit, kNoPoster, mh::kFeedingEdge}, true, 0, 1, 1, 1, 1},
+      {"no poster (+210 mask 0x1)", {mh::kPunchUnit, mh::kHidePoster, mh::kFeedingEdge}, true, 0, 1, 1, 1, 1},
       {"no feeding edge (+210 without 0x20000)", {mh::kPunchUnit}, true, 1, 0, 1, 1, 1},
       {"no staple finisher", {mh::kPunchUnit, mh::kFeedingEdge}, false, 1, 1, 0, 0, 1},
       {"no punch unit (+190 without 0x800)", {mh::kFeedingEdge}, true, 1, 1, 1, 1, 0},

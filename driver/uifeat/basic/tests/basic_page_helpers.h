@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basic_fixture.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 
 namespace basictab {
@@ -53,9 +54,9 @@ inline PDMAIN* DefaultMain(BasicPrinterData& pd) {
 
 // Device class (header dword 194 bits 5-8) and model family (word 250).
 inline void SetClassAndFamily(BasicPrinterData& pd, DWORD dwClass, WORD wFamily) {
-  DWORD v = pd.HeaderDword(194);
-  v = (v & ~(0xFu << 5)) | ((dwClass & 0xFu) << 5);
-  std::memcpy(reinterpret_cast<BYTE*>(pd.GetModelHeader()) + 194, &v, 4);
+  constexpr ModelHeaderBits kClass = model_header::kDeviceClassBits;
+  const DWORD v = kClass.In(pd.HeaderDword(kClass.offset), dwClass);
+  std::memcpy(reinterpret_cast<BYTE*>(pd.GetModelHeader()) + kClass.offset, &v, 4);
   pd.SetHeaderWord(250, wFamily);
 }
 

@@ -1125,10 +1125,11 @@ TEST_F(DeviceTabTest, TheJobStorageMarkerNeedsModelDiskAndAStoringDocument) {
     UsePrinter(nullptr);
     BYTE* header = reinterpret_cast<BYTE*>(pd->GetModelHeader());
     ASSERT_NE(header, nullptr);
-    DWORD h190 = 0;
-    std::memcpy(&h190, header + 190, 4);
-    h190 = c.model ? (h190 | (1u << 6)) : (h190 & ~(1u << 6));
-    std::memcpy(header + 190, &h190, 4);
+    constexpr ModelHeaderFlag kDisk = model_header::kDiskStorage;
+    DWORD word = 0;
+    std::memcpy(&word, header + kDisk.offset, 4);
+    word = c.model ? (word | (1u << kDisk.bit)) : (word & ~(1u << kDisk.bit));
+    std::memcpy(header + kDisk.offset, &word, 4);
     PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     pSetup->dwOptionFlags = c.disk ? (pSetup->dwOptionFlags | (1u << 1)) : (pSetup->dwOptionFlags & ~(1u << 1));
     if (c.disk) pSetup->dwInstalledOptions |= 1u << kHardDisk;

@@ -403,7 +403,8 @@ TEST(PanelWindow, TabItemsAndFirstPageFollowTheDriverAndTheModel) {
   for (const Case& c : cases) {
     World w;
     w.pd.bUniversal = c.bUniversal;
-    if (c.bNoImagePreview) w.pd.SetHeaderDword(194, (w.pd.HeaderDword(194) & ~(0xFu << 26)) | (1u << 26));
+    constexpr ModelHeaderBits kUiType = model_header::kColourUiTypeBits;
+    if (c.bNoImagePreview) w.pd.SetHeaderDword(kUiType.offset, kUiType.In(w.pd.HeaderDword(kUiType.offset), 1));
     auto panel = w.Make();
     ASSERT_EQ(w.Create(*panel), 0) << c.what;
     HWND hTab = panel->GetTabWindow();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "layout_dialog_fixture.h"
 #include "platform/ui_calllog.h"
 #include "uifeat/tab_base.h"
@@ -46,9 +47,10 @@ void Build(dlgtest::Printer& p, const Model& m) {
     p.H<WORD>(226, m.largestSet);
     // Device class 3 for the bin kind 34 on the classes 3 to 5.
     if (m.modelClass >= 3 && m.modelClass <= 5) {
-      DWORD h194 = 0;
-      std::memcpy(&h194, p.image.Bytes().data() + p.header + 194, 4);
-      p.H<DWORD>(194, (h194 & ~(0xFu << 5)) | (static_cast<DWORD>(m.modelClass) << 5));
+      constexpr ModelHeaderBits kClass = model_header::kDeviceClassBits;
+      DWORD word = 0;
+      std::memcpy(&word, p.image.Bytes().data() + p.header + kClass.offset, 4);
+      p.H<DWORD>(kClass.offset, kClass.In(word, m.modelClass));
     }
   }
   const size_t size = p.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
