@@ -157,6 +157,36 @@ TEST(GdiShapesTest, PolylineLeavesItsLastPointOut) {
   EXPECT_EQ(d.Picture(kKey), (std::vector<std::string>{"#....", ".#...", "..#..", "...#.", "....."}));
 }
 
+// A line whose ends lie far outside the bitmap draws the pixels of its part
+// inside, as the same line with near ends does.
+TEST(GdiShapesTest, PolylineWithFarEndsDrawsItsPartInside) {
+  const struct {
+    POINT far[2];
+    POINT near[2];
+  } cases[] = {
+      {{{-2000000000, 2}, {2000000000, 2}}, {{-3, 2}, {9, 2}}},          // across a row
+      {{{3, 2000000000}, {3, -2000000000}}, {{3, 9}, {3, -3}}},          // across a column, upwards
+      {{{-1000000, -1000000}, {1000000, 1000000}}, {{-3, -3}, {9, 9}}},  // the diagonal
+      {{{1000000, -999998}, {-1000000, 1000002}}, {{5, -3}, {-3, 5}}},    // the other diagonal
+      {{{-40000000, 0}, {40000002, 2}}, {{-4, 1}, {10, 1}}},             // nearly flat: its middle row
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.far[0].x);
+    Canvas far(6, 5), near(6, 5);
+    PenAndBrush pf(far.dc()), pn(near.dc());
+    ASSERT_TRUE(Polyline(far.dc(), k.far, 2));
+    ASSERT_TRUE(Polyline(near.dc(), k.near, 2));
+    EXPECT_EQ(far.Picture(kKey), near.Picture(kKey));
+    EXPECT_NE(far.Picture(kKey), Canvas(6, 5).Picture(kKey));
+  }
+  // A far line that passes the bitmap by draws nothing.
+  Canvas c(6, 5);
+  PenAndBrush pb(c.dc());
+  const POINT by[2] = {{-2000000000, -10}, {2000000000, -10}};
+  ASSERT_TRUE(Polyline(c.dc(), by, 2));
+  EXPECT_EQ(c.Picture(kKey), Canvas(6, 5).Picture(kKey));
+}
+
 // Windows 10's classic colours of the 3-D parts.
 constexpr COLORREF kLight = RGB(227, 227, 227), kDark = RGB(105, 105, 105), kShadow = RGB(160, 160, 160),
                    kHilight = RGB(255, 255, 255), kFace = RGB(240, 240, 240);

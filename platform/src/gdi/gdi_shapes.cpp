@@ -99,16 +99,55 @@ BOOL DrawRound(HDC hdc, int left, int top, int right, int bottom, double rx, dou
   return TRUE;
 }
 
+// Cuts the line from a to b to the bitmap of w x h pixels and a margin of 2
+// pixels round it, each end moved along the line to the nearest pixel; false
+// when no part of the line comes that near.
+bool CutLineToBitmap(int64_t w, int64_t h, POINT& a, POINT& b) {
+  constexpr double kMargin = 2;
+  const double x0 = a.x, y0 = a.y, ddx = static_cast<double>(b.x) - a.x, ddy = static_cast<double>(b.y) - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-ddx, ddx, -ddy, ddy};
+  const double q[4] = {x0 + kMargin, static_cast<double>(w - 1) + kMargin - x0, y0 + kMargin,
+                       static_cast<double>(h - 1) + kMargin - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  const POINT from{static_cast<LONG>(std::lround(x0 + t0 * ddx)), static_cast<LONG>(std::lround(y0 + t0 * ddy))};
+  // An end within the bitmap and its margin stays where it is.
+  const POINT to = t1 < 1 ? POINT{static_cast<LONG>(std::lround(x0 + t1 * ddx)),
+                                  static_cast<LONG>(std::lround(y0 + t1 * ddy))}
+                          : b;
+  a = t0 > 0 ? from : a;
+  b = to;
+  return true;
+}
+
 // A one-pixel line from a to b, b itself left out.
 void Line(DcObject& dc, const DibView& view, uint32_t value, POINT a, POINT b) {
+  if (dc.showsNothing) return;
+  // A line much longer than the bitmap is cut to the bitmap and a margin
+  // round it first, so that far points cost nothing but their steps inside
+  // it (the pixels drawn are the cut line's; the cut ends lie in the margin,
+  // outside the bitmap). Shorter lines are stepped whole.
+  const int64_t longest = 2 * (int64_t{view.width} + view.height) + 64;
+  if (std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y)) > longest &&
+      !CutLineToBitmap(view.width, view.height, a, b))
+    return;
   int64_t x = a.x, y = a.y;
   const int64_t dx = std::llabs(int64_t{b.x} - a.x), dy = -std::llabs(int64_t{b.y} - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int64_t err = dx + dy;
-  // Lines are cut to a margin around the bitmap so that far points cost
-  // nothing but their steps inside it.
-  const int64_t steps = std::max(dx, -dy);
-  if (steps > (int64_t{1} << 24) || dc.showsNothing) return;
   while (x != b.x || y != b.y) {
     if (view.Inside(static_cast<int>(x), static_cast<int>(y)) &&
         (!dc.hasClip || dc.clip.Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))
