@@ -268,6 +268,69 @@ TEST_F(PrinterControlSetsTest, APrinterWithoutModuleRecordsIsInstalledAFewTimesA
   }
 }
 
+TEST_F(PrinterControlSetsTest, ARequestInstallsAPrinterWithoutModuleRecordsOnce) {
+  const std::string kSixRounds = "ISWVDISWVDISWVDISWVDISWVDISWVD";
+  CModuleMgr mgr(kPrinter);
+  mgr.DeleteModuleRegistryEntry(kModuleStemFeatureSet, 1);
+  Put("PDL1", Record("VQTN84RE.DLL", kModuleFlagActive));
+  CLoadingPrinterData pd;
+  Bind(pd);
+  auto loadAndRelease = [&pd] {
+    const bool loaded = pd.LoadControlSets();
+    const DWORD count = pd.GetControlSetCount();
+    pd.ReleaseControlSets();
+    return loaded ? count : 0xFFFFFFFFu;
+  };
+  {
+    CPrinterData::CRequestScope request(&pd);
+    EXPECT_EQ(loadAndRelease(), 1u);
+    EXPECT_EQ(pd.steps, kSixRounds);
+    {
+      // Later loads of the request, nested or not, load the collections
+      // without installing again.
+      CPrinterData::CRequestScope step(&pd);
+      EXPECT_EQ(loadAndRelease(), 1u);
+    }
+    EXPECT_EQ(loadAndRelease(), 1u);
+    EXPECT_EQ(pd.steps, kSixRounds);
+    // A first record written meanwhile is loaded.
+    Put("FeatureSet1", Record("VQTM84RE.DLL", kModuleFlagActive));
+    EXPECT_EQ(loadAndRelease(), 2u);
+    EXPECT_EQ(pd.steps, kSixRounds);
+    mgr.DeleteModuleRegistryEntry(kModuleStemFeatureSet, 1);
+  }
+  // The next request installs again, and so does every load outside a
+  // request.
+  pd.steps.clear();
+  {
+    CPrinterData::CRequestScope request(&pd);
+    EXPECT_EQ(loadAndRelease(), 1u);
+  }
+  EXPECT_EQ(pd.steps, kSixRounds);
+  pd.steps.clear();
+  EXPECT_EQ(loadAndRelease(), 1u);
+  EXPECT_EQ(loadAndRelease(), 1u);
+  EXPECT_EQ(pd.steps, kSixRounds + kSixRounds);
+}
+
+TEST_F(PrinterControlSetsTest, ARequestWhoseInstallationWritesTheRecordKeepsInstallingLaterLoads) {
+  // Only an installation that ran every round without a record is not run
+  // again: one that got the record, removed again later in the request,
+  // installs the next time as without a request.
+  CModuleMgr mgr(kPrinter);
+  mgr.DeleteModuleRegistryEntry(kModuleStemFeatureSet, 1);
+  CLoadingPrinterData pd;
+  Bind(pd);
+  pd.onInstall = [&] { Put("FeatureSet1", Record("VQTM84RE.DLL", kModuleFlagActive)); };
+  CPrinterData::CRequestScope request(&pd);
+  ASSERT_TRUE(pd.LoadControlSets());
+  pd.ReleaseControlSets();
+  mgr.DeleteModuleRegistryEntry(kModuleStemFeatureSet, 1);
+  ASSERT_TRUE(pd.LoadControlSets());
+  pd.ReleaseControlSets();
+  EXPECT_EQ(pd.steps, "ISWVDISWVD");
+}
+
 namespace {
 
 // A first feature-set record that is out of date, and what the rounds of

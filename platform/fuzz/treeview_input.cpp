@@ -3,6 +3,13 @@
 // and image lists in any order, with a parent that answers from the input
 // and deletes items while notified. Nothing crashes, and every item handle
 // the tree answers is one it still holds.
+//
+// The parent window and the image list are made once per process; each
+// input gets a tree view of its own. A paint step paints at once the first
+// time in an input and while a label is being edited; other ones only
+// invalidate the tree, which is painted once more when the input ends: an
+// input pays for a few paints, not one for every paint step, and still has
+// its tree painted in the state it ends in.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,17 +84,20 @@ LRESULT Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = zvfuzz::RegisterParent(u"ZvFuzzTreeParent", Parent);
   if (!registered) abort();
+  static const HWND parent = zvfuzz::MakeParent(u"ZvFuzzTreeParent", 200, 160);
+  static const HIMAGELIST il = zvfuzz::ThreeImages();
+  if (!parent || !il) abort();
   Input in{data, size};
-  HWND parent = zvfuzz::MakeParent(u"ZvFuzzTreeParent", 200, 160);
   const DWORD style = (static_cast<DWORD>(in.Byte()) | (static_cast<DWORD>(in.Byte()) << 8)) &
                       (TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_DISABLEDRAGDROP |
                        TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_FULLROWSELECT | TVS_NONEVENHEIGHT);
   g_tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 160, parent, nullptr, nullptr,
                          nullptr);
   if (!g_tv) abort();
-  HIMAGELIST il = zvfuzz::ThreeImages();
   g_in = &in;
   g_items.clear();
+  bool painted = false;       // a paint step has painted in this input
+  bool paintPending = false;  // invalidated since, painted at the end
   for (int step = 0; step < 200 && in.n; ++step) {
     const uint8_t op = in.Byte();
     switch (op % 24) {
@@ -188,15 +198,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       default:
         InvalidateRect(g_tv, nullptr, TRUE);
-        UpdateWindow(parent);
+        // A label being edited is painted while it is open.
+        if (painted && !SendMessageW(g_tv, TVM_GETEDITCONTROL, 0, 0)) {
+          paintPending = true;
+        } else {
+          UpdateWindow(parent);
+          painted = true;
+          paintPending = false;
+        }
         break;
     }
   }
-  // The tree view never destroys image lists it was given.
-  DestroyWindow(parent);
+  // The parent's notifications may still read the input and change the
+  // tree while it paints.
+  if (paintPending) UpdateWindow(parent);
+  // The tree view never destroys image lists it was given: the one list
+  // serves every input.
+  DestroyWindow(g_tv);
   g_in = nullptr;
   g_tv = nullptr;
   g_items.clear();
-  ImageList_Destroy(il);
   return 0;
 }

@@ -555,6 +555,28 @@ class CPrinterData : public CApiPrinterData {
   // record or private data is out of date is upgraded on the way. True when
   // the collections were loaded now or earlier (kStateControlSetsLoaded).
   bool LoadControlSets();
+  // One request of a caller that runs many steps on the printer data (the
+  // PrintTicket provider's operations). While one lasts, a printer whose
+  // standard-module installation ended without a first feature-set record
+  // (all rounds of LoadControlSets done, FeatureSet1 still missing) is not
+  // installed again by the later loads of the same request: they read the
+  // records and load the collections as always, without the rounds. A
+  // record that appears meanwhile is loaded. Scopes nest; the outermost one
+  // forgets the outcome, so the next request installs again.
+  class CRequestScope {
+   public:
+    explicit CRequestScope(CPrinterData* pOwner) : m_pOwner(pOwner) {
+      if (m_pOwner) ++m_pOwner->m_nRequestScopes;
+    }
+    ~CRequestScope() {
+      if (m_pOwner && --m_pOwner->m_nRequestScopes == 0) m_pOwner->m_bInstallFoundNoRecord = false;
+    }
+    CRequestScope(const CRequestScope&) = delete;
+    CRequestScope& operator=(const CRequestScope&) = delete;
+
+   private:
+    CPrinterData* m_pOwner;
+  };
   // When the setup record names no "PDL%d" record (+192 is 0): the model's
   // default among the active PDL records (GetDefaultPDL) goes to +192 and
   // its PDL id to +193, and the record is saved. A record that names one is
@@ -1238,6 +1260,10 @@ class CPrinterData : public CApiPrinterData {
   // Set while LoadControlSets runs: the set-up steps it calls may ask for
   // the collections again, which then answers false instead of recursing.
   bool m_bLoadingControlSets = false;
+  // Open request scopes (CRequestScope), and whether a load within them ran
+  // every installation round without getting a first feature-set record.
+  int m_nRequestScopes = 0;
+  bool m_bInstallFoundNoRecord = false;
   // What the last DocumentDevModeChanged saw and made (empty: none to reuse).
   struct DocumentDevModeMemo {
     std::vector<BYTE> before;  // the DEVMODE it was given

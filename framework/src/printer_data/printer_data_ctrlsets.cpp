@@ -143,7 +143,11 @@ bool CPrinterData::LoadControlSets() {
       ModuleRecord record{};
       if (!GetModuleRegistryEntry(szName, &record)) {
         if (n > 1) break;  // the records end here
-        if (r > kMaxRounds) {
+        // A load of this request already ran every round without getting
+        // the record: the rounds would only do the same again.
+        const bool bInstalledThisRequest = r == 0 && m_nRequestScopes > 0 && m_bInstallFoundNoRecord;
+        if (r > kMaxRounds || bInstalledThisRequest) {
+          if (r > kMaxRounds && m_nRequestScopes > 0) m_bInstallFoundNoRecord = true;
           r = 0;
           break;
         }

@@ -241,6 +241,7 @@ HRESULT IZvPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* pPrintTicke
   DWORD cbClaimed = 0;
   if (!IsDevModeWithinBuffer(pDevModeIn, cbDevModeIn, DevModeCharSet::kWide, &cbClaimed)) return E_INVALIDARG;
   if (!EnsurePrinterData()) return E_INVALIDARG;
+  CPrinterData::CRequestScope request(m_pPrinterData);
   ComScope com;
   IZvPT2DM* pConverter = new (std::nothrow) IZvPT2DM(m_pPrinterData);
   if (!pConverter) return E_OUTOFMEMORY;
@@ -271,6 +272,8 @@ HRESULT IZvPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevMode, DEVMODEW* pD
   DWORD cbClaimed = 0;
   if (!IsDevModeWithinBuffer(pDevMode, cbDevMode, DevModeCharSet::kWide, &cbClaimed)) return E_INVALIDARG;
   if (!EnsurePrinterData()) return E_INVALIDARG;
+  // The conversion, the capabilities and the validation are one request.
+  CPrinterData::CRequestScope request(m_pPrinterData);
   if (!m_pPrinterData->SetCurrentDevMode(pDevMode)) return E_INVALIDARG;
   // The converter works on a copy of the caller's bytes.
   std::vector<BYTE> work(reinterpret_cast<const BYTE*>(pDevMode), reinterpret_cast<const BYTE*>(pDevMode) + cbClaimed);
@@ -319,6 +322,7 @@ HRESULT IZvPTProvider::GetPrintCapabilities(IXMLDOMDocument2* pPrintTicket, IXML
   if (!m_pCapabilities) m_pCapabilities = new (std::nothrow) IZvPrintCapabilities();
   if (!m_pCapabilities) return E_OUTOFMEMORY;
   if (!EnsurePrinterData()) return E_INVALIDARG;
+  CPrinterData::CRequestScope request(m_pPrinterData);
   ComPtr<IXMLDOMDocument2> caps;
   HRESULT hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, nullptr);
   if (hr != S_OK || !caps) return hr == S_OK ? E_FAIL : hr;

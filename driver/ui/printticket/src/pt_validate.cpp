@@ -402,6 +402,7 @@ HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
   if (!pTicket) return E_INVALIDARG;
   ComScope com;
   const bool bData = EnsurePrinterData();
+  CPrinterData::CRequestScope request(bData ? m_pPrinterData : nullptr);
   if (!m_pCapabilities) m_pCapabilities = new (std::nothrow) IZvPrintCapabilities();
   if (!m_pCapabilities) return E_OUTOFMEMORY;
   // Nothing validated yet: an unbound provider, a missing capabilities
