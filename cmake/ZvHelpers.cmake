@@ -86,19 +86,24 @@ endif()
 # Unity builds: the files of each test program (and of the libraries in
 # ZV_UNITY_LIBRARIES) compiled a few at a time as one file, which reads the
 # headers they share once for the group. cmake/unity_groups.py makes the
-# groups when the project is configured: files that define the same
-# file-level name, differ in their using-directives or define macros are
-# never put together. Off by default (a group is recompiled whenever one of
-# its files changes); the test run (scripts/test.sh) turns it on.
+# groups when the project is configured, as runs of neighbouring files (the
+# objects, and so the order in which a program's tests run and are sharded,
+# stay as they were): files that define the same file-level name, differ in
+# their using-directives or define macros are never put together. Off by
+# default (a group is recompiled whenever one of its files changes); the
+# test run (scripts/test.sh) turns it on where it pays.
 option(ZV_UNITY "Compile test programs and ZV_UNITY_LIBRARIES in unity groups" OFF)
 set(ZV_UNITY_GROUP_SIZE 8 CACHE STRING "The most files a unity group holds")
 set(ZV_UNITY_LIBRARIES "" CACHE STRING "Libraries compiled in unity groups too (with ZV_UNITY)")
 # Files always compiled on their own (paths from the top of the project): a
-# header they use declares a name that another file's headers define as a
-# macro (the platform's A/W names such as SendMessage), so that in a group
-# after such a file it would name another function.
+# header they use declares a name that the platform's headers define as a
+# macro (the A/W names: PrintPreviewPing::SendMessage,
+# CPlugInHostDlg::ChooseFont) without including them, so that in a group
+# after a file that does, the name would be another function's.
 set(ZV_UNITY_ALONE
-  driver/render/tests/preview_ping_test.cpp)
+  driver/render/tests/preview_ping_test.cpp
+  driver/uifeat/plugins/tests/plugins_host_test.cpp
+  driver/uifeat/plugins/tests/plugins_tab_test.cpp)
 
 # (internal) Gives every unity target its groups, once every folder is read.
 function(zv_unity_step_)
