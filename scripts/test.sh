@@ -56,8 +56,8 @@ fi
 # files whose file-level names clash) where they cut the processor time of
 # a build (measured, user+sys, -j3): the sanitizer build's test programs by
 # 27% (eight of the largest, 487 files: 1821 s to 1332 s) and its platform
-# library by 30% (386 s to 272 s); the fuzz build's platform library by 30%
-# (471 s to 329 s).
+# library by 30% (386 s to 272 s); the fuzz build's platform library by 28%
+# (471 s to 337 s).
 configure() {
   local unity=()
   case $1 in
