@@ -83,6 +83,88 @@ if(ZV_TESTS AND NOT ZV_FUZZ AND ZV_TEST_PCH)
   endif()
 endif()
 
+# Unity builds: the files of each test program (and of the libraries in
+# ZV_UNITY_LIBRARIES) compiled a few at a time as one file, which reads the
+# headers they share once for the group. cmake/unity_groups.py makes the
+# groups when the project is configured, as runs of neighbouring files (the
+# objects, and so the order in which a program's tests run and are sharded,
+# stay as they were): files that define the same file-level name, differ in
+# their using-directives or define macros are never put together. Off by
+# default (a group is recompiled whenever one of its files changes); the
+# test run (scripts/test.sh) turns it on where it pays.
+option(ZV_UNITY "Compile test programs and ZV_UNITY_LIBRARIES in unity groups" OFF)
+set(ZV_UNITY_GROUP_SIZE 8 CACHE STRING "The most files a unity group holds")
+set(ZV_UNITY_LIBRARIES "" CACHE STRING "Libraries compiled in unity groups too (with ZV_UNITY)")
+# Files always compiled on their own (paths from the top of the project): a
+# header they use declares a name that the platform's headers define as a
+# macro (the A/W names: PrintPreviewPing::SendMessage,
+# CPlugInHostDlg::ChooseFont) without including them, so that in a group
+# after a file that does, the name would be another function's.
+set(ZV_UNITY_ALONE
+  driver/render/tests/preview_ping_test.cpp
+  driver/uifeat/plugins/tests/plugins_host_test.cpp
+  driver/uifeat/plugins/tests/plugins_tab_test.cpp)
+
+# (internal) Gives every unity target its groups, once every folder is read.
+function(zv_unity_step_)
+  get_property(targets GLOBAL PROPERTY ZV_UNITY_TARGETS)
+  foreach(lib IN LISTS ZV_UNITY_LIBRARIES)
+    if(TARGET ${lib})
+      list(APPEND targets ${lib})
+    endif()
+  endforeach()
+  if(NOT targets)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(list "")
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(srcs ${target} SOURCES)
+    foreach(src IN LISTS srcs)
+      set(kind keep)
+      if(NOT src MATCHES "\\$<")
+        get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${dir}")
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" generated)
+        if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT generated)
+          set(src "${path}")
+          file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+          set(kind file)
+          if(rel IN_LIST ZV_UNITY_ALONE)
+            set(kind alone)
+          endif()
+          # A file with options of its own keeps them.
+          foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+            if(value)
+              set(kind alone)
+            endif()
+          endforeach()
+        endif()
+      endif()
+      string(APPEND list "${target}\t${kind}\t${src}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/unity_sources.txt "${list}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+                    ${ZV_UNITY_GROUP_SIZE} ${CMAKE_BINARY_DIR}/unity_sources.txt ${CMAKE_BINARY_DIR}/unity
+                    ${CMAKE_BINARY_DIR}/unity_groups.cmake
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_groups.py failed (${rc})")
+  endif()
+  include(${CMAKE_BINARY_DIR}/unity_groups.cmake)
+  # GCC warns of a type of a file's anonymous namespace used by a type of
+  # its own (a test's fixture) as soon as the file is not the one compiled,
+  # as in a unity file: a warning meant for headers.
+  foreach(target IN LISTS targets)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endforeach()
+endfunction()
+if(ZV_UNITY)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zv_unity_step_)
+endif()
+
 # Programs split into shards, by their share of the test run's time (and,
 # under the sanitizers, of its memory: one process per program holds all its
 # tests' allocations). The language monitor's tests stay one process: their
@@ -186,6 +268,9 @@ function(zv_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testenv zv_testmain GTest::gtest GTest::gmock)
   if(ZV_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM zv_test_pch)
+  endif()
+  if(ZV_UNITY)
+    set_property(GLOBAL APPEND PROPERTY ZV_UNITY_TARGETS ${name})
   endif()
   # The slowest programs run as shards side by side (GoogleTest's sharding):
   # the test run then waits for no single program.

@@ -52,8 +52,19 @@ if [ "$LEAN" = 1 ]; then
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   )
 fi
+# Unity groups (cmake/unity_groups.py: a few files compiled as one, never
+# files whose file-level names clash) where they cut the processor time of
+# a build (measured, user+sys, -j3): the sanitizer build's test programs by
+# 27% (eight of the largest, 487 files: 1821 s to 1332 s) and its platform
+# library by 30% (386 s to 272 s); the fuzz build's platform library by 28%
+# (471 s to 337 s).
 configure() {
-  cmake --preset "$1" "${lean_flags[@]}" >/dev/null
+  local unity=()
+  case $1 in
+    asan) unity=(-DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform) ;;
+    fuzz) unity=(-DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform) ;;
+  esac
+  cmake --preset "$1" "${lean_flags[@]}" "${unity[@]}" >/dev/null
 }
 done_with() {
   echo "== disk after $1: $(df -h --output=avail . | tail -n1 | tr -d ' ') free"

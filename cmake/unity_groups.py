@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Compiles the C++ files of targets a few at a time as one file (unity).
+
+usage: unity_groups.py <group size> <sources list> <unity folder> <output cmake file>
+
+The sources list has one line per source of each target, in the target's
+order: "<target>\\t<kind>\\t<source>", kind being "file" (a C++ file that
+may share a group), "alone" (a C++ file that must be compiled by itself)
+or "keep" (anything else: left as it is).
+
+For each group of two files or more the script writes
+<unity folder>/<target>/unity_<n>.cpp, which includes them; the cmake file
+gives each target its new list of sources, in the old order (a group
+stands where its first file stood). Groups are runs of neighbouring files,
+so a program's objects, and with them the order in which its tests are
+registered, run and sharded, stay as they were file by file.
+
+Files compiled as one share their file-local names (anonymous namespaces,
+static helpers, using-directives, macros). A group never holds two files
+that define the same name at file level (a line starting in column 0:
+types, functions, variables, aliases), nor files whose using-directives
+differ; a file that defines a macro, or that several targets compile, is
+compiled by itself. A clash the reading here misses stops the compile.
+"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+batch = int(sys.argv[1])
+unity_dir = sys.argv[3]
+entries = []
+with open(sys.argv[2]) as f:
+    for line in f:
+        line = line.rstrip("\n")
+        if line:
+            target, kind, source = line.split("\t", 2)
+            entries.append((target, kind, source))
+
+# A file listed by more than one target is compiled by itself.
+users = defaultdict(set)
+for target, kind, source in entries:
+    if kind != "keep":
+        users[source].add(target)
+
+SKIP_START = re.compile(
+    r"^(TEST|TYPED_TEST|INSTANTIATE_|REGISTER_|GTEST_|namespace\b|template\b|static_assert\b|"
+    r"return\b|public:|private:|protected:|case\b|default:|extern\s+\"C\"\s*\{|if\b|for\b|while\b|else\b|do\b|switch\b)")
+TYPE = re.compile(r"^(?:(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+)(?:alignas\([^)]*\)\s+)?([A-Za-z_]\w*)")
+ALIAS = re.compile(r"^using\s+([A-Za-z_]\w*)\s*=")
+USING_DIRECTIVE = re.compile(r"^using\s+namespace\s+([\w:]+)\s*;")
+USING_DECL = re.compile(r"^using\s+([\w:]*::(\w+))\s*;")
+TYPEDEF = re.compile(r"^typedef\b.*?(\w+)\s*(?:\[[^\]]*\])?\s*;")
+NAME_BEFORE = re.compile(r"((?:\w+::)*)(~?[A-Za-z_]\w*|operator\s*\S+?)\s*(?:\[[^\]]*\]\s*)?$")
+
+
+def names_of(path):
+    """(file-level names, using-directives, using-declarations) of a file,
+    or None when it must be compiled by itself."""
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return None
+    names = set()
+    directives = set()
+    uses = {}
+    in_comment = False
+    for line in text.splitlines():
+        if in_comment:
+            if "*/" in line:
+                in_comment = False
+            continue
+        if line.startswith("/*"):
+            in_comment = "*/" not in line
+            continue
+        if re.match(r"^\s*#\s*(define|undef)\b", line):
+            return None
+        if not line or not (line[0].isalpha() or line[0] == "_"):
+            continue
+        if SKIP_START.match(line):
+            continue
+        m = USING_DIRECTIVE.match(line)
+        if m:
+            directives.add(m.group(1))
+            continue
+        m = USING_DECL.match(line)
+        if m:
+            uses[m.group(2)] = m.group(1).lstrip(":")
+            continue
+        for rx in (TYPE, ALIAS, TYPEDEF):
+            m = rx.match(line)
+            if m:
+                names.add(m.group(1))
+                break
+        else:
+            # A function or variable: the name before the first "(", "=",
+            # "{", ";" or "[" of the line. A qualified name (a member, or a
+            # function of a named namespace, defined here) is not the file's
+            # own.
+            head = re.split(r"[(={;]", line, maxsplit=1)[0]
+            m = NAME_BEFORE.search(head.rstrip())
+            if m and not m.group(1):
+                names.add(re.sub(r"\s+", "", m.group(2)))
+    return names, frozenset(directives), uses
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path) as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def cmake_quote(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
+
+
+by_target = defaultdict(list)
+for target, kind, source in entries:
+    by_target[target].append((kind, source))
+
+out = []
+for target in sorted(by_target):
+    # Items in order: ("keep", source) or ("group", state).
+    items = []
+    current = None
+    for kind, source in by_target[target]:
+        got = None
+        if kind == "file" and len(users[source]) == 1:
+            got = names_of(source)
+        if got is None:
+            items.append(("keep", source))
+            current = None
+            continue
+        names, directives, uses = got
+        g = current
+        # The same using-declaration in two files is one; a name one file
+        # defines and another brings in is a clash.
+        if (g is not None and g["directives"] == directives and len(g["files"]) < batch
+                and not (g["names"] & names) and not (g["names"] & uses.keys())
+                and not (g["uses"].keys() & names)
+                and all(g["uses"].get(k, v) == v for k, v in uses.items())):
+            g["names"] |= names
+            g["uses"].update(uses)
+            g["files"].append(source)
+        else:
+            current = {"directives": directives, "names": set(names), "uses": dict(uses), "files": [source]}
+            items.append(("group", current))
+    sources = []
+    n = 0
+    for kind, item in items:
+        if kind == "keep":
+            sources.append(item)
+        elif len(item["files"]) == 1:
+            sources.append(item["files"][0])
+        else:
+            path = os.path.join(unity_dir, target, f"unity_{n}.cpp")
+            n += 1
+            text = "// Made by cmake/unity_groups.py: compiled as one.\n" + "".join(
+                f'#include "{f}"\n' for f in item["files"])
+            write_if_changed(path, text)
+            sources.append(path)
+    out.append(f"set_property(TARGET {target} PROPERTY SOURCES\n  " +
+               "\n  ".join(cmake_quote(s) for s in sources) + ")")
+
+write_if_changed(sys.argv[4], "\n".join(out) + "\n")
