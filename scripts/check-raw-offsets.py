@@ -13,6 +13,8 @@ and writes that still go by a bare offset:
   ReadMDField<T>(pHeader, 198)   a byte-offset read of the model header
   ModelValue<T>(pModel, 226)     (also the renderer's bounded ModelValue)
   HeaderDword(198)               the tab helper's header word by offset
+  HeaderDword(pHeader, 198), HeaderWord(Header(), 302),
+  HeaderBit(pHeader, 190, 27)    the two-argument header helpers by offset
   s.Main<BYTE>(1028), MainBit(16, 7), MainGet<WORD>(m, 64)
                                  the by-offset helpers of the PDL job settings
                                  and the PrintTicket reader
@@ -93,6 +95,12 @@ PATTERNS = [
     (("ReadMDField<", "ModelValue<"),
      re.compile(r"(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d")),
     (("HeaderDword(",), re.compile(r"HeaderDword\(\s*\d")),
+    # The two-argument header word, flag word and bit helpers by offset:
+    # HeaderDword(pHeader, 198), HeaderWord(Header(), 302),
+    # HeaderBit(pHeader, 190, 27) (a test fixture's SetHeaderWord(296, 1)
+    # or HeaderWord(292, 1) sets one and is not counted).
+    (("HeaderDword(", "HeaderWord(", "HeaderBit("),
+     re.compile(r"Header(?:Dword|Word|Bit)\(\s*[A-Za-z_&*](?:[^,()]|\([^()]*\))*,\s*\d")),
     # The PrintTicket writers' Header32(pd, 206) and Header16(pd, 296), and
     # the print-option dialog's ModelWord(298).
     (("Header32(", "Header16("), re.compile(r"Header(?:32|16)\(\s*\w+\s*,\s*\d")),
@@ -219,6 +227,11 @@ SELF_TEST_RAW = [
     'DWORD m = Header32(pd, 206);\n',
     'WORD n = Header16(pd, 296);\n',
     'WORD o = ModelWord(298);\n',
+    'bool ab = Has(HeaderDword(pHeader, 198), 30);\n',
+    'WORD ac = ptjobs::HeaderWord(this, 292);\n',
+    'WORD ad = HeaderWord(ModelHeader(), 302);\n',
+    'bool ae = HeaderBit(pHeader, 190, 27);\n',
+    'DWORD af = HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17);\n',
 ]
 SELF_TEST_NAMED = [
     'bool p = Has(pHeader, mh::kSeveralLeanPrintLevels);\n',
@@ -235,6 +248,9 @@ SELF_TEST_NAMED = [
     'bool z = GetMain(16) && pdMain(3) && kH202x(2, 1);\n',
     'std::memcpy(&w, Header() + kH202Size, 4);\n',
     'bool aa = Has(pHeader, mdtest::kUnassignedFlag) && word194 & 1u;\n',
+    'WORD ag = HeaderWord(pHeader, kHeaderHighLevels) + HeaderWord(pHeader, kList + 2 * i);\n',
+    'w.pd.SetHeaderWord(296, 1); HeaderWord(292, 1); pd->SetHeaderDword(190, 0x08000000u);\n',
+    'bool ah = HeaderHas(pHeader, mh::kOemModel) && HeaderOf(this).Has(mh::kColorTrapping);\n',
 ]
 
 

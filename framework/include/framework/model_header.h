@@ -253,6 +253,8 @@ inline constexpr ModelHeaderFlag kNoContinuousTone = kNoOption1711;       // con
 inline constexpr ModelHeaderFlag kNoJobBarcode{194, 21};
 // Custom sizes print on both sides (within the header's duplex size limits).
 inline constexpr ModelHeaderFlag kCustomSizeDuplex = kBookletLinkedDuplex;
+// The model has no driver fonts (set until the model file lists one).
+inline constexpr ModelHeaderFlag kNoDriverFonts{214, 9};
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
