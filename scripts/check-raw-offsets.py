@@ -47,6 +47,10 @@ and writes that still go by a bare offset:
   ModelHeaderFlag kNoPoster{210, 0}
                                  a flag spelt by offset and bit in a test
                                  instead of taken from model_header.h
+  MainAt<WORD>(pMain, 902), At<DWORD>(pSetup, 16),
+  At<WORD>(m_pModelHeader, 296)  the by-offset readers of the PrintTicket
+                                 capabilities, the document start and the
+                                 quick-print tab
 
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
@@ -95,6 +99,10 @@ PATTERNS = [
     (("ReadMDField<", "ModelValue<"),
      re.compile(r"(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d")),
     (("HeaderDword(",), re.compile(r"HeaderDword\(\s*\d")),
+    # MainAt<T>(pMain, 902) (a main block by definition) and At<T>(pSetup,
+    # 16) / At<T>(m_pModelHeader, 296) of a record or header variable.
+    (("MainAt<",), re.compile(r"MainAt<[^<>()]+>\(\s*[^,()]*(?:\([^()]*\))?[^,()]*,\s*" + RAW)),
+    (("At<",), re.compile(r"At<[^<>()]+>\(\s*(?:" + RECORD_VARS[3:-1] + "|" + HEADER_VARS[3:-1] + r")\s*,\s*" + RAW)),
     # The two-argument header word, flag word and bit helpers by offset:
     # HeaderDword(pHeader, 198), HeaderWord(Header(), 302),
     # HeaderBit(pHeader, 190, 27) (a test fixture's SetHeaderWord(296, 1)
@@ -232,6 +240,10 @@ SELF_TEST_RAW = [
     'WORD ad = HeaderWord(ModelHeader(), 302);\n',
     'bool ae = HeaderBit(pHeader, 190, 27);\n',
     'DWORD af = HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17);\n',
+    'WORD aj = MainAt<WORD>(pMain, 902);\n',
+    'BYTE ak = MainAt<BYTE>(pd->GetMainPrivateData(), 997);\n',
+    'DWORD al = At<DWORD>(pSetup, 16) & 0x40000;\n',
+    'WORD am = At<WORD>(m_pModelHeader, 296);\n',
 ]
 SELF_TEST_NAMED = [
     'bool p = Has(pHeader, mh::kSeveralLeanPrintLevels);\n',
@@ -251,6 +263,7 @@ SELF_TEST_NAMED = [
     'WORD ag = HeaderWord(pHeader, kHeaderHighLevels) + HeaderWord(pHeader, kList + 2 * i);\n',
     'w.pd.SetHeaderWord(296, 1); HeaderWord(292, 1); pd->SetHeaderDword(190, 0x08000000u);\n',
     'bool ah = HeaderHas(pHeader, mh::kOemModel) && HeaderOf(this).Has(mh::kColorTrapping);\n',
+    'WORD an = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge)) + At<WORD>(pTray, 16) + ReadAt<WORD>(pMain, kNamed);\n',
 ]
 
 
