@@ -44,9 +44,10 @@ and writes that still go by a bare offset:
                                  a local copy of a header flag word named by
                                  its offset, masked or shifted (the
                                  ModelHeaderWords view itself excepted)
-  ModelHeaderFlag kNoPoster{210, 0}
-                                 a flag spelt by offset and bit in a test
-                                 instead of taken from model_header.h
+  ModelHeaderFlag kNoPoster{210, 0}, Has(ModelHeaderFlag{206, 7})
+                                 a flag spelt by offset and bit anywhere but
+                                 model_header.h (and the tests' support file
+                                 of unassigned bits)
   MainAt<WORD>(pMain, 902), At<DWORD>(pSetup, 16),
   At<WORD>(m_pModelHeader, 296)  the by-offset readers of the PrintTicket
                                  capabilities, the document start and the
@@ -141,8 +142,9 @@ HEADER_DEFINITIONS = {
 # (`h206 & kLogonName`, `(h194 >> 26) & 0xF`); `words.h206` is counted above.
 FLAG_WORD_COPY = re.compile(r"h(?:19[048]|20[26]|21[048])\s*(?:&(?!&)|>>)")
 
-# A flag spelt by offset and bit (`ModelHeaderFlag kNoPoster{210, 0}`); in
-# a test it stands for a named flag of the header.
+# A flag spelt by offset and bit (`ModelHeaderFlag kNoPoster{210, 0}`,
+# `header.Has(ModelHeaderFlag{206, 7})`): every flag is named once, in
+# model_header.h (a test's support file names the unassigned bits).
 FLAG_LITERAL = re.compile(r"ModelHeaderFlag(?:\s+\w+)?\s*\{\s*\d")
 
 # A constant that only spells the offset of a header flag word
@@ -203,14 +205,9 @@ def places(text, rel):
     if rel not in HEADER_DEFINITIONS:
         # `words.h206` is counted above.
         found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
-        if is_test(rel) and "ModelHeaderFlag" in text:
+        if "ModelHeaderFlag" in text:
             found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
     return found
-
-
-def is_test(rel):
-    parts = rel.split(os.sep)
-    return "tests" in parts or parts[-1].endswith(("_test.cpp", "_tests.cpp"))
 
 
 # The forms the check counts, one a line (the lines marked raw), beside
@@ -240,6 +237,7 @@ SELF_TEST_RAW = [
     'WORD ad = HeaderWord(ModelHeader(), 302);\n',
     'bool ae = HeaderBit(pHeader, 190, 27);\n',
     'DWORD af = HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17);\n',
+    'bool ai = header.Has(ModelHeaderFlag{206, 7});\n',
     'WORD aj = MainAt<WORD>(pMain, 902);\n',
     'BYTE ak = MainAt<BYTE>(pd->GetMainPrivateData(), 997);\n',
     'DWORD al = At<DWORD>(pSetup, 16) & 0x40000;\n',
@@ -264,12 +262,14 @@ SELF_TEST_NAMED = [
     'w.pd.SetHeaderWord(296, 1); HeaderWord(292, 1); pd->SetHeaderDword(190, 0x08000000u);\n',
     'bool ah = HeaderHas(pHeader, mh::kOemModel) && HeaderOf(this).Has(mh::kColorTrapping);\n',
     'WORD an = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge)) + At<WORD>(pTray, 16) + ReadAt<WORD>(pMain, kNamed);\n',
+    'bool ao = ModelHeader(p).Has(ModelHeaderFlag{kLow.offset, kLow.bit + i});\n',
 ]
 
 
 def self_test():
     text = "".join(SELF_TEST_RAW + SELF_TEST_NAMED)
-    at = places(text, os.path.join("tests", "sample_test.cpp"))
+    # A product file: a flag spelt by offset and bit counts there too.
+    at = places(text, os.path.join("driver", "sample.cpp"))
     n = len(at)
     lines = sorted({text.count("\n", 0, pos) + 1 for pos in at})
     # The constants' definitions are not reads; every other raw line is one.
