@@ -146,6 +146,10 @@ FLAG_WORD_COPY = re.compile(r"h(?:19[048]|20[26]|21[048])\s*(?:&(?!&)|>>)")
 # `header.Has(ModelHeaderFlag{206, 7})`): every flag is named once, in
 # model_header.h (a test's support file names the unassigned bits).
 FLAG_LITERAL = re.compile(r"ModelHeaderFlag(?:\s+\w+)?\s*\{\s*\d")
+# The further flags of one declaration (`ModelHeaderFlag kA{214, 9}, kB{214,
+# 10};`), each counted at its brace.
+FLAG_LIST = re.compile(r"ModelHeaderFlag\s+\w+\s*\{[^{}]*\}((?:\s*,\s*\w+\s*\{[^{}]*\})+)")
+FLAG_LIST_ITEM = re.compile(r",\s*(\w+\s*\{\s*\d)")
 
 # A constant that only spells the offset of a header flag word
 # (`constexpr DWORD kModelCapsA = 190;`), and a header read through one.
@@ -207,6 +211,8 @@ def places(text, rel):
         found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
         if "ModelHeaderFlag" in text:
             found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
+            for m in FLAG_LIST.finditer(text):
+                found += [m.start(1) + i.start(1) for i in FLAG_LIST_ITEM.finditer(m.group(1))]
     return found
 
 
@@ -238,6 +244,8 @@ SELF_TEST_RAW = [
     'bool ae = HeaderBit(pHeader, 190, 27);\n',
     'DWORD af = HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17);\n',
     'bool ai = header.Has(ModelHeaderFlag{206, 7});\n',
+    'constexpr ModelHeaderFlag kA{214, 9},\n',
+    '    kB{214, 10};\n',
     'WORD aj = MainAt<WORD>(pMain, 902);\n',
     'BYTE ak = MainAt<BYTE>(pd->GetMainPrivateData(), 997);\n',
     'DWORD al = At<DWORD>(pSetup, 16) & 0x40000;\n',
@@ -263,6 +271,7 @@ SELF_TEST_NAMED = [
     'bool ah = HeaderHas(pHeader, mh::kOemModel) && HeaderOf(this).Has(mh::kColorTrapping);\n',
     'WORD an = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge)) + At<WORD>(pTray, 16) + ReadAt<WORD>(pMain, kNamed);\n',
     'bool ao = ModelHeader(p).Has(ModelHeaderFlag{kLow.offset, kLow.bit + i});\n',
+    'constexpr ModelHeaderFlag kC = mh::kNoDriverFonts, kD = mh::kNoSubstitutionB;\n',
 ]
 
 
