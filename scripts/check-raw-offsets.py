@@ -13,6 +13,8 @@ and writes that still go by a bare offset:
   ReadMDField<T>(pHeader, 198)   a byte-offset read of the model header
   ModelValue<T>(pModel, 226)     (also the renderer's bounded ModelValue)
   HeaderDword(198)               the tab helper's header word by offset
+  HeaderDword(pHeader, 198), HeaderWord(Header(), 302),
+  HeaderBit(pHeader, 190, 27)    the two-argument header helpers by offset
   s.Main<BYTE>(1028), MainBit(16, 7), MainGet<WORD>(m, 64)
                                  the by-offset helpers of the PDL job settings
                                  and the PrintTicket reader
@@ -42,9 +44,14 @@ and writes that still go by a bare offset:
                                  a local copy of a header flag word named by
                                  its offset, masked or shifted (the
                                  ModelHeaderWords view itself excepted)
-  ModelHeaderFlag kNoPoster{210, 0}
-                                 a flag spelt by offset and bit in a test
-                                 instead of taken from model_header.h
+  ModelHeaderFlag kNoPoster{210, 0}, Has(ModelHeaderFlag{206, 7})
+                                 a flag spelt by offset and bit anywhere but
+                                 model_header.h (and the tests' support file
+                                 of unassigned bits)
+  MainAt<WORD>(pMain, 902), At<DWORD>(pSetup, 16),
+  At<WORD>(m_pModelHeader, 296)  the by-offset readers of the PrintTicket
+                                 capabilities, the document start and the
+                                 quick-print tab
 
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
@@ -93,6 +100,16 @@ PATTERNS = [
     (("ReadMDField<", "ModelValue<"),
      re.compile(r"(?:ReadMDField|ModelValue)<[^<>()]+>\(\s*" + HEADER_VARS + r"\s*,\s*\d")),
     (("HeaderDword(",), re.compile(r"HeaderDword\(\s*\d")),
+    # MainAt<T>(pMain, 902) (a main block by definition) and At<T>(pSetup,
+    # 16) / At<T>(m_pModelHeader, 296) of a record or header variable.
+    (("MainAt<",), re.compile(r"MainAt<[^<>()]+>\(\s*[^,()]*(?:\([^()]*\))?[^,()]*,\s*" + RAW)),
+    (("At<",), re.compile(r"At<[^<>()]+>\(\s*(?:" + RECORD_VARS[3:-1] + "|" + HEADER_VARS[3:-1] + r")\s*,\s*" + RAW)),
+    # The two-argument header word, flag word and bit helpers by offset:
+    # HeaderDword(pHeader, 198), HeaderWord(Header(), 302),
+    # HeaderBit(pHeader, 190, 27) (a test fixture's SetHeaderWord(296, 1)
+    # or HeaderWord(292, 1) sets one and is not counted).
+    (("HeaderDword(", "HeaderWord(", "HeaderBit("),
+     re.compile(r"Header(?:Dword|Word|Bit)\(\s*[A-Za-z_&*](?:[^,()]|\([^()]*\))*,\s*\d")),
     # The PrintTicket writers' Header32(pd, 206) and Header16(pd, 296), and
     # the print-option dialog's ModelWord(298).
     (("Header32(", "Header16("), re.compile(r"Header(?:32|16)\(\s*\w+\s*,\s*\d")),
@@ -125,9 +142,14 @@ HEADER_DEFINITIONS = {
 # (`h206 & kLogonName`, `(h194 >> 26) & 0xF`); `words.h206` is counted above.
 FLAG_WORD_COPY = re.compile(r"h(?:19[048]|20[26]|21[048])\s*(?:&(?!&)|>>)")
 
-# A flag spelt by offset and bit (`ModelHeaderFlag kNoPoster{210, 0}`); in
-# a test it stands for a named flag of the header.
+# A flag spelt by offset and bit (`ModelHeaderFlag kNoPoster{210, 0}`,
+# `header.Has(ModelHeaderFlag{206, 7})`): every flag is named once, in
+# model_header.h (a test's support file names the unassigned bits).
 FLAG_LITERAL = re.compile(r"ModelHeaderFlag(?:\s+\w+)?\s*\{\s*\d")
+# The further flags of one declaration (`ModelHeaderFlag kA{214, 9}, kB{214,
+# 10};`), each counted at its brace.
+FLAG_LIST = re.compile(r"ModelHeaderFlag\s+\w+\s*\{[^{}]*\}((?:\s*,\s*\w+\s*\{[^{}]*\})+)")
+FLAG_LIST_ITEM = re.compile(r",\s*(\w+\s*\{\s*\d)")
 
 # A constant that only spells the offset of a header flag word
 # (`constexpr DWORD kModelCapsA = 190;`), and a header read through one.
@@ -187,14 +209,11 @@ def places(text, rel):
     if rel not in HEADER_DEFINITIONS:
         # `words.h206` is counted above.
         found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
-        if is_test(rel) and "ModelHeaderFlag" in text:
+        if "ModelHeaderFlag" in text:
             found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
+            for m in FLAG_LIST.finditer(text):
+                found += [m.start(1) + i.start(1) for i in FLAG_LIST_ITEM.finditer(m.group(1))]
     return found
-
-
-def is_test(rel):
-    parts = rel.split(os.sep)
-    return "tests" in parts or parts[-1].endswith(("_test.cpp", "_tests.cpp"))
 
 
 # The forms the check counts, one a line (the lines marked raw), beside
@@ -219,6 +238,18 @@ SELF_TEST_RAW = [
     'DWORD m = Header32(pd, 206);\n',
     'WORD n = Header16(pd, 296);\n',
     'WORD o = ModelWord(298);\n',
+    'bool ab = Has(HeaderDword(pHeader, 198), 30);\n',
+    'WORD ac = ptjobs::HeaderWord(this, 292);\n',
+    'WORD ad = HeaderWord(ModelHeader(), 302);\n',
+    'bool ae = HeaderBit(pHeader, 190, 27);\n',
+    'DWORD af = HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17);\n',
+    'bool ai = header.Has(ModelHeaderFlag{206, 7});\n',
+    'constexpr ModelHeaderFlag kA{214, 9},\n',
+    '    kB{214, 10};\n',
+    'WORD aj = MainAt<WORD>(pMain, 902);\n',
+    'BYTE ak = MainAt<BYTE>(pd->GetMainPrivateData(), 997);\n',
+    'DWORD al = At<DWORD>(pSetup, 16) & 0x40000;\n',
+    'WORD am = At<WORD>(m_pModelHeader, 296);\n',
 ]
 SELF_TEST_NAMED = [
     'bool p = Has(pHeader, mh::kSeveralLeanPrintLevels);\n',
@@ -235,12 +266,19 @@ SELF_TEST_NAMED = [
     'bool z = GetMain(16) && pdMain(3) && kH202x(2, 1);\n',
     'std::memcpy(&w, Header() + kH202Size, 4);\n',
     'bool aa = Has(pHeader, mdtest::kUnassignedFlag) && word194 & 1u;\n',
+    'WORD ag = HeaderWord(pHeader, kHeaderHighLevels) + HeaderWord(pHeader, kList + 2 * i);\n',
+    'w.pd.SetHeaderWord(296, 1); HeaderWord(292, 1); pd->SetHeaderDword(190, 0x08000000u);\n',
+    'bool ah = HeaderHas(pHeader, mh::kOemModel) && HeaderOf(this).Has(mh::kColorTrapping);\n',
+    'WORD an = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge)) + At<WORD>(pTray, 16) + ReadAt<WORD>(pMain, kNamed);\n',
+    'bool ao = ModelHeader(p).Has(ModelHeaderFlag{kLow.offset, kLow.bit + i});\n',
+    'constexpr ModelHeaderFlag kC = mh::kNoDriverFonts, kD = mh::kNoSubstitutionB;\n',
 ]
 
 
 def self_test():
     text = "".join(SELF_TEST_RAW + SELF_TEST_NAMED)
-    at = places(text, os.path.join("tests", "sample_test.cpp"))
+    # A product file: a flag spelt by offset and bit counts there too.
+    at = places(text, os.path.join("driver", "sample.cpp"))
     n = len(at)
     lines = sorted({text.count("\n", 0, pos) + 1 for pos in at})
     # The constants' definitions are not reads; every other raw line is one.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/xml_parser.h"
 #include "platform/strings.h"
@@ -118,7 +119,7 @@ void ExpectFields(const BYTE* p, std::initializer_list<FieldCase> cases, const s
   for (const FieldCase& c : cases) EXPECT_EQ(Field(p, c.offset, c.width), c.expected) << what << ", offset " << c.offset;
 }
 
-bool HeaderBit(const Built& b, DWORD word, int bit) { return (Field(b.Get(1, 0), word, 4) >> bit) & 1; }
+bool HeaderHas(const Built& b, ModelHeaderFlag flag) { return (Field(b.Get(1, 0), flag.offset, 4) >> flag.bit) & 1; }
 
 std::unique_ptr<CXMLParser> Loaded(const std::string& modelContent) {
   auto parser = std::make_unique<CXMLParser>();
@@ -647,8 +648,8 @@ TEST(XmlModelSections, MediaTypesSourcesBinsAndFinishers) {
                     "<Punch>3</Punch><Offset>1</Offset></F></Finisher>"},
        {"Output", "<Output><B><Finisher>0</Finisher><Sorter>1</Sorter></B><B><Finisher>0</Finisher></B></Output>"}}));
   ASSERT_TRUE(b->ok) << b->Error();
-  EXPECT_TRUE(HeaderBit(*b, 190, 3));
-  EXPECT_TRUE(HeaderBit(*b, 210, 27));
+  EXPECT_TRUE(HeaderHas(*b, model_header::kMediaTypeSelection));
+  EXPECT_TRUE(HeaderHas(*b, model_header::kUnspecifiedMediaType));
   ExpectFields(b->Get(4, 0), {{14, 2, 257}}, "plain");
   ExpectFields(b->Get(5, 0), {{32, 2, 1000}, {34, 2, 1000}, {36, 2, 800}, {38, 2, 800}}, "source defaults");
   ExpectFields(b->Get(5, 1), {{16, 8, 0x123456789ABCDEF0ull}, {32, 2, 4318}, {36, 2, 2970}}, "source 1");
@@ -657,8 +658,8 @@ TEST(XmlModelSections, MediaTypesSourcesBinsAndFinishers) {
   ExpectFields(b->Get(6, 1), {{20, 1, 0}}, "bin without a sorter");
 
   auto empty = Build(Model());
-  EXPECT_TRUE(HeaderBit(*empty, 190, 3));
-  EXPECT_FALSE(HeaderBit(*empty, 210, 27));
+  EXPECT_TRUE(HeaderHas(*empty, model_header::kMediaTypeSelection));
+  EXPECT_FALSE(HeaderHas(*empty, model_header::kUnspecifiedMediaType));
   EXPECT_EQ(empty->Count(4), 0u);
 }
 
@@ -757,7 +758,7 @@ TEST(XmlModelSections, DriverFonts) {
   ExpectFields(f, {{4, 4, 68}, {12, 2, 2}, {14, 2, 12}, {16, 4, 26}, {20, 2, 15}, {22, 4, 52}}, "two fonts");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(f + 26)), u"Arial Narrow");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(f + 52)), u"Courier");
-  EXPECT_FALSE(HeaderBit(*b, 214, 9));
+  EXPECT_FALSE(HeaderHas(*b, model_header::kNoDriverFonts));
 
   auto text = Build(Model({{"Driver_Fonts", "<Driver_Fonts>3,\"Line Printer\"</Driver_Fonts>"}}));
   ASSERT_TRUE(text->ok);
@@ -766,7 +767,7 @@ TEST(XmlModelSections, DriverFonts) {
 
   auto empty = Build(Model());
   ExpectFields(empty->Get(11, 0), {{4, 4, 16}, {12, 2, 0}}, "no fonts");
-  EXPECT_TRUE(HeaderBit(*empty, 214, 9));
+  EXPECT_TRUE(HeaderHas(*empty, model_header::kNoDriverFonts));
 }
 
 TEST(XmlModelSections, BinaryTables) {

@@ -2,6 +2,7 @@
 // document, and the copies, paper source and media type of the pass's entry
 // put into the DEVMODE and its pdMain, with the indexes of the model's
 // records.
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,12 +104,12 @@ TEST_F(CarbonCopyPassTest, ThePassTakesItsEntry) {
     driver.SetCarbonCopyIndex(c.dwPass);
     EXPECT_EQ(driver.SetupCarbonCopyPass(&job, reinterpret_cast<DEVMODEW*>(dm.data()), c.name), c.bApplied);
     const auto* p = reinterpret_cast<const DEVMODEW*>(dm.data());
-    EXPECT_EQ(MainAt<WORD>(dm, 2656), c.wSetCopies);
+    EXPECT_EQ(MainAt<WORD>(dm, offsetof(PDMAIN, wCarbonCopySetCount)), c.wSetCopies);
     EXPECT_EQ(p->dmCopies, c.sCopies);
     EXPECT_EQ(p->dmDefaultSource, c.sSource);
     EXPECT_EQ(p->dmMediaType, c.dwMedia);
-    EXPECT_EQ(MainAt<WORD>(dm, 368), c.wSourceIndex);
-    EXPECT_EQ(MainAt<WORD>(dm, 370), c.wMediaIndex);
+    EXPECT_EQ(MainAt<WORD>(dm, offsetof(PDMAIN, Paper.wSourceIdx)), c.wSourceIndex);
+    EXPECT_EQ(MainAt<WORD>(dm, offsetof(PDMAIN, Paper.wMediaTypeIdx)), c.wMediaIndex);
   }
   driver.SetCarbonCopyIndex(0);
 }

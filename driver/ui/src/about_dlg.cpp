@@ -29,7 +29,7 @@ constexpr char kSharedFilesKey[] = "SOFTWARE\\Morvade Quel\\Shared Files";
 constexpr char kVersionFile[] = "JtRX3D.ini";
 constexpr char kVersionSection[] = "Version Number";
 // Bit 18 of the model header's word at 206: the model's own label.
-constexpr ModelHeaderFlag kOwnAboutLabel{206, 18};
+using model_header::kOwnAboutLabel;
 
 int At(double fraction, int size) { return static_cast<int>(fraction * size); }
 

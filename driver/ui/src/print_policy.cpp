@@ -84,8 +84,8 @@ T At(const PDMAIN* p, size_t offset) {
   std::memcpy(&v, reinterpret_cast<const BYTE*>(p) + offset, sizeof v);
   return v;
 }
-bool TwoSided(const PDMAIN* p) { return (At<WORD>(p, 64) & 0x6) == 0x6; }
-bool Interleaved(const PDMAIN* p) { return (At<DWORD>(p, 148) & 0x1) != 0; }
+bool TwoSided(const PDMAIN* p) { return (At<WORD>(p, offsetof(PDMAIN, Duplex.wFlags)) & 0x6) == 0x6; }
+bool Interleaved(const PDMAIN* p) { return (At<DWORD>(p, offsetof(PDMAIN, Interleave.dwFlags)) & 0x1) != 0; }
 
 PDMAIN* MainOf(CPrinterData* pData, DEVMODEW* pDevMode) {
   PrivateBlockHeader* p = pData && pDevMode ? pData->FindMainPrivateData(pDevMode) : nullptr;
@@ -516,7 +516,7 @@ INT CPrintOption::GetPolicyVerdict(CPrinterData* pData) {
     const BYTE* t = c[3] ? c + 3 : c[0] ? c : nullptr;
     if (!t || t[1] != 1) return ShowPolicyRestrictions(pData);
     if (t[2] == 1 || t[2] == 3) return 7;
-    if (t[2] == 2 && (At<WORD>(p, 408) & 0x7) != 2) return 7;
+    if (t[2] == 2 && (At<WORD>(p, offsetof(PDMAIN, Color.wColorMode)) & 0x7) != 2) return 7;
   }
   return ShowPolicyRestrictions(pData);
 }

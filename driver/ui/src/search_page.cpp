@@ -245,7 +245,7 @@ void CSearchPrinterPage::OnInitDialog() {
     DebugPrint("CSearchPrinterPage: the model list or the columns could not be set up\n");
     return;
   }
-  if (m_pData) m_bOem = ::ModelHeader(m_pData->GetModelHeader()).Has(ModelHeaderFlag{190, 27});
+  if (m_pData) m_bOem = ::ModelHeader(m_pData->GetModelHeader()).Has(model_header::kOemModel);
   m_bOldHeaderMarks = LoadHeaderSortMarks(m_hTemplates, &m_hSortAscending, &m_hSortDescending);
   constexpr ButtonTip kTips[] = {{kIdSave, 8463}, {kIdAdd, 8464}, {kIdCheckConnection, 8468}, {kIdRefresh, 8467}};
   m_hTips = CreateButtonTips(m_hWnd, m_pData, kTips, static_cast<int>(std::size(kTips)));

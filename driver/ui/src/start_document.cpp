@@ -143,8 +143,8 @@ INT StatusAndPopups(HDC hdc, CPrinterData& pd, const ModelDataRecord* pHeader) {
   DWORD dwMonitor = 0, dwNotify = 0;
   if (bMonitorPath && ReadNotifyModes(hdc, pd) == 1) {
     pMain = pd.GetMainPrivateData();
-    const WORD wMonitorMode = MainAt<WORD>(pMain, 998) & 0x3;
-    const WORD wNotifyMode = MainAt<WORD>(pMain, 2020) & 0x3;
+    const WORD wMonitorMode = MainAt<WORD>(pMain, offsetof(PDMAIN, wStatusMonitor)) & 0x3;
+    const WORD wNotifyMode = MainAt<WORD>(pMain, offsetof(PDMAIN, wPrintNotify)) & 0x3;
     dwMonitor = wMonitorMode == 2 ? PrinterDword(pd, "StatusMonitor") : wMonitorMode;
     dwNotify = wNotifyMode == 2 ? PrinterDword(pd, "PrintNotify") : wNotifyMode;
   }
@@ -158,7 +158,7 @@ INT StatusAndPopups(HDC hdc, CPrinterData& pd, const ModelDataRecord* pHeader) {
   if (wMajor == 14 || wMajor == 15) {
     bPopup = EventValues().dwPopupTrigger1 || EventValues().dwPopupTrigger2;
   } else {
-    bPopup = (MainAt<WORD>(pMain, 64) & 0x2) || (MainAt<WORD>(pMain, 68) & 0x1);
+    bPopup = (MainAt<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags)) & 0x2) || (MainAt<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags)) & 0x1);
   }
   if (bPopup && (zv::version::IsVistaOrLater() || pd.IsWinNT())) {
     const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
@@ -364,7 +364,7 @@ INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn) {
   }
 
   // Step 4.
-  if (EventValues().dwPreview || MainAt<BYTE>(pd->GetMainPrivateData(), 997)) {
+  if (EventValues().dwPreview || MainAt<BYTE>(pd->GetMainPrivateData(), offsetof(PDMAIN, bPreview))) {
     const DWORD cx = static_cast<DWORD>(GetSystemMetrics(16));
     const DWORD cy = static_cast<DWORD>(GetSystemMetrics(17));
     pd->SetUserReg("SM_CXFULLSCREEN", &cx, REG_DWORD, sizeof(cx));
@@ -493,7 +493,7 @@ INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn) {
   if (pd->GetMainPrivateData()) {
     ReadJobRetention(hdc, *pd);
     const PrivateBlockHeader* pMain = pd->GetMainPrivateData();
-    if ((MainAt<DWORD>(pMain, 16) & kMailboxSelected) &&
+    if ((MainAt<DWORD>(pMain, offsetof(PDMAIN, dwFlags)) & kMailboxSelected) &&
         (MainAt<DWORD>(pMain, offsetof(PDMAIN, dwJobRetention)) & kJobRetentionModeMask) == 7) {
       PromptLock lock;
       CPrintOption option;

@@ -6,12 +6,12 @@
 
 namespace zv::uifeat::about {
 
-inline constexpr ModelHeaderFlag kOemBranded{190, 27};          // pictures from the OEM resource module
-inline constexpr ModelHeaderFlag kFamilyIsModelNumber{198, 30};  // the model family is the word at +250
-inline constexpr ModelHeaderFlag kNoticeLine{206, 18};          // the red notice line says string 2003
-inline constexpr ModelHeaderFlag kNoPlugIns{206, 31};           // no plug-ins button; the monitor's /GDI switch
-inline constexpr ModelHeaderFlag kFamilyHidesPlugIns{214, 8};   // two families hide the plug-ins button
-inline constexpr ModelHeaderFlag kPrintNotifications{214, 16};  // print notifications offered
+using model_header::kOemBranded;
+using model_header::kFamilyIsModelNumber;
+using model_header::kNoticeLine;
+using model_header::kNoPlugIns;
+using model_header::kFamilyHidesPlugIns;
+using model_header::kPrintNotifications;
 
 struct AboutModel {
   explicit AboutModel(const ModelDataRecord* pHeader) : header(pHeader), record(pHeader) {}

@@ -55,7 +55,7 @@ constexpr DWORD kPolicyInForce = 1, kPolicyAuthentication = 17, kPolicyOverride 
 constexpr INT kMaxLoginNameChars = 321;
 constexpr DWORD kOptionUserLoginSwitchedOn = 1u << 3;
 // The device takes the address switch and the front-panel message.
-constexpr ModelHeaderFlag kAddressFlag{190, 25};
+using model_header::kAddressFlag;
 
 constexpr DlgControlString kShortTexts[] = {
     {1900, 3412}, {1011, 3413}, {1903, 3414}, {1904, 3405}, {1518, 3415}, {1901, 3416}, {1909, 3417},

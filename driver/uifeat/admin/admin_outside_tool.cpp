@@ -19,8 +19,6 @@
 
 namespace {
 
-// The model offers the tool (W210.23).
-constexpr ModelHeaderFlag kToolOffered{210, 23};
 constexpr UINT kToolFailedText = 8902, kToolFailedCaption = 972;
 
 // The outside print-management tool is the product's settings component
@@ -65,7 +63,7 @@ bool CAdminDlg2::GetSpoolerPrinterName(WCHAR* pszName, size_t cch) {
 }
 
 bool CAdminDlg2::IsOutsideToolOffered(bool bServerAndUniversalRules) {
-  if (!m_pModelHeader || !ModelHeader(m_pModelHeader).Has(kToolOffered)) return false;
+  if (!m_pModelHeader || !ModelHeader(m_pModelHeader).Has(model_header::kAutoConfigToolGetsPrinter)) return false;
   CApiPrinterData* pd = GetPrinterData();
   if (bServerAndUniversalRules) {
     if (IsPrinterOnServer()) return false;

@@ -34,7 +34,7 @@ constexpr DWORD kMonoLock = 1u << 7;
 constexpr WORD kProcBit3 = 1u << 3, kProcBit4 = 1u << 4, kProcGloss = 1u << 5, kProcBit6 = 1u << 6,
                kProcBit7 = 1u << 7, kProcBit12 = 1u << 12;
 // Kind-5 models: the lock clears colour-processing bit 4 (else sets it).
-constexpr ModelHeaderFlag kMonoLockClearsBit4{214, 25};
+using model_header::kMonoLockClearsBit4;
 
 // pdMain's colour option bit 3 (+412), which only colour printing uses.
 constexpr DWORD kColorOptionBit3 = 1u << 3;

@@ -26,14 +26,6 @@ namespace ac = zv::autoconfig;
 using zv::uifeat::kDevAutoConfig;
 using zv::uifeat::kDevMemoryEdit;
 
-namespace {
-// The newer tool receives the printer name (and the empty-model message is
-// 1956); the hard disk counts only above 16 GB and the second storage kind
-// follows the hard disk.
-constexpr ModelHeaderFlag kPrinterNameToTool{210, 23};
-constexpr ModelHeaderFlag kStorageBySize{214, 26};
-}  // namespace
-
 // The page's entries as the unit recognition's target: every change goes
 // through SetOptionState on the entry's tree item.
 class CControlSetDevice::UnitTarget final : public ac::OptionUnitTarget {
@@ -50,7 +42,7 @@ class CControlSetDevice::UnitTarget final : public ac::OptionUnitTarget {
     p_.m_hCurrentItem = p_.m_items[i];
     p_.SetOptionState(p_.m_items[i], nAction, 0);
   }
-  bool UnitStorageBySize() const override { return header_.Present() && header_.Has(kStorageBySize); }
+  bool UnitStorageBySize() const override { return header_.Present() && header_.Has(model_header::kHardDiskBySize); }
   WORD UnitRamDiskMinimum() const override { return header_.Present() ? header_.RotateSeparationMemory() : WORD{0}; }
   void HardDiskFound(INT) override { p_.DisableRamDisk(); }
   void RamDiskWithTooLittleMemory(INT i) override {
@@ -219,7 +211,7 @@ bool CControlSetDevice::W9xAutoSetup(bool bInteractive) {
   std::string shown = head + deviceShown + kResultRoot;
   if (bNewer) {
     std::string tail = " /F:JACT2";
-    if (header.Present() && header.Has(kPrinterNameToTool)) tail += " \"/P:" + Escaped(tp.printer) + "\"";
+    if (header.Present() && header.Has(model_header::kAutoConfigToolGetsPrinter)) tail += " \"/P:" + Escaped(tp.printer) + "\"";
     line += tail;
     shown += tail;
   }
@@ -345,7 +337,7 @@ bool CControlSetDevice::TakeToolFindings(HKEY hKey, bool bInteractive) {
   const ModelHeaderWords words(m_pModelHeader);
   if (words.ModelCode() == 3 && (model.rfind("A3-", 0) == 0 || model.rfind("A4-", 0) == 0)) model.erase(0, 3);
   if (model.empty()) {
-    ShowMessage(hPage, header.Present() && header.Has(kPrinterNameToTool) ? 1956 : 1954, 1950, MB_ICONWARNING);
+    ShowMessage(hPage, header.Present() && header.Has(model_header::kAutoConfigToolGetsPrinter) ? 1956 : 1954, 1950, MB_ICONWARNING);
     return false;
   }
   std::string container = szDriver;

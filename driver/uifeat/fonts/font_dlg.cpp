@@ -56,7 +56,8 @@ namespace {
 
 constexpr WORD kGroupBitmapDefault = 16;
 // Both set: the model offers no device-font substitution.
-constexpr ModelHeaderFlag kNoSubstitutionA{214, 9}, kNoSubstitutionB{214, 10};
+using model_header::kNoSubstitutionA;
+using model_header::kNoSubstitutionB;
 constexpr DWORD kSetupReadLimit = 6936;
 
 

@@ -19,7 +19,7 @@ using namespace imaging::bits;
 namespace {
 
 constexpr WORD kImageOptionBits = 0xFBC7;      // +648 bits 0-2, 6-9, 11-15
-constexpr ModelHeaderFlag kBarcodeWidthAdjust{214, 17};
+using model_header::kBarcodeWidthAdjust;
 
 bool Differs(DWORD a, DWORD b, DWORD mask) { return ((a ^ b) & mask) != 0; }
 

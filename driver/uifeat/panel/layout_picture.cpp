@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "uifeat/gutter_shift.h"
 #include "uifeat/sheet_placement.h"
 
 namespace panel {
+
+namespace mh = model_header;
 
 namespace {
 
@@ -33,8 +36,6 @@ WORD RecordWord(const BYTE* pRecord, size_t offset) {
   return w;
 }
 
-WORD HeaderWord(const ModelDataRecord* p, DWORD offset) { return p ? ReadMDField<WORD>(p, offset) : 0; }
-DWORD HeaderDword(const ModelDataRecord* p, DWORD offset) { return p ? ReadMDField<DWORD>(p, offset) : 0; }
 
 bool IsTurningCount(WORD n) { return n == 2 || n == 6 || n == 8 || n == 12; }
 
@@ -130,7 +131,7 @@ double ShiftRatio(const Ctx& c, double shift, bool horizontal, WORD o) {
 
 // --- finishing marks ---
 
-bool HasEdgeOption(const Ctx& c) { return (HeaderDword(c.in.device.pModelHeader, 210) & (1u << 17)) != 0; }
+bool HasEdgeOption(const Ctx& c) { return ModelHeader(c.in.device.pModelHeader).Has(mh::kFeedingEdge); }
 
 const BYTE* SelectedRecord(const Ctx& c) {
   const WORD idx = c.m.Paper.wDestPaperSizeIdx;
@@ -145,8 +146,8 @@ bool IsRotatable(const Ctx& c) {
   const WORD n = c.m.Paper.wDestPaperSizeIdx;
   const bool below = static_cast<INT>(n) < c.in.nRecordCount;
   const WORD id = rec ? RecordWord(rec, 12) : 0;
-  if (HeaderDword(h, 202) & (1u << 3)) return below && rec && (id == 380 || id == 385);
-  const WORD m0 = HeaderWord(h, 270), m1 = HeaderWord(h, 272);
+  if (ModelHeader(h).Has(mh::kLimitRc)) return below && rec && (id == 380 || id == 385);
+  const WORD m0 = ModelHeader(h).RcSizeLower(), m1 = ModelHeader(h).RcSizeUpper();
   if (m0 || m1) {
     if (!below || n >= 32) return false;
     return n < 16 ? ((m0 >> n) & 1) != 0 : ((m1 >> (n - 16)) & 1) != 0;
@@ -412,7 +413,7 @@ void PunchHoles(Ctx& c, const RECT& s, WORD o) {
 // paint leaves it (the turned-sheet bit and the edge band's orientation).
 void GutterShift(Ctx& c, WORD o, bool bOnePerSheet) {
   const gutter::Inputs gin =
-      gutter::ReadInputs(c.m, HeaderDword(c.in.device.pModelHeader, 210), c.in.device.bLongEdgeFeed, c.in.dmOrientation);
+      gutter::ReadInputs(c.m, ModelHeader(c.in.device.pModelHeader).FlagWord(mh::kFeedingEdge), c.in.device.bLongEdgeFeed, c.in.dmOrientation);
   bool bCrossed = false;
   INT nDirection = +1;
   if (bOnePerSheet) {
@@ -927,7 +928,7 @@ TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt
 // ---- The duplex sheet ----------------------------------------------------------
 
 BindingSide DuplexBindingSide(const PDMAIN& m, const ModelDataRecord* pHeader, WORD o) {
-  const bool bOption = (HeaderDword(pHeader, 210) & (1u << 17)) && (m.wFeedingEdge & (1u << 9));
+  const bool bOption = ModelHeader(pHeader).Has(mh::kFeedingEdge) && (m.wFeedingEdge & (1u << 9));
   const WORD wMode = m.Duplex.wDuplex & 0x3FFF;
   const bool bVertical = (o == 1 && wMode == 2) || (o == 2 && wMode != 2);
   const int st = m.Staple.wStaple & 0xFF;
@@ -1135,7 +1136,7 @@ void DuplexPicture(Ctx& c, const RECT& s, WORD o) {
 
 // ---- The booklet sheet ----------------------------------------------------------
 
-bool BookletFlag(const Ctx& c) { return (HeaderDword(c.in.device.pModelHeader, 198) & (1u << 7)) != 0; }
+bool BookletFlag(const Ctx& c) { return ModelHeader(c.in.device.pModelHeader).Has(mh::kBookletLinkedDuplex); }
 
 WORD BookletOrientation(const Ctx& c, WORD n) {
   // A booklet sheet holds two pages side by side: it lies against the page

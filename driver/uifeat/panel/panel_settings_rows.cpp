@@ -21,6 +21,8 @@
 
 namespace zv::uifeat {
 
+namespace mh = model_header;
+
 namespace {
 
 template <typename T>
@@ -37,7 +39,6 @@ void Wr(void* p, size_t offset, T v) {
 
 bool Bit(DWORD v, int b) { return (v >> b) & 1u; }
 
-DWORD HeaderDword(const ModelDataRecord* p, DWORD offset) { return p ? ReadMDField<DWORD>(p, offset) : 0; }
 
 std::u16string Widen(const std::string& s) { return zv::Utf8ToUtf16(s); }
 
@@ -232,12 +233,12 @@ void CPanelSettingsList::UpdateRow9162(bool bOn, const TreeListNode* pGroup) {
 }
 
 void CPanelSettingsList::UpdateRow986(bool bOn, const TreeListNode* pGroup) {
-  if (!m_hPanel || !Header() || !Bit(HeaderDword(Header(), 190), 26)) return;
+  if (!m_hPanel || !Header() || !ModelHeader(Header()).Has(mh::kTandemPrinting)) return;
   UpdateOnOffRow(986, bOn, pGroup);
 }
 
 void CPanelSettingsList::UpdateJobSpoolPrint(bool bOn, const TreeListNode* pGroup) {
-  if (!m_hPanel || !Header() || !Bit(HeaderDword(Header(), 210), 12)) return;
+  if (!m_hPanel || !Header() || !ModelHeader(Header()).Has(mh::kSpoolAndPrint)) return;
   UpdateOnOffRow(6700, bOn, pGroup);
 }
 
@@ -482,7 +483,7 @@ void CPanelSettingsList::UpdateColorAdjustment(BYTE bOn, WORD wAdjustment, const
     return;
   }
   rows::ColorAdjInputs in;
-  in.bCapable = Bit(HeaderDword(Header(), 210), 21);
+  in.bCapable = ModelHeader(Header()).Has(mh::kColourReproductionModes);
   in.wAdjust13Count = ModelHeader(Header()).CustomColorTables();
   in.dwPdlClass = Setup()->bPdlId;
   if (m_pData && wAdjustment == 14) {
@@ -519,9 +520,10 @@ void CPanelSettingsList::UpdateRow6483(WORD wLevel, const TreeListNode* pGroup) 
 void CPanelSettingsList::UpdateColorSettings(const PDMAIN* pBlock, const TreeListNode* pGroup) {
   if (!Ready() || !pBlock) return;
   const ModelDataRecord* pHeader = Header();
-  if (((HeaderDword(pHeader, 194) >> 26) & 0xFu) == 1 || !Bit(HeaderDword(pHeader, 190), 0)) return;
+  const ModelHeader header(pHeader);
+  if (header.Field(mh::kColourUiTypeBits) == 1 || !header.Has(mh::kColorDevice)) return;
   const PRINTER_SETUP* pSetup = Setup();
-  if (Bit(HeaderDword(pHeader, 198), 22) && pSetup && Bit(pSetup->dwOptionFlags, 10)) return;
+  if (header.Has(mh::kColourLockOption) && pSetup && Bit(pSetup->dwOptionFlags, 10)) return;
   static constexpr UINT kTexts[] = {300, 6460, 6461, 6462};
   const DWORD dwList = Rd<DWORD>(pBlock, 612);
   WCHAR szValue[400] = {};

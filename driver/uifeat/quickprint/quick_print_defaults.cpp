@@ -16,8 +16,8 @@ namespace {
 inline DWORD Bit(int n) { return 1u << n; }
 
 // Model flags of the comparison besides the named ones of the header.
-constexpr ModelHeaderFlag kDuplexSetsBooklet{198, 7};  // duplex follows through SetDuplex
-constexpr ModelHeaderFlag kComparesPanelBit{210, 8};   // pdMain +16 bit 29 counts
+using model_header::kDuplexSetsBooklet;
+using model_header::kComparesPanelBit;
 
 // The print-policy bits of pdMain +1816.
 constexpr DWORD kForceMono = 1u << 1;

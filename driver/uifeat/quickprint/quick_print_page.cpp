@@ -90,7 +90,7 @@ UINT CControlSetQuickPrint::ChooseTemplate() {
 void CControlSetQuickPrint::PrepareTrays() {
   m_bModelFamily3to5 = 0;
   if (m_pModelHeader) {
-    const WORD family = At<WORD>(m_pModelHeader, 184);
+    const WORD family = At<WORD>(m_pModelHeader, offsetof(MDModelHeaderRecord, wStapleType));
     m_bModelFamily3to5 = (family >= 3 && family <= 5) ? 1 : 0;
   }
   LoadOutputTrayTable();

@@ -15,9 +15,6 @@ namespace {
 
 inline DWORD Bit(int n) { return 1u << n; }
 
-// Model flags the summary reads besides the named ones of the header.
-constexpr ModelHeaderFlag kStapleModel{198, 23};   // the model staples
-constexpr ModelHeaderFlag kNoLeanPrint{202, 15};   // the model has no LeanPrint
 constexpr UINT kSummaryTitle = 5999;
 constexpr int kSummaryRows = 5;
 
@@ -204,11 +201,11 @@ CTreeList* CControlSetQuickPrint::GetSettingNodes() {
       case kQpDuplex: label = 8482; break;
       case kQpNup: label = (m_wLanguage & 0xFF) == 17 ? 6210 : 6211; break;
       case kQpLeanPrint:
-        if (header.Has(kNoLeanPrint)) continue;
+        if (header.Has(model_header::kLeanPrintUnavailable)) continue;
         label = 21;
         break;
       case kQpStaple:
-        if (!header.Has(kStapleModel)) continue;
+        if (!header.Has(model_header::kStapler)) continue;
         label = 455;
         break;
       case kQpPunch:

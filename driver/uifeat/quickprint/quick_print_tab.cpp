@@ -3,10 +3,12 @@
 // and the page's message and command routing.
 #include "quickprint/quick_print_tab.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "framework/model_header_words.h"
+#include "framework/modeldata/xml_model_header.h"
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
 #include "framework/private_block.h"
@@ -331,7 +333,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   } else if (m->wLeanPrintRestoreLevel & 0xF) {
     m_nLeanPrintLevel = m->wLeanPrintRestoreLevel & 0xF;
   } else {
-    const bool multi = At<WORD>(m_pModelHeader, 296) != 0 || Header().Has(model_header::kSeveralLeanPrintLevels);
+    const bool multi = At<WORD>(m_pModelHeader, offsetof(MDModelHeaderRecord, wLeanPrintLevels)) != 0 || Header().Has(model_header::kSeveralLeanPrintLevels);
     m_nLeanPrintLevel = (!Header().Has(model_header::kQualityRecordLift) && multi) ? 3 : 1;
   }
   // 14. One copy for PDL class 4.

@@ -253,6 +253,37 @@ inline constexpr ModelHeaderFlag kNoContinuousTone = kNoOption1711;       // con
 inline constexpr ModelHeaderFlag kNoJobBarcode{194, 21};
 // Custom sizes print on both sides (within the header's duplex size limits).
 inline constexpr ModelHeaderFlag kCustomSizeDuplex = kBookletLinkedDuplex;
+// The model has no driver fonts (set until the model file lists one); with
+// +214 bit 10 also set the model offers no device-font substitution.
+inline constexpr ModelHeaderFlag kNoDriverFonts{214, 9};
+inline constexpr ModelHeaderFlag kNoSubstitutionA = kNoDriverFonts;
+inline constexpr ModelHeaderFlag kNoSubstitutionB{214, 10};
+inline constexpr ModelHeaderFlag kHelpButton{206, 7};           // the help button and control 1895 are allowed
+inline constexpr ModelHeaderFlag kNoPublishing{214, 7};         // publishing is not offered (the profile's publishing test)
+inline constexpr ModelHeaderFlag kOwnHalftoneScreens{214, 28};  // the device accepts screens of the job's own
+// The low bit of the PostScript language level (bits 16-19 of +202).
+inline constexpr ModelHeaderFlag kPostScriptLevelLowBit{202, 16};
+// Second names of flags, in the words of the pages that read them.
+inline constexpr ModelHeaderFlag kNoPagePictures = kSecondHelpSeries;     // no picture or brand logo on the module pages
+inline constexpr ModelHeaderFlag kOemBranded = kSecondHelpSeries;         // pictures from the OEM resource module
+inline constexpr ModelHeaderFlag kCoverSourceBound = kUnspecifiedMediaType;
+inline constexpr ModelHeaderFlag kMonoGlossOff = kNoOption1711;
+inline constexpr ModelHeaderFlag kMonoLockClearsBit4 = kNoOption1711;
+inline constexpr ModelHeaderFlag kKeepsQualityClass = kQualityRecordResolution;
+inline constexpr ModelHeaderFlag kKeepsQualityMode = kQualityRecordLift;
+inline constexpr ModelHeaderFlag kOwnAboutLabel = kIdentificationPair;
+inline constexpr ModelHeaderFlag kNoticeLine = kIdentificationPair;       // the About box's red notice line says string 2003
+inline constexpr ModelHeaderFlag kNoPlugIns = kNoQuillcode;               // no plug-ins button; the monitor's /GDI switch
+inline constexpr ModelHeaderFlag kReducedImageOptions = kNoQuillcode;     // no optimisation row, no halftone button
+inline constexpr ModelHeaderFlag kFamilyHidesPlugIns = kPrologEpilogModules;  // two families hide the plug-ins button
+inline constexpr ModelHeaderFlag kPrintNotifications = kPrintCompletedStm;    // print notifications offered
+inline constexpr ModelHeaderFlag kFixedImageOptimisation = kGdiModeForcedPcl5e;  // image optimisation fixed on, not offered
+inline constexpr ModelHeaderFlag kCieRejection = kCieOptimization;        // CIE-based colour can be rejected
+inline constexpr ModelHeaderFlag kAddressFlag = kFrontPanelMessage;       // the administrator login page's address
+inline constexpr ModelHeaderFlag kDuplexSetsBooklet = kBookletLinkedDuplex;  // duplex follows through SetDuplex
+inline constexpr ModelHeaderFlag kComparesPanelBit = kRestrictedSizeList;
+inline constexpr ModelHeaderFlag kBarcodeWidthAdjust = kBarcodeAdjustment;  // barcode width adjustment offered
+inline constexpr ModelHeaderFlag kFamilyIsModelNumber = kSeriesFromModelNumber;  // the model family is the word at +250    // pdMain +16 bit 29 counts in the defaults test
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)

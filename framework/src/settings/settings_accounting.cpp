@@ -33,7 +33,8 @@
 #include "settings_record.h"
 
 using zv::settings::BoundedLength;
-using zv::settings::HeaderBit;
+using zv::settings::HeaderHas;
+namespace mh = model_header;
 using zv::settings::MayChangePrinterList;
 using zv::settings::ModelHeader;
 using zv::settings::PutRecordDword;
@@ -237,7 +238,7 @@ BOOL CDriverControl::GetJobAccountingCode(void* pRecord) {
   static constexpr char kCall[] = "GetJobAccountingCode";
   const ModelDataRecord* pHeader = CodeGetterHeader(kCall, pRecord);
   if (!pHeader) return FALSE;
-  if (!HeaderBit(pHeader, 198, 26) || !HeaderBit(pHeader, 190, 12)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
+  if (!HeaderHas(pHeader, mh::kExtendedAccounting) || !HeaderHas(pHeader, mh::kJobAccounting)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
   auto* pBuffer = static_cast<CHAR*>(pRecord);
   pBuffer[0] = 0;
   const ADMIN_FLAGS& a = m_pSetup->sAdminFlags;

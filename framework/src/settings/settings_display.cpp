@@ -24,7 +24,9 @@
 #include "settings_model_header.h"
 #include "settings_record.h"
 
-using zv::settings::HeaderBit;
+using zv::settings::HeaderHas;
+using zv::settings::HeaderView;
+namespace mh = model_header;
 using zv::settings::HeaderWord;
 using zv::settings::ModelHeader;
 using zv::settings::PutRecordDword;
@@ -138,8 +140,8 @@ DWORD* AdminWord(CDriverControl& dc) { return dc.GetSetup() ? &dc.GetSetup()->sA
 // record both switch it off.
 bool MonoLockdownApplies(CDriverControl& dc) {
   const ModelDataRecord* pHeader = ModelHeader(dc);
-  if (!pHeader || !HeaderBit(pHeader, 190, 0)) return false;
-  return !(HeaderBit(pHeader, 198, 22) && (dc.GetSetup()->dwOptionFlags & kMonoLockdownOptionBit));
+  if (!pHeader || !HeaderHas(pHeader, mh::kColorDevice)) return false;
+  return !(HeaderHas(pHeader, mh::kColourLockOption) && (dc.GetSetup()->dwOptionFlags & kMonoLockdownOptionBit));
 }
 
 }  // namespace
@@ -300,7 +302,7 @@ BOOL CDriverControl::GetPdlList(void* pRecord) {
   const ModelDataRecord* pHeader = ModelHeader(*this);
   if (!pHeader) return SetLastError(kCall, DCERR_INCOMPLETE), FALSE;
   const DWORD dwRoom = RecordDword(pRecord, 0);
-  const DWORD dwCount = HeaderWord(pHeader, 174);
+  const DWORD dwCount = HeaderView(pHeader).PdlCount();
   PutRecordDword(pRecord, 0, dwCount);
   if (dwRoom < dwCount) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   DWORD dwListed = 0;

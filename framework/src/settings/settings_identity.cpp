@@ -22,9 +22,9 @@
 #include "settings_model_header.h"
 
 using zv::settings::BoundedLength;
-using zv::settings::HeaderBit;
-using zv::settings::HeaderDword;
-using zv::settings::HeaderWord;
+using zv::settings::HeaderHas;
+using zv::settings::HeaderView;
+namespace mh = model_header;
 using zv::settings::ModelHeader;
 
 namespace {
@@ -36,22 +36,22 @@ constexpr size_t kIdentityTextChars = 259;
 constexpr char kUnitsChosenValue[] = "IsUserSetChange";
 constexpr WORD kEnglishUnitedStates = 1033;
 
-bool SupportsEmail(const ModelDataRecord* pHeader) { return HeaderBit(pHeader, 214, 18); }
+bool SupportsEmail(const ModelDataRecord* pHeader) { return HeaderHas(pHeader, mh::kEmailNotification); }
 
 bool TakesLongAddresses(const ModelDataRecord* pHeader) {
-  const DWORD dw194 = HeaderDword(pHeader, 194);
-  if (((dw194 >> 5) & 0xF) != 3) return false;
-  const WORD wSeries = HeaderBit(pHeader, 198, 30) ? HeaderWord(pHeader, 250) : static_cast<WORD>((dw194 >> 9) & 0xF);
+  const auto header = HeaderView(pHeader);
+  if (header.DeviceClassNibble() != 3) return false;
+  const WORD wSeries = static_cast<WORD>(header.SeriesCodeB());
   for (char c : {'$', '6', '*', '+', '7', '8', '9'})
     if (wSeries == static_cast<WORD>(c)) return true;
   return false;
 }
 
 bool SupportsFrontPanel(const ModelDataRecord* pHeader) {
-  if (HeaderBit(pHeader, 202, 0)) return true;
-  const bool b25 = HeaderBit(pHeader, 190, 25);
-  if (HeaderBit(pHeader, 206, 23)) return b25;
-  return b25 && !HeaderBit(pHeader, 190, 12);
+  if (HeaderHas(pHeader, mh::kJobAccountingPage)) return true;
+  const bool b25 = HeaderHas(pHeader, mh::kFrontPanelMessage);
+  if (HeaderHas(pHeader, mh::kUserLogin)) return b25;
+  return b25 && !HeaderHas(pHeader, mh::kJobAccounting);
 }
 
 void PutSlot(void* pRecord, DWORD v) { std::memcpy(pRecord, &v, sizeof(v)); }

@@ -38,7 +38,8 @@
 #include "settings_record.h"
 
 using zv::settings::BoundedLength;
-using zv::settings::HeaderBit;
+using zv::settings::HeaderHas;
+namespace mh = model_header;
 using zv::settings::HeaderWord;
 using zv::settings::MayChangePrinterList;
 using zv::settings::ModelHeader;
@@ -75,7 +76,8 @@ struct Limits {
 };
 
 Limits LimitsOf(const ModelDataRecord* pHeader) {
-  return Limits{HeaderWord(pHeader, 258) == 1, std::min<int>(HeaderWord(pHeader, 298), kMaxLongIdLength)};
+  return Limits{HeaderWord(pHeader, offsetof(MDModelHeaderRecord, wExtUserLogin)) == 1,
+                std::min<int>(HeaderWord(pHeader, offsetof(MDModelHeaderRecord, wMultiDomainCount)), kMaxLongIdLength)};
 }
 
 
@@ -235,7 +237,7 @@ BOOL CDriverControl::GetUserLoginCode(void* pRecord) {
   static constexpr char kCall[] = "GetUserLoginCode";
   const ModelDataRecord* pHeader = CodeGetterHeader(kCall, pRecord);
   if (!pHeader) return FALSE;
-  if (!HeaderBit(pHeader, 206, 23)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
+  if (!HeaderHas(pHeader, mh::kUserLogin)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
   auto* pBuffer = static_cast<CHAR*>(pRecord);
   pBuffer[0] = 0;
   PRINTER_SETUP& s = *m_pSetup;

@@ -2,11 +2,14 @@
 // (the 12-byte record header included).
 #pragma once
 
+#include "framework/model_header.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 
 namespace zv::settings {
+
+namespace mh = model_header;
 
 // The model header, or null without model data or header.
 inline const ModelDataRecord* ModelHeader(const CDriverControl& dc) {
@@ -20,6 +23,9 @@ inline WORD HeaderWord(const ModelDataRecord* pHeader, DWORD offset) { return Re
 inline bool HeaderBit(const ModelDataRecord* pHeader, DWORD offset, int bit) {
   return (HeaderDword(pHeader, offset) >> bit) & 1u;
 }
+// The model header by name (model_header.h), and one of its flags.
+inline ::ModelHeader HeaderView(const ModelDataRecord* pHeader) { return ::ModelHeader(pHeader); }
+inline bool HeaderHas(const ModelDataRecord* pHeader, ModelHeaderFlag flag) { return HeaderView(pHeader).Has(flag); }
 
 // Length of a text of at most `maximum` characters, or -1 when no terminator
 // comes within maximum + 1 characters: a caller's record has no size, so a

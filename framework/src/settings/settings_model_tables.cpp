@@ -28,7 +28,8 @@
 #include "platform/locale.h"
 #include "settings_model_header.h"
 
-using zv::settings::HeaderBit;
+using zv::settings::HeaderHas;
+namespace mh = model_header;
 using zv::settings::ModelHeader;
 
 namespace {
@@ -190,7 +191,7 @@ BOOL CDriverControl::LoadResourceDlls() {
   static constexpr char kCall[] = "LoadResourceDlls";
   if (!m_pModelData || !m_pDriverInfo || !m_pDriverInfo->pDriverPath) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   const ModelDataRecord* pHeader = ModelHeader(*this);
-  const bool bOem = HeaderBit(pHeader, 190, 27);
+  const bool bOem = HeaderHas(pHeader, mh::kOemModel);
   std::unique_ptr<CModuleMgr> mgr;
   if (m_wszPrinterName) mgr = std::make_unique<CModuleMgr>(m_wszPrinterName, m_hPrinter, false);
   if (!mgr) return SetLastError(kCall, DCERR_RESOURCE_MODULE), FALSE;
@@ -241,8 +242,8 @@ BOOL CDriverControl::GetLocalizedString(void* pRecord) {
   UINT uId = r.wStringId;
   INT n = -1;
   INT nForm = 0;
-  if (HeaderBit(pHeader, 190, 27) && m_hResModules[1]) {
-    if (uId == 21 && HeaderBit(pHeader, 210, 15)) uId = 50;
+  if (HeaderHas(pHeader, mh::kOemModel) && m_hResModules[1]) {
+    if (uId == 21 && HeaderHas(pHeader, mh::kOemLeanPrintStrings)) uId = 50;
     if (!m_ResourceManager.SelectLanguage2(r.wLanguage)) m_ResourceManager.SelectLanguage2(kLangEnglish);
     n = m_ResourceManager.GetString2(uId, pszText, cch, &nForm);
     if (n == -1) n = m_ResourceManager.GetString(uId, pszText, cch, &nForm);

@@ -31,9 +31,6 @@ using zv::ui::DlgControlString;
 constexpr DlgControlString kLoginTexts[] = {
     {61403, 260}, {61404, 984}, {61398, 9056}, {61399, 9057}, {61400, 9058}, {61397, 9059}, {1, 915}, {2, 916},
 };
-// The tool reports the printer option form: "ModelName" missing gets the
-// option-form text.
-constexpr ModelHeaderFlag kToolPrinterOption{210, 23};
 // Bytes of "Status" read.
 constexpr DWORD kStatusBytes = 255;
 // Units of the printer's name buffer (520 bytes).
@@ -238,7 +235,7 @@ INT ManageCodeEditDlg::CheckToolResults(HKEY hKey) {
   std::string model;
   if (!zv::autoconfig::ReadToolModelName(hKey, &model) || model.empty()) {
     DebugPrint("Retrieve Job Accounting - FAILED1 - %s\n", zv::autoconfig::kModelNameValue);
-    return static_cast<INT>(header.Has(kToolPrinterOption) ? kNoModelNameText2 : kNoModelNameText);
+    return static_cast<INT>(header.Has(model_header::kAutoConfigToolGetsPrinter) ? kNoModelNameText2 : kNoModelNameText);
   }
   // The model check: the reported model within the printer's registry name
   // (the universal model name in universal-driver mode), or the printer's

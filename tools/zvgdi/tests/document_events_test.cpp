@@ -4,6 +4,7 @@
 // processed with its private settings kept, and the print-policy state of a
 // device context travels into the DEVMODE of CREATEDCPRE and RESETDCPRE
 // through the rendering core's escapes.
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -270,22 +271,22 @@ TEST_F(DocumentEvents, TheGettersTakeTheRenderingCoresAnswersIntoPdMain) {
   putMain(2020, WORD{0x00F0});
   putMain(2012, WORD{0x0000});
   EXPECT_EQ(zv::ui::ReadJobRetention(hdc_, pd), 1);
-  EXPECT_EQ(At<DWORD>(pMain, 16), (1u << 26) | 1u);
-  EXPECT_EQ(At<BYTE>(pMain, 477), 0x5C);
-  EXPECT_EQ(At<DWORD>(pMain, 240), 0x00F02345u) << "the mode from the answer, the other bits kept";
+  EXPECT_EQ(At<DWORD>(pMain, offsetof(PDMAIN, dwFlags)), (1u << 26) | 1u);
+  EXPECT_EQ(At<BYTE>(pMain, offsetof(PDMAIN, Vmb.bListGiven)), 0x5C);
+  EXPECT_EQ(At<DWORD>(pMain, offsetof(PDMAIN, dwJobRetention)), 0x00F02345u) << "the mode from the answer, the other bits kept";
   EXPECT_EQ(zv::ui::ReadDuplexState(hdc_, pd), 1);
-  EXPECT_EQ(At<WORD>(pMain, 64), 0x8006);
-  EXPECT_EQ(At<WORD>(pMain, 66), 0xC000 | 0x2ABC);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags)), 0x8006);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, Duplex.wDuplex)), 0xC000 | 0x2ABC);
   EXPECT_EQ(zv::ui::ReadMediaType(hdc_, pd), 1);
-  EXPECT_EQ(At<WORD>(pMain, 370), 0x1234);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, Paper.wMediaTypeIdx)), 0x1234);
   EXPECT_EQ(pd.GetDevModeW()->dmMediaType, 7u);
   EXPECT_EQ(zv::ui::ReadNotifyModes(hdc_, pd), 1);
-  EXPECT_EQ(At<WORD>(pMain, 998), 0x00F2);
-  EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F1);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, wStatusMonitor)), 0x00F2);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, wPrintNotify)), 0x00F1);
   EXPECT_EQ(zv::ui::ReadJobStoragePromptFlag(hdc_, pd), 1);
-  EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F5);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, wPrintNotify)), 0x00F5);
   EXPECT_EQ(zv::ui::ReadJobPromptFlag(hdc_, pd), 1);
-  EXPECT_EQ(At<WORD>(pMain, 2012), 0x0001);
+  EXPECT_EQ(At<WORD>(pMain, offsetof(PDMAIN, wAskJobId)), 0x0001);
   CustomBoxEscapeBlock box{};
   EXPECT_EQ(zv::ui::ReadCustomBoxInfo(hdc_, pd, &box), 1);
   EXPECT_EQ(zv::ui::SendCustomBoxSet(hdc_, &box), 1);

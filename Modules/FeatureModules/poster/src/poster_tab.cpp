@@ -652,7 +652,7 @@ void ApiControlSetPoster::PaintPreview(HDC hdc, const RECT& rcFrame) {
 }
 
 void ApiControlSetPoster::PaintLogo(HDC hdc, const RECT& rc) {
-  if (ModelHeader(m_pModelHeader).Has(ModelHeaderFlag{190, 27})) return;
+  if (ModelHeader(m_pModelHeader).Has(model_header::kNoPagePictures)) return;
   auto hLogo = static_cast<HBITMAP>(LoadImageW(m_hModule, MAKEINTRESOURCEW(kBitmapLogo), IMAGE_BITMAP, 0, 0, 0));
   if (!hLogo) return;
   BITMAP bm{};

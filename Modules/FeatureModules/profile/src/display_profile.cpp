@@ -852,7 +852,7 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
     };
     const int scaleW = scale(printW, paperW);
     const int scaleL = scale(printL, paperL);
-    if (header.Has(ModelHeaderFlag{214, 15}) && !(pMain->wFullBleed & 1u) && !m_bRightToLeft)
+    if (header.Has(model_header::kFullBleedRestriction) && !(pMain->wFullBleed & 1u) && !m_bRightToLeft)
       value += FormatWide(" [%d%%]", std::min(scaleW, scaleL));
     if (pPaper && !bCustomPrint)
       DebugPrint("(%d, %d), %d %d %d %d\n", scaleW, scaleL, static_cast<int>(paperW), static_cast<int>(paperL),
@@ -954,10 +954,10 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
       case 2: uValue = 563; bAdd = bColorDevice; m_bColourFlag = false; break;
       case 3: uValue = 398; m_bColourFlag = bMode3Colour; break;
       case 4:
-        uValue = !bColorDevice ? 563 : header.Has(ModelHeaderFlag{214, 12}) ? 9049 : 148;
+        uValue = !bColorDevice ? 563 : header.Has(model_header::kAutoColorAndGrays) ? 9049 : 148;
         m_bColourFlag = bColorDevice;
         break;
-      case 5: uValue = 9137; bAdd = header.Has(ModelHeaderFlag{214, 29}); break;
+      case 5: uValue = 9137; bAdd = header.Has(model_header::kDualColor); break;
       default: uValue = 148; break;  // modes 6 and 7 are shown as colour
     }
     // The row counts as a change even where the model does not list it.
@@ -1022,7 +1022,7 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
     AddComparedRow(LabelS(21), WithoutMnemonic(value), false);
   }
   // 16. Edge smoothing, where the model and the PDL have it.
-  if (!header.Has(ModelHeaderFlag{194, 31}) && !(pSetup && pSetup->bPdlId == 11) &&
+  if (!header.Has(model_header::kQualityRecordResolution) && !(pSetup && pSetup->bPdlId == 11) &&
       BitsDiffer(pMain->dwFlags, pDefMain->dwFlags, 4, 1))
     AddComparedRow(LabelS(22), OnOff(pMain->dwFlags & (1u << 4)), false);
   // 17. Colour reproduction.
@@ -1037,7 +1037,7 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
     static constexpr Repro kRepro[] = {{0, 1180, 1160},  {1, 1181, 1161},  {2, 1182, 1162},  {3, 1183, 1163},
                                        {10, 1184, 1164}, {11, 1185, 1165}, {12, 1166, 1166}, {13, 6471, 6471},
                                        {14, 6472, 6472}, {15, 1192, 1192}, {20, 1167, 1167}, {21, 1168, 1168}};
-    const bool bFirst = header.Has(ModelHeaderFlag{210, 21});
+    const bool bFirst = header.Has(model_header::kColourReproductionModes);
     m_bRowFlag = true;
     for (const Repro& r : kRepro)
       if (r.value == pMain->wColorTableId) AddComparedRow(LabelS(6422), LoadText(bFirst ? r.uFirst : r.uSecond), false);
@@ -1061,7 +1061,7 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
   // 22. Output optimisation of the PostScript PDL.
   if (pSetup && pSetup->bPdlId == 3 && BitsDiffer(pMain->Graphics.wFlags, pDefMain->Graphics.wFlags, 6, 0xFu)) {
     m_bRowFlag = true;
-    if (!header.Has(ModelHeaderFlag{206, 31})) {
+    if (!header.Has(model_header::kNoQuillcode)) {
       static constexpr ValueText kOptimise[] = {{0, 131}, {1, 132}};
       const DWORD n = (pMain->Graphics.wFlags >> 6) & 0xFu;
       const UINT uId = FindValueText(kOptimise, n);
@@ -1071,7 +1071,7 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
     }
   }
   // 23. The colour combination of colour mode 5.
-  if (header.Has(ModelHeaderFlag{214, 29})) {
+  if (header.Has(model_header::kDualColor)) {
     SetMode5TextId(pMain);
     if (wMode != (pDefMain->Color.wColorMode & 7u) && wMode == 5)
       AddComparedRow(LabelB(9136), LoadText(m_uMode5TextId), false);
@@ -1184,7 +1184,7 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
   // 36 to 40: the publishing rows (covers, inserts, tab inserts, chapters,
   // transparencies), unless the PDL class or the model leaves them out.
   const ModelHeader model(m_pModelHeader);
-  if (!(pSetup && pSetup->bPdlId == 11) && !model.Has(ModelHeaderFlag{214, 7})) {
+  if (!(pSetup && pSetup->bPdlId == 11) && !model.Has(model_header::kNoPublishing)) {
     auto labelA = [&](UINT uId) {
       std::u16string label = LoadText(uId);
       if (m_bRightToLeft) {
@@ -1208,7 +1208,7 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
     pair(pMain->dwSeparator, pMain->Interleave.dwFlags, pDefMain->dwSeparator, pDefMain->Interleave.dwFlags, 509);
   }
   // 41.
-  if (pd->GetPlatform() != kPlatformAnsi && model.Has(ModelHeaderFlag{206, 24}) &&
+  if (pd->GetPlatform() != kPlatformAnsi && model.Has(model_header::kEmfSpoolingRow) &&
       bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 27))
     AddComparedRow(LabelB(1773), LoadText(pMain->dwFlags & (1u << 27) ? 561 : 562), false);
   // 42 to 45: collation and output order.
@@ -1223,7 +1223,7 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
   auto newlySet = [&](DWORD shown, DWORD def, DWORD bit) { return bitDiffers(shown, def, bit) && ((shown >> bit) & 1u); };
   if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 0)) AddComparedRow(LabelStrippedB(6359), LoadText(917), false);
   if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 1)) AddComparedRow(LabelStrippedB(6360), LoadText(917), false);
-  if (model.Has(ModelHeaderFlag{218, 3}) || model.Has(ModelHeaderFlag{218, 4})) {
+  if (model.Has(model_header::kZFoldUnit) || model.Has(model_header::kFold9162Unit)) {
     if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 1)) AddComparedRow(LabelStrippedB(9161), LoadText(917), false);
     if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 2)) AddComparedRow(LabelStrippedB(9162), LoadText(917), false);
   }
@@ -1294,7 +1294,7 @@ void CDisplayProfile::AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain
   }
   // 66, 67.
   byValue(4261, pMain->wScreenMode & 0xFu, {{1, 4263}, {2, 4264}, {3, 4265}});
-  if (model.Has(ModelHeaderFlag{218, 0}) && pMain->wMoirePrevention != pDefMain->wMoirePrevention)
+  if (model.Has(model_header::kMoirePrevention) && pMain->wMoirePrevention != pDefMain->wMoirePrevention)
     AddComparedRow(LoadText(9156), LoadText(pMain->wMoirePrevention ? 9092 : 4126), false);
   auto labelC = [&](UINT uId) {
     std::u16string label = LoadText(uId);

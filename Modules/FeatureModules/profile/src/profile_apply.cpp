@@ -18,9 +18,6 @@ constexpr WORD kDuplexModeMask = 0x3FFF;
 constexpr WORD kDuplexNone = 1;
 constexpr WORD kDuplexLongEdge = 2;
 constexpr size_t kJobNameChars = sizeof(PDMAIN::JobName.szCustomJobName);
-// The model header's colour modes 4 and 5 need these bits of +214.
-constexpr ModelHeaderFlag kColorMode4{214, 12};
-constexpr ModelHeaderFlag kColorMode5{214, 29};
 // pdMain +1816 bit 6: the policy keeps duplex.
 constexpr DWORD kPolicyKeepsDuplex = 1u << 6;
 
@@ -117,7 +114,7 @@ void CProfileApplyKeeper::WriteBack(DEVMODEW* pApplied, DWORD cbApplied, const P
     p->Color.wColorMode = Bits<WORD>(p->Color.wColorMode, 0x7, s.Color.wColorMode);
   const ModelHeader header(context.pModelHeader);
   const WORD wMode = p->Color.wColorMode & 0x7;
-  if ((!header.Has(kColorMode4) && wMode == 4) || (!header.Has(kColorMode5) && wMode == 5))
+  if ((!header.Has(model_header::kAutoColorAndGrays) && wMode == 4) || (!header.Has(model_header::kDualColor) && wMode == 5))
     p->Color.wColorMode = static_cast<WORD>(p->Color.wColorMode & ~0x7u);
 
   p->bColorLockReleased = s.bColorLockReleased;

@@ -24,14 +24,12 @@ constexpr DWORD kLeanPrintShift = 20;
 constexpr DWORD kLeanPrintMask = 0xFu << kLeanPrintShift;
 // pdMain +16 bits 3 and 10: output-bound flags.
 constexpr DWORD kOutputBoundFlags = (1u << 3) | (1u << 10);
-// Model header +202 bit 22: lean-print levels 2 and 3 are offered.
-constexpr ModelHeaderFlag kLeanPrintLevels{202, 22};
 // Model header +210 bit 27: cover media types are bound to the source.
-constexpr ModelHeaderFlag kCoverSourceBound{210, 27};
+using model_header::kCoverSourceBound;
 // Model header +214 bit 7: no publishing options (covers, inserts,
 // chapters, transparencies); bit 25: monochrome gloss keeps bit 4 clear.
-constexpr ModelHeaderFlag kNoPublishing{214, 7};
-constexpr ModelHeaderFlag kMonoGlossOff{214, 25};
+using model_header::kNoPublishing;
+using model_header::kMonoGlossOff;
 // Setup +16 bit 7: the printer prints monochrome only.
 constexpr DWORD kSetupMonochromeOnly = 1u << 7;
 
@@ -223,7 +221,7 @@ void CProfileDevModeConverter::RestoreLeanPrint(DEVMODEW* pDevMode, DWORD cbDevM
     pMain->LeanPrint.bLevel = static_cast<BYTE>(LeanLevel(pMain));
     return;
   }
-  const bool bLevels = header.Has(kLeanPrintLevels);
+  const bool bLevels = header.Has(model_header::kSeveralLeanPrintLevels);
   if (bLevels) {
     const DWORD l = LeanLevel(pMain);
     SetLeanLevel(pMain, (l == 1 || l == 2) ? 2 : (l >= 3 && l <= 5) ? 3 : 0);
@@ -485,10 +483,8 @@ namespace {
 constexpr DWORD kHeaderDefaultQualityWord = 44;   // u16: the default resolution record
 constexpr DWORD kHeaderQualityValues = 32;        // four i16 at +32, +34, +36, +38
 constexpr DWORD kHeaderGenerationWord = 250;      // u16
-constexpr ModelHeaderFlag kKeepsQualityClass{194, 31};
-constexpr ModelHeaderFlag kKeepsQualityMode{202, 15};
-constexpr ModelHeaderFlag kPrintQualityCodes{198, 21};
-constexpr ModelHeaderFlag kStorageModeTen{190, 9};
+using model_header::kKeepsQualityClass;
+using model_header::kKeepsQualityMode;
 constexpr BYTE kPdlClassKeepsQuality = 11;
 
 DWORD HeaderBits(const ModelDataRecord* pModel, DWORD offset, unsigned first, unsigned count) {
@@ -571,7 +567,7 @@ bool ResetQualitySettings(CApiPrinterData* pPrinterData) {
     p->dwQualityMode = -1;
   }
 
-  if (header.Has(kPrintQualityCodes)) {
+  if (header.Has(model_header::kQualityCodes)) {
     const WORD idx = p->wQualityIdx;
     auto value = [pModel](int i) { return static_cast<WORD>(ReadMDField<SHORT>(pModel, kHeaderQualityValues + 2 * i)); };
     if (idx == value(0)) {
@@ -623,7 +619,7 @@ bool ResetQualitySettings(CApiPrinterData* pPrinterData) {
   const DWORD k = ColorClass(pModel);
   if ((k == 4 || k == 5 || k == 6) && (p->wColorTableId == 21 || p->wColorTableId == 100)) p->wColorTableId = 0;
 
-  if (header.Has(kStorageModeTen) && (p->dwJobRetention & 0xFFFFFu) == 10) {
+  if (header.Has(model_header::kSecurityDropsStorageTen) && (p->dwJobRetention & 0xFFFFFu) == 10) {
     const WORD g = ReadMDField<WORD>(pModel, kHeaderGenerationWord);
     const bool bKeepsTen = HeaderBits(pModel, 194, 5, 4) == 2 && (g == 39 || g >= 42);
     if (!bKeepsTen) p->dwJobRetention = (p->dwJobRetention & ~0xFFFFFu & ~(1u << 20)) | 1u;

@@ -414,7 +414,7 @@ bool ApiControlSetProfil::IsNewGenerationModel() {
     return v;
   };
   const DWORD c = bits(194, 5, 4);
-  const DWORD g = header.Has(ModelHeaderFlag{198, 30}) ? ReadMDField<WORD>(pModel, kModelGenerationWord) : bits(194, 9, 4);
+  const DWORD g = header.Has(model_header::kSeriesFromModelNumber) ? ReadMDField<WORD>(pModel, kModelGenerationWord) : bits(194, 9, 4);
   return c >= 3 && g >= 62 && g != 70;
 }
 

@@ -125,7 +125,7 @@ constexpr DWORD kHelpTopic = 4287;
 // this header bit show no pictures on their pages.
 constexpr UINT kPagePicture = 1066;
 constexpr INT kPagePictureCtrl = 1346;
-constexpr ModelHeaderFlag kNoPagePictures{190, 27};
+using model_header::kNoPagePictures;
 
 // The page refresh's code and its marker after the header.
 constexpr INT kSetActiveCode = -200;
@@ -302,7 +302,7 @@ void ApiControlSetProfil::OnHotKey(INT nId) {
     if (m_hotKeyIds[i] == 0 || m_hotKeyIds[i] != nId) continue;
     const INT nCommand = kHotKeyCommands[i];
     if (nCommand == kHotKeyCommand) {
-      if (ModelHeader(m_pModelHeader).Has(ModelHeaderFlag{206, 7})) PostMessageW(m_hWnd, WM_COMMAND, nCommand, 0);
+      if (ModelHeader(m_pModelHeader).Has(model_header::kHelpButton)) PostMessageW(m_hWnd, WM_COMMAND, nCommand, 0);
     } else if (IsWindowEnabled(GetDlgItem(m_hWnd, nCommand))) {
       PostMessageW(m_hWnd, WM_COMMAND, nCommand, 0);
     }
@@ -402,7 +402,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
   }
   // 17.
   const ModelHeader header(m_pModelHeader);
-  if (!header.Has(ModelHeaderFlag{206, 7})) ShowWindow(GetDlgItem(hWnd, kHotKeyCommand), SW_HIDE);
+  if (!header.Has(model_header::kHelpButton)) ShowWindow(GetDlgItem(hWnd, kHotKeyCommand), SW_HIDE);
   if (m_bClient && !(m_pPrinterSetup->dwProfileFlags & 2)) EnableWindow(GetDlgItem(hWnd, kAppProfiles), FALSE);
   // 18.
   UpdateAppProfileLinks();

@@ -32,12 +32,6 @@ constexpr char kDefaultDevModeValue[] = "Default DevMode";
 constexpr char kDefaultProfileDevModeValue[] = "ZVP_0000_Default DevMode";
 constexpr char kPrinterDriverDataKey[] = "PrinterDriverData";
 
-// Model header bits the applied settings are checked against.
-constexpr ModelHeaderFlag kDualColorMode{214, 29};
-constexpr ModelHeaderFlag kFoldModeA{214, 13};
-constexpr ModelHeaderFlag kFoldModeB{214, 14};
-constexpr ModelHeaderFlag kMainFlagSix{198, 29};
-
 // The UI language whose custom paper list is kept in the wide form.
 constexpr BYTE kWideCustomPaperLanguage = 42;
 
@@ -303,9 +297,9 @@ bool ApiControlSetProfil::ApplyProfileDevMode(HKEY /*hRoot*/, LPCSTR pszProfile,
   if (m_pdMain && m_pDevMode) {
     PDMAIN* m = m_pdMain;
     // j.
-    if (!header.Has(kDualColorMode) && (m->Color.wColorMode & 7) == 5) m->Color.wColorMode &= static_cast<WORD>(~7u);
-    if (!header.Has(kFoldModeA) && !header.Has(kFoldModeB)) m->Fold.dwFold &= ~0x3u;
-    if (!header.Has(kMainFlagSix)) m->dwFlags &= ~(1u << 6);
+    if (!header.Has(model_header::kDualColor) && (m->Color.wColorMode & 7) == 5) m->Color.wColorMode &= static_cast<WORD>(~7u);
+    if (!header.Has(model_header::kBiFoldUnit) && !header.Has(model_header::kTriFoldUnit)) m->Fold.dwFold &= ~0x3u;
+    if (!header.Has(model_header::kRotateSeparation)) m->dwFlags &= ~(1u << 6);
     // k. A custom size the model's first paper source cannot take gives
     // way to the default paper.
     const INT nSizes = pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);

@@ -6,6 +6,7 @@
 //
 // Levels only rise: every mark goes through RaiseConstraint.
 #define ZV_DEBUG_PREFIX "Unknown: "
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "framework/dm_constraint.h"
 #include "framework/model_header.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -303,8 +305,8 @@ HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler* pXml, CAp
   if (!feature) return S_OK;
   const PrivateBlockHeader* pMain = MainBlockOf(pPrinterData, pDevMode);
   if (!pMain) return S_OK;
-  const WORD w902 = MainAt<WORD>(pMain, 902);
-  const WORD w430 = MainAt<WORD>(pMain, 430);
+  const WORD w902 = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge));
+  const WORD w430 = MainAt<WORD>(pMain, offsetof(PDMAIN, Staple.wStaple));
   const bool bEdgeRule = Header(pPrinterData).HasFeedingEdge() && (w902 & 0x200);
   HRESULT hr = S_OK;
   if (bEdgeRule) {
@@ -353,7 +355,7 @@ HRESULT IZvPrintCapabilities::ConstrainResolutions(ZvPTXMLHandler* pXml, CApiPri
   const ModelDataRecord* pQuality = pCommon->FindPdlQuality(pSetup ? pSetup->bPdlId : 0);
   if (!pQuality) return S_OK;
   const WORD flags = ReadMDField<WORD>(pQuality, 34);
-  const bool bBarred = pSetup && (At<DWORD>(pSetup, 16) & 0x40000);
+  const bool bBarred = pSetup && (At<DWORD>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) & 0x40000);
   bool bLong = false;
   {
     std::unique_ptr<CDMConstraint> checker(new (std::nothrow) CDMConstraint(pPrinterData));
@@ -418,7 +420,8 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   }
   // 5.
   if (!pPrinterData->GetModelHeader() || !pSetup) return 0;
-  const DWORD s8 = At<DWORD>(pSetup, 8), s16 = At<DWORD>(pSetup, 16);
+  const DWORD s8 = At<DWORD>(pSetup, offsetof(PRINTER_SETUP, dwOptionFlags)),
+              s16 = At<DWORD>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags.dwFlags));
   // 6. and 7.
   if ((s8 & (0x2 | 0x4 | 0x200000)) || Header(pPrinterData).Has(mh::kRotateCollate))
     MarkCollateDeviceSupport(pXml, pPrinterData);
@@ -428,7 +431,7 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   if (!pMain) return 1;
   // 9. Colour.
   const bool bNoColour = (Header(pPrinterData).HonoursColourLockOption() && (s8 & 0x400)) ||
-                         ((s16 & 0x80) && MainAt<BYTE>(pMain, 1000) == 0);
+                         ((s16 & 0x80) && MainAt<BYTE>(pMain, offsetof(PDMAIN, bColorLockReleased)) == 0);
   if (bNoColour || pdl == 4 || pdl == 7) ConstrainColorCorrection(pXml, L);
   if (bNoColour) ConstrainColorOutput(pXml, L);
   // 10. Job storage.
@@ -457,15 +460,17 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   // 12. Job accounting: user login can only be Off, accounting keeps its mode.
   if (s16 & 0x4) {
     ConstrainUserLogin(pXml, L, nullptr, nullptr);
-    const int mode = AccountingMode(Header(pPrinterData).FlagWord(mh::kJobAccounting), s16, At<BYTE>(pSetup, 20), At<BYTE>(pSetup, 21));
+    const int mode = AccountingMode(Header(pPrinterData).FlagWord(mh::kJobAccounting), s16,
+                                    At<BYTE>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags.bFixedCode)), At<BYTE>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)));
     static constexpr const WCHAR* kModes[] = {u"Off", u"UseSpecificID", u"PromptOnly", u"PromptAndValidate",
                                               u"DisplayList"};
     ConstrainJobAccounting(pXml, L, mode ? kPriv : kPsk, kModes[mode]);
   }
   // 13. User login: accounting can only be Off, login keeps its mode.
-  if (At<BYTE>(pSetup, 1020)) {
+  if (At<BYTE>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin))) {
     ConstrainJobAccounting(pXml, L, nullptr, nullptr);
-    const int mode = UserLoginMode(Header(pPrinterData).FlagWord(mh::kUserLogin), At<BYTE>(pSetup, 1021), At<BYTE>(pSetup, 1022));
+    const int mode = UserLoginMode(Header(pPrinterData).FlagWord(mh::kUserLogin), 
+                                   At<BYTE>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags2.bUserIDList)), At<BYTE>(pSetup, offsetof(PRINTER_SETUP, sAdminFlags2.bPrompt)));
     static constexpr const WCHAR* kModes[] = {u"Off", u"UseSpecificUserID", u"PromptOnly", u"PromptAndValidate",
                                               u"VerifyUsername"};
     ConstrainUserLogin(pXml, L, mode ? kPriv : kPsk, kModes[mode]);

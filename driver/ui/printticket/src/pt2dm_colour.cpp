@@ -40,8 +40,8 @@ HRESULT IZvPT2DM::ReadOutputColor(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement
   const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
   if (!m || !pHeader || !pSetup || !pDevMode) return S_OK;
 
-  const bool forced = !Has(HeaderDword(pHeader, 190), 0) ||
-                      (Has(HeaderDword(pHeader, 198), 22) && Has(pSetup->dwOptionFlags, 10)) ||
+  const bool forced = !HeaderHas(pHeader, mh::kColorDevice) ||
+                      (HeaderHas(pHeader, mh::kColourLockOption) && Has(pSetup->dwOptionFlags, 10)) ||
                       (Has(pSetup->sAdminFlags.dwFlags, 7) && m->bColorLockReleased == 0);
   if (forced) {
     SetColourMode(m, kModeMonochrome);
@@ -123,7 +123,7 @@ HRESULT IZvPT2DM::ReadResolution(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
 
   const ModelDataRecord* pHeader = ModelHeader();
   if (x == 600) {
-    const WORD qualityClass = HeaderWord(pHeader, 308);
+    const WORD qualityClass = ::ModelHeader(pHeader).ResolutionGroup();
     const DWORD cls = DeviceClass(pHeader), family = ModelFamily(pHeader);
     const std::u16string_view name = opt.where == Where::Private ? std::u16string_view(opt.name) : u"";
     bool keep = true, fast = false;
@@ -148,8 +148,8 @@ HRESULT IZvPT2DM::ReadResolution(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
 
   const bool fastBit = Has(m->dwResolutionFlags, 0);
   // The model's quality ids of 1200, 600 fast, 600 and 300 dpi.
-  const WORD id[4] = {HeaderWord(pHeader, 40), HeaderWord(pHeader, 42), HeaderWord(pHeader, 44),
-                      HeaderWord(pHeader, 46)};
+  const WORD id[4] = {::ModelHeader(pHeader).ResolutionKindRecord(0), ::ModelHeader(pHeader).ResolutionKindRecord(1),
+                      ::ModelHeader(pHeader).ResolutionKindRecord(2), ::ModelHeader(pHeader).ResolutionKindRecord(3)};
   if (x == 1200 && !fastBit) {
     m->wQualityIdx = id[0];
     m->dwResolutionIdx = 0;
@@ -179,8 +179,8 @@ HRESULT IZvPT2DM::ReadResolution(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
   }
   if (!pRecord && pd) pRecord = pd->GetMDRecord(MD_SECTION_PDL_QUALITY, 0);
   const BYTE pdlByte = pSetup ? pSetup->bPdlId : 0;
-  const bool customAllowed = !((Has(HeaderDword(pHeader, 194), 31) || pdlByte == 11) &&
-                               Has(HeaderDword(pHeader, 202), 15) && ReadMDField<WORD>(pRecord, 14) == 1);
+  const bool customAllowed = !((HeaderHas(pHeader, mh::kQualityRecordResolution) || pdlByte == 11) &&
+                               HeaderHas(pHeader, mh::kQualityRecordLift) && ReadMDField<WORD>(pRecord, 14) == 1);
 
   if (m->dwQualityMode != 3) {
     if (!pRecord) {
@@ -201,14 +201,14 @@ HRESULT IZvPT2DM::ReadResolution(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
     }
   }
 
-  if (Has(HeaderDword(pHeader, 198), 21)) {
-    if (m->wQualityIdx == HeaderWord(pHeader, 32))
+  if (HeaderHas(pHeader, mh::kQualityCodes)) {
+    if (m->wQualityIdx == ::ModelHeader(pHeader).QualityLevelRecord(0))
       pDevMode->dmPrintQuality = -4;
-    else if (m->wQualityIdx == HeaderWord(pHeader, 34))
+    else if (m->wQualityIdx == ::ModelHeader(pHeader).QualityLevelRecord(1))
       pDevMode->dmPrintQuality = -3;
-    else if (m->wQualityIdx == HeaderWord(pHeader, 36))
+    else if (m->wQualityIdx == ::ModelHeader(pHeader).QualityLevelRecord(2))
       pDevMode->dmPrintQuality = -2;
-    else if (m->wQualityIdx == HeaderWord(pHeader, 38))
+    else if (m->wQualityIdx == ::ModelHeader(pHeader).QualityLevelRecord(3))
       pDevMode->dmPrintQuality = -1;
   }
 

@@ -23,9 +23,6 @@ constexpr size_t kValueChars = 8;
 constexpr WORD kMonitorProfileCustom = 6;
 constexpr WORD kColourModeMonochrome = 2;
 constexpr DWORD kAdjustRgb = 1, kAdjustHsl = 3;
-// Model header +210 bit 26: hue shifts keep the ticket's sign.
-constexpr DWORD kHueSignOffset = 210;
-constexpr unsigned kHueSignBit = 26;
 
 // The custom monitor profile is simulated in colour.
 bool CustomMonitorSimulation(const PDMAIN* m) {
@@ -206,7 +203,7 @@ HRESULT IZvPT2DM::ReadHSLValue(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, D
                        &m->ColorAdj.fContrast};
   FLOAT value = static_cast<FLOAT>(v);
   // The models without the flag store hue shifts the other way round.
-  if (index <= 6 && !Has(HeaderDword(ModelHeader(), kHueSignOffset), kHueSignBit)) value = -value;
+  if (index <= 6 && !HeaderHas(ModelHeader(), mh::kHuesKeepSign)) value = -value;
   *fields[index] = value;
   return S_OK;
 }

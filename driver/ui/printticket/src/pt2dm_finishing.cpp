@@ -23,7 +23,7 @@ constexpr WORD kPunchOn = 0x8000, kPunchSet = 0x4000, kPunchCode = 0x3FFF;
 
 // Models whose punch unit punches at a chosen edge.
 bool IsEdgePunchModel(const ModelDataRecord* pHeader) {
-  const WORD unit = HeaderWord(pHeader, 184);
+  const WORD unit = ::ModelHeader(pHeader).ModelClass();
   return unit == 3 || unit == 5;
 }
 
@@ -49,8 +49,7 @@ HRESULT ReadHoleCount(IZvPT2DM& conv, ZvPTXMLHandler* pXml, IXMLDOMElement* pFea
 constexpr DWORD kBiFold = 1u << 0, kTriFold = 1u << 1, kTriLeftUp = 1u << 14, kTriFaceInside = 1u << 15;
 
 bool CanFold(const ModelDataRecord* pHeader) {
-  const DWORD h214 = HeaderDword(pHeader, 214);
-  return Has(h214, 13) || Has(h214, 14);
+  return HeaderHas(pHeader, mh::kBiFoldUnit) || HeaderHas(pHeader, mh::kTriFoldUnit);
 }
 
 // Fold face and fold order (nested private Features of "JobFold").
@@ -225,7 +224,7 @@ HRESULT IZvPT2DM::ReadStapleCount(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement
   const HRESULT hr = ReadTruncatedValue(pXml, pElement, 32, &v, &readable);
   if (hr != S_OK || !readable) return hr;
   const DWORD count = static_cast<DWORD>(v);
-  if (HeaderWord(ModelHeader(), 302) != 0)
+  if (::ModelHeader(ModelHeader()).HasOwnStapleCount())
     m->wStapleCount = WithBits(m->wStapleCount, 0, 8, count & 0xFFu);
   else
     m->Staple.wStaple = WithBits(m->Staple.wStaple, 10, 6, count & 0x3Fu);
@@ -240,7 +239,7 @@ HRESULT IZvPT2DM::ReadBinding(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DE
   if (hr != S_OK || !opt.option) return hr;
   if (opt.where == Where::Keywords && opt.name == u"Booklet")
     m->Booklet.wFlags = static_cast<WORD>(m->Booklet.wFlags | 0x3u);
-  if (Has(HeaderDword(ModelHeader(), 210), 17)) {
+  if (HeaderHas(ModelHeader(), mh::kFeedingEdge)) {
     ComPtr<IXMLDOMElement> edge;
     if (FindNestedFeature(pXml, pElement, pt::Ns::Private, u"JobBindAllDocumentsFeedingEdge", &edge) == S_OK &&
         edge)

@@ -45,7 +45,7 @@ enum Mode : DWORD {
 
 // The model keeps job storage on in bit 20 of the retention word (else in
 // bit 30 of the second word).
-bool UsesRetentionBit(const IZvPT2DM* p) { return ptjobs::HeaderBit(p, 190, 9); }
+bool UsesRetentionBit(const IZvPT2DM* p) { return ptjobs::HeaderOf(p).Has(mh::kJobRetentionStorage); }
 
 bool StorageOn(const PDMAIN* m) { return (m->dwJobRetention & kRetentionOn) || (m->JobStorage.dwAltMode & kAltOn); }
 bool StorageOnByModel(const IZvPT2DM* p, const PDMAIN* m) {
@@ -90,7 +90,7 @@ bool MailboxNumber(const std::u16string& local, unsigned* pNumber) {
 HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage) {
   PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pStorage) return 1;
-  if (!HeaderBit(p, 190, 4) || HeaderBit(p, 194, 21)) return S_OK;
+  if (!HeaderOf(p).Has(mh::kStoredJobBarcode) || HeaderOf(p).Has(mh::kNoJobBarcode)) return S_OK;
   const DWORD mode = StorageMode(m);
   if (!StorageOn(m) || (mode != 5 && mode != 6)) return S_OK;
   DWORD& flags = m->Barcode.dwFlags;
@@ -146,7 +146,7 @@ HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage)
 HRESULT ReadUserBoxMode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature) {
   PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pFeature) return 1;
-  if (!HeaderBit(p, 206, 30) || !StorageOn(m) || StorageMode(m) != kModeUserBox) return S_OK;
+  if (!HeaderOf(p).Has(mh::kUserBox) || !StorageOn(m) || StorageMode(m) != kModeUserBox) return S_OK;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pFeature, &o);
   if (hr != S_OK) return hr;

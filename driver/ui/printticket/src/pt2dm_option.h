@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "pt2dm.h"
@@ -48,18 +49,9 @@ inline ModelDataRecord* Header(const IZvPT2DM* pConverter) {
   if (pConverter->ModelHeader()) return pConverter->ModelHeader();
   return pConverter->PrinterData() ? pConverter->PrinterData()->GetMDRecord(1, 0) : nullptr;
 }
-inline bool HeaderBit(const IZvPT2DM* pConverter, DWORD offset, int bit) {
-  const ModelDataRecord* h = Header(pConverter);
-  return h && ((ReadMDField<DWORD>(h, offset) >> bit) & 1u);
-}
-inline DWORD HeaderDword(const IZvPT2DM* pConverter, DWORD offset) {
-  const ModelDataRecord* h = Header(pConverter);
-  return h ? ReadMDField<DWORD>(h, offset) : 0;
-}
-inline WORD HeaderWord(const IZvPT2DM* pConverter, DWORD offset) {
-  const ModelDataRecord* h = Header(pConverter);
-  return h ? ReadMDField<WORD>(h, offset) : 0;
-}
+// The converter's model header by name (its flags false and its words 0
+// without a header).
+inline ::ModelHeader HeaderOf(const IZvPT2DM* pConverter) { return ::ModelHeader(Header(pConverter)); }
 
 }  // namespace ptjobs
 

@@ -269,8 +269,8 @@ HRESULT IZvPT2DM::ReadStaple(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
         const ModelDataRecord* pBin = pd->GetMDRecord(MD_SECTION_OUTPUT_BIN, m->wOutputBin);
         const ModelDataRecord* pFinisher =
             pBin ? pd->GetMDRecord(MD_SECTION_FINISHER, ReadMDField<WORD>(pBin, 16)) : nullptr;
-        const WORD unit = HeaderWord(pHeader, 184);
-        if (pFinisher && Has(HeaderDword(pHeader, 202), 23) && ReadMDField<BYTE>(pFinisher, 30) != 0 &&
+        const WORD unit = ::ModelHeader(pHeader).ModelClass();
+        if (pFinisher && HeaderHas(pHeader, mh::kStapleCount) && ReadMDField<BYTE>(pFinisher, 30) != 0 &&
             (unit == 3 || unit == 5))
           position = dualLeft ? 5 : dualRight ? 6 : 7;
       }
@@ -293,7 +293,7 @@ HRESULT IZvPT2DM::ReadStaple(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
       BYTE position = (current >= 1 && current <= 9) ? current : 2;
       const WORD edge = m->wFeedingEdge;
       if (!topLeft) {
-        if (!Has(HeaderDword(pHeader, 210), 17) || !Has(edge, 9)) {
+        if (!HeaderHas(pHeader, mh::kFeedingEdge) || !Has(edge, 9)) {
           position = bottomLeft ? 2 : 4;
         } else {
           const DWORD L = edge & 0xFFu, B = BitsOf(edge, 10, 2), F = BitsOf(edge, 12, 2), G = BitsOf(edge, 14, 2);

@@ -29,7 +29,7 @@ constexpr BYTE kPdlPostScript = 3;
 
 bool IsMonochrome(const PDMAIN* m) { return (m->Color.wColorMode & 7u) == kColorModeMono; }
 bool ColourClass456(const IZvPT2DM* p) {
-  const DWORD cls = (ptjobs::HeaderDword(p, 194) >> 26) & 0xFu;
+  const DWORD cls = ptjobs::HeaderOf(p).Field(mh::kColourUiTypeBits);
   return cls >= 4 && cls <= 6;
 }
 
@@ -149,7 +149,7 @@ HRESULT IZvPT2DM::ReadColorCorrection(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
       }
     if (o.local == u"CustomTable") {
       op = Correction::Table;
-      value = ptjobs::HeaderWord(this, 292) != 0 ? 13 : 0;
+      value = ptjobs::HeaderOf(this).CustomColorTables() != 0 ? 13 : 0;
     } else if (o.local == u"Pantone") {
       // Without a setup record the language is unknown: the printer's table.
       const PRINTER_SETUP* pSetup = PrinterData() ? PrinterData()->GetPrinterSetup() : nullptr;
@@ -209,7 +209,7 @@ HRESULT IZvPT2DM::ReadColorTrapping(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 HRESULT IZvPT2DM::ReadColorTrappingLevel(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!ptjobs::HeaderBit(this, 210, 22)) return S_OK;
+  if (!ptjobs::HeaderOf(this).Has(mh::kColorTrapping)) return S_OK;
   int64_t level = 0;
   bool readable = false;
   const HRESULT hr = ReadTruncatedValue(pXml, pElement, 8, &level, &readable);
@@ -259,7 +259,7 @@ HRESULT IZvPT2DM::ReadPatternScaling(ZvPTXMLHandler* pXml, IXMLDOMElement* pElem
 HRESULT IZvPT2DM::ReadScreenMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!ptjobs::HeaderBit(this, 190, 0) || !ptjobs::HeaderBit(this, 214, 20)) return 1;
+  if (!ptjobs::HeaderOf(this).Has(mh::kColorDevice) || !ptjobs::HeaderOf(this).Has(mh::kScreenMode)) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
   if (hr != S_OK) return hr;

@@ -34,11 +34,10 @@ PDMAIN* MainOf(const IZvPT2DM& conv) {
   return reinterpret_cast<PDMAIN*>(p);
 }
 
-DWORD DeviceClass(const ModelDataRecord* pHeader) { return BitsOf(HeaderDword(pHeader, 194), 5, 4); }
+DWORD DeviceClass(const ModelDataRecord* pHeader) { return ::ModelHeader(pHeader).DeviceClassNibble(); }
 
 DWORD ModelFamily(const ModelDataRecord* pHeader) {
-  if (Has(HeaderDword(pHeader, 198), 30)) return HeaderWord(pHeader, 250);
-  return BitsOf(HeaderDword(pHeader, 194), 9, 4);
+  return ::ModelHeader(pHeader).SeriesCodeB();
 }
 
 std::vector<WORD> InstalledOptionCodes(CApiPrinterData* pPrinterData) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -19,6 +20,8 @@
 #include "pt2dm.h"
 #include "pt_schema.h"
 #include "pt_xml_handler.h"
+
+namespace mh = model_header;
 
 class CApiPrinterData;
 
@@ -83,8 +86,8 @@ inline int HexDigit(char16_t c) {
 // word at +250 when bit 30 of +198 is set, else bits 9 to 12 of +194).
 DWORD DeviceClass(const ModelDataRecord* pHeader);
 DWORD ModelFamily(const ModelDataRecord* pHeader);
-inline DWORD HeaderDword(const ModelDataRecord* pHeader, DWORD offset) { return ReadMDField<DWORD>(pHeader, offset); }
-inline WORD HeaderWord(const ModelDataRecord* pHeader, DWORD offset) { return ReadMDField<WORD>(pHeader, offset); }
+// A flag of the model header (false without a header).
+inline bool HeaderHas(const ModelDataRecord* pHeader, ModelHeaderFlag flag) { return ::ModelHeader(pHeader).Has(flag); }
 
 // Whether a number is one of a list.
 template <size_t N>

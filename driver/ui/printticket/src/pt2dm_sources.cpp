@@ -37,7 +37,7 @@ bool PdlKnowsUnspecified(const PRINTER_SETUP* pSetup) {
 // The model's default media type of the page: the unspecified one where the
 // model and the language know it, else automatic selection.
 DWORD DefaultPageMediaType(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
-  if (pHeader && Has(HeaderDword(pHeader, 210), 27) && PdlKnowsUnspecified(pSetup)) return kMediaUnspecified;
+  if (pHeader && HeaderHas(pHeader, mh::kUnspecifiedMediaType) && PdlKnowsUnspecified(pSetup)) return kMediaUnspecified;
   return kMediaAuto;
 }
 
@@ -208,11 +208,11 @@ HRESULT ReadSheetKeyword(IZvPT2DM& conv, ZvPTXMLHandler* pXml, IXMLDOMElement* p
   // unspecified media type where the model and the language know it, else
   // plain paper.
   const ModelDataRecord* pHeader = conv.ModelHeader();
-  if (!Has(HeaderDword(pHeader, 190), 3)) {
+  if (!HeaderHas(pHeader, mh::kMediaTypeSelection)) {
     StoreSource(m, words, 14);
   } else {
     const PRINTER_SETUP* pSetup = conv.PrinterData() ? conv.PrinterData()->GetPrinterSetup() : nullptr;
-    const bool unspecified = Has(HeaderDword(pHeader, 210), 27) && PdlKnowsUnspecified(pSetup);
+    const bool unspecified = HeaderHas(pHeader, mh::kUnspecifiedMediaType) && PdlKnowsUnspecified(pSetup);
     StoreMedia(m, words, unspecified ? 290 : 1);
   }
   return hr;
@@ -282,7 +282,7 @@ void IZvPT2DM::ResetColorForMonochrome() {
   if (!m) return;
   m->Color.dwColorCorrection = (m->Color.dwColorCorrection | 0x1u) & ~0xEu;
   m->Color.dwMonitorSimulation = WithBit(m->Color.dwMonitorSimulation, 0, false);
-  const DWORD colourClass = BitsOf(HeaderDword(ModelHeader(), 194), 26, 4);
+  const DWORD colourClass = ::ModelHeader(ModelHeader()).Field(mh::kColourUiTypeBits);
   if ((colourClass == 4 || colourClass == 5 || colourClass == 6) &&
       (m->wColorTableId == 21 || m->wColorTableId == 100))
     m->wColorTableId = 0;
@@ -353,7 +353,7 @@ HRESULT IZvPT2DM::ReadMediaType(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
   // An option whose name cannot be read keeps the media type but still
   // updates the index and the source.
   m->Paper.wMediaTypeIdx = FindMediaTypeIndex(pDevMode->dmMediaType);
-  if (!Has(HeaderDword(ModelHeader(), 206), 20) && pDevMode->dmMediaType != kMediaAuto &&
+  if (!HeaderHas(ModelHeader(), mh::kDriverPriorityMode) && pDevMode->dmMediaType != kMediaAuto &&
       pDevMode->dmMediaType != kMediaUnspecified) {
     pDevMode->dmDefaultSource = kSourceAuto;
     m->Paper.wSourceIdx = FindSourceIndex(kSourceAuto);

@@ -36,8 +36,6 @@ using namespace formassign;
 
 namespace {
 constexpr UINT kCaptionId = 98;
-// Custom paper sizes may be assigned to paper sources.
-constexpr ModelHeaderFlag kCustomSizesToTrays{190, 2};
 // A title bar shows no ellipsis: the caption's text is the button's.
 void DropEllipsis(LPWSTR psz) {
   std::u16string s(psz);
@@ -99,7 +97,7 @@ void CFormAssignDlg::OnInitDialog(HWND hDlg) {
   CApiPrinterData* pd = GetPrinterData();
   const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
   if (!pHeader) return finish();
-  m_bCustomToTray = ModelHeader(pHeader).Has(kCustomSizesToTrays) ? 1 : 0;
+  m_bCustomToTray = ModelHeader(pHeader).Has(model_header::kCustomPaperSizes) ? 1 : 0;
   // 3.
   if (!LoadPaperSources()) return finish();
   m_bSourcesRead = true;
