@@ -645,10 +645,18 @@ void CMainFeatureSet::ErasePageBitmap() {
   if (const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
     const int nFill = EraseFillOf(pInfo->biBitCount);
     CApiPageRows* pRows = PageRowsOf(m_pPageBitmap);
-    // The page surface fills its rows side by side on the erase workers.
+    // The page surface fills its rows side by side on the erase workers,
+    // which take no part once the job failed or was cancelled (the surface
+    // then fills them itself). The erase leaves the last error as it was.
     auto* pSurface = dynamic_cast<CObjBitmap*>(m_pPageBitmap);
     const CObjBitmap::PartRunner run = [this](size_t nParts, const std::function<bool(size_t)>& part) {
-      return m_eraseWorkers.Run(nParts, part);
+      CApiPrintJob* pJob = m_pPrintJob;
+      const DWORD dwLastError = GetLastError();
+      m_eraseWorkers.StopWhen([pJob] { return JobFaultOf(pJob); });
+      const bool bRan = m_eraseWorkers.Run(nParts, part);
+      m_eraseWorkers.StopWhen({});
+      SetLastError(dwLastError);
+      return bRan;
     };
     if (nFill >= 0 && pRows &&
         (pSurface ? pSurface->EraseMarkedRows(static_cast<BYTE>(nFill), run)
