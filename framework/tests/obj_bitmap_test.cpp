@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/page_rows.h"
@@ -347,6 +348,59 @@ TEST_F(ObjBitmap, PageSurfaceErasesOnlyMarkedRows) {
     for (LONG y = 0; y < kRows; ++y) {
       const LONG stored = c.lHeight < 0 ? y : kRows - 1 - y;
       EXPECT_EQ(p[static_cast<size_t>(stored) * stride + 3], marked[y] ? 0xFF : 0x12) << "row " << y;
+    }
+    EXPECT_FALSE(bmp.AnyRowMarked(0, kRows));
+  }
+}
+
+// The marked rows erased in parts through a runner (the erase workers'
+// Run) are the rows the one-pass erase fills, whatever order the parts run
+// in, and a runner that fails leaves the surface erased all the same.
+TEST_F(ObjBitmap, PageSurfaceErasesItsMarkedRowsInParts) {
+  constexpr LONG kWidth = 4096, kRows = 900;  // 3.6 MB: several parts of a megabyte
+  struct Case {
+    const char* name;
+    LONG lHeight;  // negative: top-down
+    std::vector<std::pair<LONG, LONG>> rows;  // marked [first, end)
+    bool bRunnerFails = false;
+  };
+  const Case cases[] = {
+      {"one run over most of the page", kRows, {{40, 860}}},
+      {"runs apart, top-down", -kRows, {{0, 3}, {300, 301}, {500, 890}}},
+      {"every row", kRows, {{0, kRows}}},
+      {"the runner fails", -kRows, {{16, 700}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjBitmap bmp;
+    Format(bmp, kWidth, c.lHeight, 8, kBitmapIdPageSurface);
+    bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    ASSERT_TRUE(bmp.EraseMarkedRows(0xFF));
+    auto* p = static_cast<BYTE*>(bmp.GetUnmarkedBits());
+    ASSERT_NE(p, nullptr);
+    const size_t stride = bmp.GetStride();
+    std::memset(p, 0x12, stride * kRows);
+    std::vector<bool> marked(kRows, false);
+    for (const auto& [first, end] : c.rows) {
+      bmp.MarkRows(first, end);
+      for (LONG y = first / 16 * 16; y < std::min<LONG>(kRows, (end + 15) / 16 * 16); ++y) marked[y] = true;
+    }
+    size_t nParts = 0;
+    const CObjBitmap::PartRunner run = [&](size_t n, const std::function<bool(size_t)>& part) {
+      nParts = n;
+      if (c.bRunnerFails) return part(0) && false;
+      for (size_t i = n; i > 0; --i)
+        if (!part(i - 1)) return false;
+      return true;
+    };
+    ASSERT_TRUE(bmp.EraseMarkedRows(0xFF, run));
+    EXPECT_GT(nParts, 1u);
+    for (LONG y = 0; y < kRows; ++y) {
+      const LONG stored = c.lHeight < 0 ? y : kRows - 1 - y;
+      const BYTE* pRow = p + static_cast<size_t>(stored) * stride;
+      const BYTE want = marked[y] ? 0xFF : 0x12;
+      EXPECT_TRUE(std::all_of(pRow, pRow + stride, [want](BYTE b) { return b == want; })) << "row " << y;
     }
     EXPECT_FALSE(bmp.AnyRowMarked(0, kRows));
   }

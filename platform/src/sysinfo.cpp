@@ -1,12 +1,16 @@
 // Memory and processor figures of the computer.
 #include "platform/sysinfo.h"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/threads.h"
 
 void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer) {
   if (!lpBuffer) return;
@@ -55,4 +59,29 @@ void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo) {
   lpSystemInfo->dwActiveProcessorMask =
       count >= 64 ? ~DWORD_PTR{0} : ((DWORD_PTR{1} << count) - 1);
   lpSystemInfo->dwProcessorType = 8664;  // PROCESSOR_AMD_X8664
+}
+
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask, DWORD_PTR* lpSystemAffinityMask) {
+  if (hProcess != GetCurrentProcess()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!lpProcessAffinityMask || !lpSystemAffinityMask) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const long n = std::clamp<long>(online, 1, 64);
+  const DWORD_PTR system = n >= 64 ? ~DWORD_PTR{0} : ((DWORD_PTR{1} << n) - 1);
+  DWORD_PTR process = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int cpu = 0; cpu < 64 && cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) process |= DWORD_PTR{1} << cpu;
+  }
+  // Without the kernel's answer the process may run on every processor.
+  *lpProcessAffinityMask = process ? process : system;
+  *lpSystemAffinityMask = system;
+  return TRUE;
 }

@@ -5,12 +5,15 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstring>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sysinfo.h"
+#include "platform/threads.h"
 #include "platform/settings.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
@@ -205,6 +208,27 @@ TEST(SystemInfoTest, ReportsTheProcessorAndItsSettings) {
   for (const char* name : {"ProcessorArchitecture", "ProcessorLevel", "NumberOfProcessors"})
     zv::settings::Clear(name);
   GetSystemInfo(nullptr);  // nothing happens
+}
+
+// The processors the process may run on, as the kernel gives them to the
+// calling thread, within the machine's.
+TEST(SystemInfoTest, ProcessAffinityIsTheKernelsSet) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  DWORD_PTR want = 0;
+  for (int cpu = 0; cpu < 64; ++cpu)
+    if (CPU_ISSET(cpu, &set)) want |= DWORD_PTR{1} << cpu;
+  EXPECT_EQ(process, want);
+  EXPECT_EQ(process & ~system, 0u);
+  EXPECT_NE(system, 0u);
+  SetLastError(0);
+  EXPECT_FALSE(GetProcessAffinityMask(reinterpret_cast<HANDLE>(static_cast<intptr_t>(1234)), &process, &system));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(GetProcessAffinityMask(GetCurrentProcess(), nullptr, &system));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

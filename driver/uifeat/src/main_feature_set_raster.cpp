@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -258,9 +259,16 @@ bool CMainFeatureSet::PrintPage() {
         size_t nAhead = 0;  // strips made ahead and not yet sent
         LONGLONG y = 0;
         bool bFirst = true;
+        // The halftoned strips of a grey page go to a PDL module that packs
+        // them side by side a few at a time, ahead of their transfers.
+        CApiStripsAhead* pGreyAhead = bHalftone && CWorkerPool::Threads() > 1 ? StripsAheadOf(m_pPdl) : nullptr;
         while (y < llRows && !jobFailed()) {
           const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
           bFirst = false;
+          if (b8Bit && pGreyAhead && n < llRows - y) {
+            y += SendHalftonedStrips(*pInfo, pPageBits, pTarget, pGreyAhead, y, llRows, fault);
+            continue;
+          }
           if (b8Bit) {
             if (bHalftone)
               if (const DWORD dwError = SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n)) fault(dwError);
@@ -431,6 +439,61 @@ void CMainFeatureSet::EndTabSheetSurface() {
 
 DWORD CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
                                           LONGLONG llTop, LONGLONG llRows) {
+  CApiObjBitmap* pStrip = nullptr;
+  const DWORD dwFault = HalftonedStrip(page, pPageBits, llTop, llRows, &pStrip);
+  if (dwFault == 0) {
+    m_pPdl->SetBrightnessContrast(0, 0);
+    BitBltEvent e = TransferRecord(pTarget, pStrip, page.biWidth, llTop, llRows, 0);
+    m_pPdl->EmitBitBlt(1, &e);
+  }
+  delete pStrip;
+  return dwFault;
+}
+
+LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, const BYTE* pPageBits,
+                                              CApiObjBitmap* pTarget, CApiStripsAhead* pAhead, LONGLONG llTop,
+                                              LONGLONG llPageRows, const std::function<void(DWORD)>& fault) {
+  // Two strips a thread: a strip of a 600 dpi page of 14 inches is about
+  // 160 KB.
+  const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
+  std::vector<CApiObjBitmap*> strips;
+  std::vector<BitBltEvent> records;
+  LONGLONG y = llTop;
+  DWORD dwFault = 0;
+  try {
+    strips.reserve(nMost);
+    records.reserve(nMost);
+    while (strips.size() < nMost && y < llPageRows) {
+      const LONGLONG n = std::min(kStripRows, llPageRows - y);
+      CApiObjBitmap* pStrip = nullptr;
+      dwFault = HalftonedStrip(page, pPageBits, y, n, &pStrip);
+      if (dwFault) break;
+      strips.push_back(pStrip);
+      records.push_back(TransferRecord(pTarget, pStrip, page.biWidth, y, n, 0));
+      y += n;
+    }
+  } catch (const std::bad_alloc&) {
+    // Those made so far go; the next ones follow.
+  }
+  // Made ahead by the module as far as it can; the strips go in page order,
+  // up to the first that could not be made, which fails the page.
+  if (records.size() > 1) pAhead->MakeStripsAhead(records.data(), records.size());
+  for (BitBltEvent& e : records) {
+    if (JobFaultOf(m_pPrintJob)) break;
+    m_pPdl->SetBrightnessContrast(0, 0);
+    m_pPdl->EmitBitBlt(1, &e);
+  }
+  pAhead->DropStripsAhead();
+  for (CApiObjBitmap* p : strips) delete p;
+  if (dwFault) fault(dwFault);
+  // No strip made (no memory to hold its record): the page cannot go on.
+  if (strips.empty() && !dwFault) fault(ERROR_NOT_ENOUGH_MEMORY);
+  return y - llTop;
+}
+
+DWORD CMainFeatureSet::HalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop,
+                                      LONGLONG llRows, CApiObjBitmap** ppStrip) {
+  *ppStrip = nullptr;
   CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0);
   if (!pStrip) return ERROR_NOT_ENOUGH_MEMORY;
   DWORD dwFault = 0;
@@ -515,13 +578,12 @@ DWORD CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BY
     if (!bHalftoned) {
       DebugPrint("CMainFeatureSet::PrintPage(): the strip at row %d could not be halftoned\n", static_cast<int>(llTop));
     } else {
-      m_pPdl->SetBrightnessContrast(0, 0);
-      BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, llTop, llRows, 0);
-      m_pPdl->EmitBitBlt(1, &e);
+      *ppStrip = pStrip;
+      return 0;
     }
   }
   delete pStrip;
-  return dwFault;
+  return dwFault ? dwFault : ERROR_GEN_FAILURE;
 }
 
 LONG CMainFeatureSet::DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows) {
@@ -583,7 +645,22 @@ void CMainFeatureSet::ErasePageBitmap() {
   if (const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
     const int nFill = EraseFillOf(pInfo->biBitCount);
     CApiPageRows* pRows = PageRowsOf(m_pPageBitmap);
-    if (nFill >= 0 && pRows && pRows->EraseMarkedRows(static_cast<BYTE>(nFill))) {
+    // The page surface fills its rows side by side on the erase workers,
+    // which take no part once the job failed or was cancelled (the surface
+    // then fills them itself). The erase leaves the last error as it was.
+    auto* pSurface = dynamic_cast<CObjBitmap*>(m_pPageBitmap);
+    const CObjBitmap::PartRunner run = [this](size_t nParts, const std::function<bool(size_t)>& part) {
+      CApiPrintJob* pJob = m_pPrintJob;
+      const DWORD dwLastError = GetLastError();
+      m_eraseWorkers.StopWhen([pJob] { return JobFaultOf(pJob); });
+      const bool bRan = m_eraseWorkers.Run(nParts, part);
+      m_eraseWorkers.StopWhen({});
+      SetLastError(dwLastError);
+      return bRan;
+    };
+    if (nFill >= 0 && pRows &&
+        (pSurface ? pSurface->EraseMarkedRows(static_cast<BYTE>(nFill), run)
+                  : pRows->EraseMarkedRows(static_cast<BYTE>(nFill)))) {
       m_bErasedClean = false;
       m_bPageDrawn = false;
       return;

@@ -929,9 +929,14 @@ class CAheadPdl : public CColorKeepingPdl, public CApiStripsAhead {
   size_t nTake = 2;
   DWORD dwFail = 0;  // the cause a strip made ahead fails the page with
   std::vector<std::vector<BitBltEvent>> handed;
+  std::vector<WORD> handedBits;  // the depth of each strip handed over, as it was handed
   size_t nDropped = 0;
   size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override {
     handed.emplace_back(pEvents, pEvents + nEvents);
+    for (size_t i = 0; i < nEvents; ++i) {
+      const BITMAPINFOHEADER* pInfo = pEvents[i].pSource ? pEvents[i].pSource->GetBitmapInfo() : nullptr;
+      handedBits.push_back(pInfo ? pInfo->biBitCount : 0);
+    }
     if (dwFail) {
       FailJobPage(m_pJob, dwFail);
       return 0;
@@ -957,7 +962,8 @@ bool SameTransfer(const BitBltEvent& a, const BitBltEvent& b) {
 // hand-over holds the records of the strips still to go, exactly as they
 // are then sent, and the next comes once the strips taken were sent. A
 // module that fails the page on a hand-over stops it: nothing is sent, and
-// the page fails with that cause. An 8-bit page is halftoned, not handed.
+// the page fails with that cause. An 8-bit page hands over its halftoned
+// 1-bit strips, all of a few threads' worth at once.
 TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
   constexpr LONG kWidth = 70, kRows = 1100;  // strips of 256 rows and one of 76
   struct Case {
@@ -972,8 +978,9 @@ TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
       {"none taken: every strip offered again", 24, 0, 0, {5, 4, 3, 2, 1}},
       {"all at once", 24, 9, 0, {5}},
       {"the page fails on the first hand-over", 24, 2, ERROR_NOT_ENOUGH_MEMORY, {5}},
-      {"an 8-bit page", 8, 2, 0, {}},
+      {"an 8-bit page", 8, 2, 0, {5}},
   };
+  zv::settings::ScopedSetting threads("RasterThreads", "4");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
@@ -988,7 +995,7 @@ TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
     std::vector<size_t> handed;
     for (const auto& h : pdl.handed) handed.push_back(h.size());
     EXPECT_EQ(handed, c.handed);
-    if (c.wBits != 24) continue;
+    for (WORD wBits : pdl.handedBits) EXPECT_EQ(wBits, c.wBits == 8 ? 1 : c.wBits);
     EXPECT_EQ(pdl.nDropped, 1u);
     ASSERT_EQ(pdl.bitBlts.size(), c.dwFail ? 0u : 5u);
     // Each hand-over begins at the strip sent next and lists the rest.

@@ -7,10 +7,21 @@
 #include "framework/debug.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/sysinfo.h"
 #include "platform/testpoint.h"
+#include "platform/threads.h"
 
 unsigned CWorkerPool::Threads() {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The processors the process may run on (a process confined to some of
+  // the machine's gets no more threads than those).
+  static const unsigned kCores = [] {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process)
+      n = std::min(n, static_cast<unsigned>(__builtin_popcountll(static_cast<unsigned long long>(process))));
+    return std::max(1u, n);
+  }();
+  const unsigned cores = kCores;
   const long long wanted = zv::settings::GetInt("RasterThreads", 0);
   if (wanted <= 0) return cores;
   return static_cast<unsigned>(std::min<long long>(wanted, cores));

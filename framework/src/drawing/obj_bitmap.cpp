@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/debug.h"
@@ -138,7 +139,9 @@ bool CObjBitmap::AnyRowWritten() {
   return std::find(m_rowMarks.begin(), m_rowMarks.end(), BYTE{1}) != m_rowMarks.end();
 }
 
-bool CObjBitmap::EraseMarkedRows(BYTE bFill) {
+bool CObjBitmap::EraseMarkedRows(BYTE bFill) { return EraseMarkedRows(bFill, PartRunner()); }
+
+bool CObjBitmap::EraseMarkedRows(BYTE bFill, const PartRunner& run) {
   if (!MarksHold()) return false;
   if (m_bFillPending) {
     // Nothing has used the memory yet: it takes the byte when first asked for.
@@ -150,20 +153,59 @@ bool CObjBitmap::EraseMarkedRows(BYTE bFill) {
   const size_t stride = GetStride();
   const size_t rows = std::min(AbsHeight(h.biHeight), stride ? m_dwPlainSize / stride : 0);
   BYTE* pBits = static_cast<BYTE*>(m_pBlock->pBits);
-  if (m_bAllMarked || bFill != m_bMarksFill) {
+  // The stored rows to fill, as runs [first, end) of marked blocks.
+  std::vector<std::pair<size_t, size_t>> runs;
+  bool bListed = true;
+  try {
+    if (m_bAllMarked || bFill != m_bMarksFill) {
+      runs.emplace_back(0, rows);
+    } else {
+      // Block k holds drawn rows 16k to 16k + 15; a bottom-up surface stores
+      // the top row last.
+      const bool bBottomUp = h.biHeight > 0;
+      for (size_t k = 0; k < m_rowMarks.size(); ++k) {
+        if (!m_rowMarks[k]) continue;
+        const size_t first = k * kRowsPerMark;
+        if (first >= rows) break;
+        const size_t end = std::min(first + kRowsPerMark, rows);
+        const size_t memFirst = bBottomUp ? rows - end : first;
+        const size_t memEnd = memFirst + (end - first);
+        // Neighbouring blocks make one run (either way in memory).
+        if (!runs.empty() && runs.back().second == memFirst)
+          runs.back().second = memEnd;
+        else if (!runs.empty() && runs.back().first == memEnd)
+          runs.back().first = memFirst;
+        else
+          runs.emplace_back(memFirst, memEnd);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    bListed = false;
+  }
+  if (!bListed) {
+    // No room for the list: the whole surface is filled.
+    runs.clear();
     std::memset(pBits, bFill, stride * rows);
   } else {
-    // Block k holds drawn rows 16k to 16k + 15; a bottom-up surface stores
-    // the top row last.
-    const bool bBottomUp = h.biHeight > 0;
-    for (size_t k = 0; k < m_rowMarks.size(); ++k) {
-      if (!m_rowMarks[k]) continue;
-      const size_t first = k * kRowsPerMark;
-      if (first >= rows) break;
-      const size_t end = std::min(first + kRowsPerMark, rows);
-      const size_t memFirst = bBottomUp ? rows - end : first;
-      std::memset(pBits + memFirst * stride, bFill, (end - first) * stride);
+    // Parts of about a megabyte, side by side where a runner is given.
+    constexpr size_t kPartBytes = size_t{1} << 20;
+    const size_t nPartRows = std::max<size_t>(1, kPartBytes / std::max<size_t>(stride, 1));
+    std::vector<std::pair<size_t, size_t>> parts;
+    try {
+      for (const auto& r : runs)
+        for (size_t at = r.first; at < r.second; at += nPartRows)
+          parts.emplace_back(at, std::min(r.second, at + nPartRows));
+    } catch (const std::bad_alloc&) {
+      parts.swap(runs);  // the same rows, a run a part
     }
+    auto fill = [&](size_t i) {
+      std::memset(pBits + parts[i].first * stride, bFill, (parts[i].second - parts[i].first) * stride);
+      return true;
+    };
+    // A runner that could not run every part: the parts are filled here
+    // (filling twice gives the same bytes).
+    if (!run || parts.size() < 2 || !run(parts.size(), fill))
+      for (size_t i = 0; i < parts.size(); ++i) fill(i);
   }
   ClearMarks(bFill);
   return true;

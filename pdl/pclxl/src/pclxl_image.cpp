@@ -139,18 +139,59 @@ bool JpegAllowed(CApiPrintJob* pJob) {
   return s.ModelBit(kJpegOptionWord, kJpegOptionBit) && s.Main<BYTE>(kImageCompressionByte) != 0;
 }
 
+size_t BlockRowBytes(const BlockPlan& plan) {
+  const size_t nWidth = static_cast<size_t>(std::max<INT>(plan.nWidth, 0));
+  switch (plan.eKind) {
+    case BlockPlan::kIndexed: return ((nWidth * static_cast<size_t>(plan.nBitCount) + 7) / 8 + 3) & ~size_t{3};
+    case BlockPlan::kGray: return (nWidth + 3) & ~size_t{3};
+    case BlockPlan::kRgb: return PaddedRow(plan.nWidth, 24);
+  }
+  return 0;
+}
+
+size_t BlockRows(CPdlPclXL& pdl, const BlockPlan& plan, BYTE bBuild, Buffer& built, const BYTE* pBits, INT nFrom,
+                 ptrdiff_t nStride, INT n, size_t cbRow, BYTE* pSeed) {
+  switch (plan.eKind) {
+    case BlockPlan::kIndexed:
+      return pdl.GetReverseBitmapIndexed(bBuild, pBits, plan.nFirstCol, nFrom, plan.nWidth, n, nStride, built.get(),
+                                         built.cb, plan.nBitCount, plan.pColors);
+    case BlockPlan::kGray:
+      return pdl.GetReverseBitmapDirect(bBuild, pBits, plan.nFirstCol, nFrom, plan.nWidth, n, nStride, built.get(),
+                                        built.cb, plan.pfnReader, plan.pColors);
+    case BlockPlan::kRgb:
+      return pdl.GetReverseBitmapDirectRGB(bBuild, pBits, plan.nFirstCol, nFrom, plan.nWidth, n, cbRow, nStride,
+                                           built.get(), built.cb, pSeed, plan.pfnReader, plan.pColors);
+  }
+  return 0;
+}
+
+bool BuildBlock(CPdlPclXL& pdl, const BlockPlan& plan, BYTE bMode, size_t cbRow, Buffer& raw, Buffer& out,
+                BYTE* pSeed, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent,
+                const BYTE** ppSent, size_t* pcb) {
+  Buffer& built = bMode == 1 ? raw : out;
+  size_t cb = BlockRows(pdl, plan, bMode == 1 ? 0 : bMode, built, pBits, nFrom, nStride, n, cbRow, pSeed);
+  if (cb == 0 || cb > built.cb) return false;
+  *pbSent = bMode;
+  *ppSent = out.get();
+  if (bMode == 1) {
+    // The encoder writes at most (4n + 2) / 3 bytes, which out holds.
+    const INT code = cb <= 0x7FFFFFFF ? pdl.GetRender()->CompressPackBits(raw.get(), static_cast<INT>(cb), out.get())
+                                      : 0;
+    if (code > 0 && static_cast<size_t>(code) < cb) {
+      cb = static_cast<size_t>(code);
+    } else {
+      *pbSent = 0;
+      *ppSent = raw.get();
+    }
+  }
+  *pcb = cb;
+  return true;
+}
+
 void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   CPclXLPrinter* w = pdl.Writer();
   if (!w) return;
-  const INT nWidth = plan.nWidth;
-  size_t cbRow = 0;
-  switch (plan.eKind) {
-    case BlockPlan::kIndexed:
-      cbRow = ((static_cast<size_t>(nWidth) * plan.nBitCount + 7) / 8 + 3) & ~size_t{3};
-      break;
-    case BlockPlan::kGray: cbRow = (static_cast<size_t>(nWidth) + 3) & ~size_t{3}; break;
-    case BlockPlan::kRgb: cbRow = PaddedRow(nWidth, 24); break;
-  }
+  const size_t cbRow = BlockRowBytes(plan);
   // Without encoders every block goes out as its raw rows.
   BYTE bMode = pdl.GetRender() ? plan.bMode : 0;
   const INT nFull = std::min(kBlockRows, plan.nHeight);
@@ -165,45 +206,17 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   DWORD dwFault = bFailed ? ERROR_NOT_ENOUGH_MEMORY : 0;
 
   // n rows from nFrom downwards of bits of the stride (0: every row is the
-  // one at pBits) in the block's mode, in these buffers; the bytes and
-  // their mode, or false.
-  // n rows of the form from nFrom downwards built in a mode into a buffer:
-  // the bytes placed, 0 when they could not be.
+  // one at pBits) built in a mode into a buffer: the bytes placed, 0 when
+  // they could not be.
   auto rows = [&](BYTE bBuild, Buffer& built, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n,
                   BYTE* pSeed) -> size_t {
-    switch (plan.eKind) {
-      case BlockPlan::kIndexed:
-        return pdl.GetReverseBitmapIndexed(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, nStride, built.get(),
-                                           built.cb, plan.nBitCount, plan.pColors);
-      case BlockPlan::kGray:
-        return pdl.GetReverseBitmapDirect(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, nStride, built.get(),
-                                          built.cb, plan.pfnReader, plan.pColors);
-      case BlockPlan::kRgb:
-        return pdl.GetReverseBitmapDirectRGB(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, cbRow, nStride,
-                                             built.get(), built.cb, pSeed, plan.pfnReader, plan.pColors);
-    }
-    return 0;
+    return BlockRows(pdl, plan, bBuild, built, pBits, nFrom, nStride, n, cbRow, pSeed);
   };
+  // The same in the block's mode, into these buffers: the bytes and their
+  // mode, or false.
   auto buildIn = [&](Buffer& raw, Buffer& out, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent,
                      const BYTE** ppSent, size_t* pcb) -> bool {
-    Buffer& built = bMode == 1 ? raw : out;
-    size_t cb = rows(bMode == 1 ? 0 : bMode, built, pBits, nFrom, nStride, n, seed.get());
-    if (cb == 0 || cb > built.cb) return false;
-    *pbSent = bMode;
-    *ppSent = out.get();
-    if (bMode == 1) {
-      // The encoder writes at most (4n + 2) / 3 bytes, which out holds.
-      const INT code = cb <= 0x7FFFFFFF ? pdl.GetRender()->CompressPackBits(raw.get(), static_cast<INT>(cb), out.get())
-                                        : 0;
-      if (code > 0 && static_cast<size_t>(code) < cb) {
-        cb = static_cast<size_t>(code);
-      } else {
-        *pbSent = 0;
-        *ppSent = raw.get();
-      }
-    }
-    *pcb = cb;
-    return true;
+    return BuildBlock(pdl, plan, bMode, cbRow, raw, out, seed.get(), pBits, nFrom, nStride, n, pbSent, ppSent, pcb);
   };
   auto build = [&](const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent, const BYTE** ppSent,
                    size_t* pcb) { return buildIn(raw, out, pBits, nFrom, nStride, n, pbSent, ppSent, pcb); };
@@ -261,7 +274,18 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   constexpr INT kSideBySideRows = 4 * kBlockRows;
   const unsigned nThreads = CWorkerPool::Threads();
   const bool bColourTest = pdl.m_bCountColorPages && !pdl.m_bColorPageSeen && pdl.m_nColorMode != 1;
-  if (!bFailed && bMode != 3 && !bColourTest && nThreads > 1 && plan.nHeight >= kSideBySideRows) {
+  // A 1-bit strip whose blocks were built ahead on the workers (the page
+  // loop handed its transfer over before this one): the blocks built go out
+  // as made, the others as below.
+  std::unique_ptr<CPdlPclXL::StripAhead> pAhead;
+  if (!bFailed && bMode == 1 && plan.eKind == BlockPlan::kIndexed)
+    pAhead = pdl.TakeStripAhead(plan.pBits, plan.nFirstCol, plan.nFirstRow, plan.nWidth, plan.nHeight, plan.nStride,
+                                true);
+  if (pAhead && (pAhead->pColors != plan.pColors || pAhead->bMode != bMode || pAhead->pRows != plan.pRows ||
+                 pAhead->lFirstDrawnRow != plan.lFirstDrawnRow ||
+                 pAhead->blocks.size() != static_cast<size_t>((plan.nHeight + kBlockRows - 1) / kBlockRows)))
+    pAhead.reset();
+  if (!pAhead && !bFailed && bMode != 3 && !bColourTest && nThreads > 1 && plan.nHeight >= kSideBySideRows) {
     struct Block {
       INT nRow = 0, nLine = 0, n = 0;
       bool bUntouched = false, bBuilt = false;
@@ -337,7 +361,12 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   while (nRowsLeft > 0 && !bFailed) {
     const INT n = std::min(kBlockRows, nRowsLeft);
     const INT nLine = plan.nHeight - nRowsLeft;
-    if (!untouched(nLine, n) || !sendRepeated(nRow, nLine, n)) {
+    const CPdlPclXL::AheadBlock* pBuilt =
+        pAhead ? &pAhead->blocks[static_cast<size_t>(nLine / kBlockRows)] : nullptr;
+    if (pBuilt && pBuilt->bBuilt) {
+      w->ReadImage(pBuilt->bSent, static_cast<WORD>(nLine), static_cast<WORD>(n),
+                   static_cast<DWORD>(pBuilt->bytes.size()), pBuilt->bytes.data());
+    } else if (!untouched(nLine, n) || !sendRepeated(nRow, nLine, n)) {
       BYTE bSent = 0;
       const BYTE* pSent = nullptr;
       size_t cb = 0;

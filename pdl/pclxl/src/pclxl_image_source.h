@@ -101,6 +101,18 @@ struct BlockPlan {
   CApiPageRows* pRows = nullptr;
   LONG lFirstDrawnRow = 0;
 };
+// The bytes of a row as the blocks of the plan hold it.
+size_t BlockRowBytes(const BlockPlan& plan);
+// n rows of the plan from nFrom downwards, of bits of the stride (0: every
+// row is the one at pBits), built in the block's mode (bMode: 1 run length,
+// which falls back to the raw rows, mode 0, where the code would not
+// shorten them) with the raw rows in raw and the sent ones in out (the
+// plan's capacities); pSeed is the delta-row seed. The mode and bytes
+// sent, or false when the rows could not be built. Reads only the plan's
+// rows: blocks may be built side by side.
+bool BuildBlock(CPdlPclXL& pdl, const BlockPlan& plan, BYTE bMode, size_t cbRow, Buffer& raw, Buffer& out,
+                BYTE* pSeed, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent,
+                const BYTE** ppSent, size_t* pcb);
 // Every block of the image after its BeginImage, then EndImage. A block
 // that cannot be built ends the compressed part: the remaining rows go out
 // blank and uncompressed, so the image is always complete. A block whose

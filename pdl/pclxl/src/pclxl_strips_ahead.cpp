@@ -45,9 +45,13 @@ size_t CPdlPclXL::MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
   DropStripsAhead();
   const unsigned nThreads = CWorkerPool::Threads();
   // One thread writes the strips as they come: that stream is the reference.
-  if (!pEvents || nEvents < 2 || nThreads < 2 || !m_pWriter || !m_pRender || m_nColorMode == 1 ||
-      !xl_image::JpegAllowed(m_pJob))
-    return 0;
+  if (!pEvents || nEvents < 2 || nThreads < 2 || !m_pWriter || !m_pRender) return 0;
+  // The blocks of 1-bit strips are built ahead; colour strips are JPEG
+  // encoded.
+  if (pEvents[0].pSource)
+    if (const BITMAPINFOHEADER* pInfo = pEvents[0].pSource->GetBitmapInfo(); pInfo && pInfo->biBitCount == 1)
+      return MakeBlockStripsAhead(pEvents, nEvents);
+  if (m_nColorMode == 1 || !xl_image::JpegAllowed(m_pJob)) return 0;
   const size_t nMost = 2 * static_cast<size_t>(nThreads);
   size_t nCovered = 0, cbInFlight = 0;
   try {
@@ -125,11 +129,12 @@ size_t CPdlPclXL::MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
 }
 
 std::unique_ptr<CPdlPclXL::StripAhead> CPdlPclXL::TakeStripAhead(const BYTE* pBits, INT nFirstCol, INT nFirstRow,
-                                                                 INT nWidth, INT nHeight, ptrdiff_t nStride) {
+                                                                 INT nWidth, INT nHeight, ptrdiff_t nStride,
+                                                                 bool bBlocks) {
   for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i) {
     const StripAhead* a = m_stripsAhead[i].get();
-    if (!a || a->pBits != pBits || a->nFirstCol != nFirstCol || a->nFirstRow != nFirstRow || a->nWidth != nWidth ||
-        a->nHeight != nHeight || a->nStride != nStride)
+    if (!a || a->bBlocks != bBlocks || a->pBits != pBits || a->nFirstCol != nFirstCol || a->nFirstRow != nFirstRow ||
+        a->nWidth != nWidth || a->nHeight != nHeight || a->nStride != nStride)
       continue;
     std::unique_ptr<StripAhead> taken = std::move(m_stripsAhead[i]);
     // The strips before it were not sent as made: their memory goes.
@@ -139,4 +144,109 @@ std::unique_ptr<CPdlPclXL::StripAhead> CPdlPclXL::TakeStripAhead(const BYTE* pBi
     return taken;
   }
   return nullptr;
+}
+
+size_t CPdlPclXL::MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
+  // The colour-page test is made on the page's state as the blocks are
+  // built: such strips go as they come.
+  if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1) return 0;
+  const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
+  size_t nCovered = 0, cbInFlight = 0;
+  try {
+    for (; nCovered < nEvents && nCovered < nMost; ++nCovered) {
+      const BitBltEvent& e = pEvents[nCovered];
+      // The plain transfer of a 1-bit strip, which SendImage sends as an
+      // indexed image in run-length blocks; anything else ends the strips
+      // taken.
+      if (!e.pSource || e.pClip || e.pBrush || e.dwForeRop != kSrcCopy || e.dwBackRop != kSrcCopy ||
+          e.ptSource.x != 0 || e.ptSource.y < 0 || e.lDstWidth <= 0 || e.lDstHeight <= 0 || IsJPEG(e.pSource))
+        break;
+      xl_image::Source s;
+      if (!s.Make(e.pSource) || s.nBitCount != 1) break;
+      ImageRect src{e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight};
+      ImageRect dst{e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight};
+      if (!xl_image::FitSourceToBitmap(s, &src, &dst)) break;
+      if (src.cx > 0xFFFF || src.cy > 0xFFFF || dst.cx <= 0 || dst.cy <= 0) break;
+      auto a = std::make_unique<StripAhead>();
+      a->bBlocks = true;
+      a->pBits = s.pBits;
+      a->nFirstCol = src.x;
+      a->nFirstRow = s.nHeight - 1 - src.y;
+      a->nWidth = src.cx;
+      a->nHeight = src.cy;
+      a->nStride = s.nStride;
+      a->pColors = s.pColors;
+      a->bMode = 1;
+      a->pRows = PageRowsOf(e.pSource);
+      a->lFirstDrawnRow = src.y;
+      const size_t cbStrip = xl_image::PaddedRow(src.cx, 1) * static_cast<size_t>(src.cy);
+      // The bound on memory in flight: at least two strips side by side.
+      if (m_stripsAhead.size() >= 2 && cbInFlight + cbStrip > kStripsAheadBytes) break;
+      a->blocks.resize(static_cast<size_t>((src.cy + xl_image::kBlockRows - 1) / xl_image::kBlockRows));
+      m_stripsAhead.push_back(std::move(a));
+      cbInFlight += cbStrip;
+    }
+  } catch (const std::bad_alloc&) {
+    // No room to list them: the strips go out one at a time as they come.
+    DropStripsAhead();
+    return 0;
+  }
+  if (m_stripsAhead.empty()) return nCovered;
+
+  std::vector<std::unique_ptr<StripAhead>>& strips = m_stripsAhead;
+  const bool bMade = Workers().Run(strips.size(), [this, &strips](size_t i) {
+    StripAhead& a = *strips[i];
+    // The plan SendImage makes for the strip.
+    xl_image::BlockPlan plan;
+    plan.bMode = a.bMode;
+    plan.eKind = xl_image::BlockPlan::kIndexed;
+    plan.pBits = a.pBits;
+    plan.nFirstCol = a.nFirstCol;
+    plan.nFirstRow = a.nFirstRow;
+    plan.nWidth = a.nWidth;
+    plan.nHeight = a.nHeight;
+    plan.nStride = a.nStride;
+    plan.nBitCount = 1;
+    plan.pColors = a.pColors;
+    auto* pRows = static_cast<CApiPageRows*>(const_cast<void*>(a.pRows));
+    const size_t cbRow = xl_image::BlockRowBytes(plan);
+    const INT nFull = std::min(xl_image::kBlockRows, plan.nHeight);
+    // A block whose buffers cannot be had is left to SendImageBlocks,
+    // which then builds it (or fails the page) as it always did.
+    xl_image::Buffer raw, out;
+    if (!raw.Allocate(BlockCapacity(0, cbRow, nFull)) || !out.Allocate(BlockCapacity(a.bMode, cbRow, nFull)))
+      return true;
+    for (size_t k = 0; k < a.blocks.size(); ++k) {
+      const INT nLine = static_cast<INT>(k) * xl_image::kBlockRows;
+      const INT n = std::min(xl_image::kBlockRows, plan.nHeight - nLine);
+      // Rows nothing drew into come from their first row on the usual path.
+      const LONGLONG llTop = static_cast<LONGLONG>(a.lFirstDrawnRow) + nLine;
+      if (pRows && llTop >= 0 && llTop + n <= INT32_MAX &&
+          !pRows->AnyRowMarked(static_cast<LONG>(llTop), static_cast<LONG>(llTop + n)))
+        continue;
+      AheadBlock& b = a.blocks[k];
+      const BYTE* pSent = nullptr;
+      size_t cb = 0;
+      if (!xl_image::BuildBlock(*this, plan, a.bMode, cbRow, raw, out, nullptr, plan.pBits, plan.nFirstRow - nLine,
+                                plan.nStride, n, &b.bSent, &pSent, &cb))
+        continue;
+      try {
+        b.bytes.assign(pSent, pSent + cb);
+        b.bBuilt = true;
+      } catch (const std::bad_alloc&) {
+        // Built again when it is sent.
+      }
+    }
+    return true;
+  });
+  if (!bMade) {
+    // A cancelled job: the page cannot be whole, and the caller stops it.
+    const DWORD dwError = GetLastError();
+    DebugPrint("CPdlPclXL::MakeBlockStripsAhead: the strips could not be built (error %u)\n",
+               static_cast<unsigned>(dwError));
+    DropStripsAhead();
+    FailJobPage(m_pJob, dwError ? dwError : ERROR_GEN_FAILURE);
+    return 0;
+  }
+  return nCovered;
 }

@@ -66,3 +66,9 @@ static_assert(sizeof(SYSTEM_INFO) == 48);
 
 // Fills the record; a null pointer does nothing.
 void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+
+// The processors the process may run on (bit n: processor n, the first 64)
+// and those of the machine. Only the current process (GetCurrentProcess's
+// handle) is known: another handle, or a null mask pointer, fails with
+// ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER.
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask, DWORD_PTR* lpSystemAffinityMask);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "framework/feature_set_api.h"
@@ -24,6 +25,7 @@
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "framework/printer_setup.h"
+#include "framework/worker_pool.h"
 #include "uifeat/sheet_placement.h"
 
 struct HalftoneRequest;
@@ -35,6 +37,7 @@ class CApiPoster;
 class CApiPrintJob;
 class CApiRender;
 class CApiSecurityPkg;
+class CApiStripsAhead;
 class CPrintWindow;
 class CTabPrint;
 struct TabRasterFill;
@@ -213,6 +216,17 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // or the cause it could not be (the strip is then not sent).
   DWORD SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
+  // The strips of an 8-bit page from llTop on, a few at a time (two a
+  // thread), halftoned and handed to the PDL module to be made ahead, then
+  // sent in page order: the rows they covered. A strip that could not be
+  // made goes to fault, after the ones before it were sent.
+  LONGLONG SendHalftonedStrips(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
+                               CApiStripsAhead* pAhead, LONGLONG llTop, LONGLONG llPageRows,
+                               const std::function<void(DWORD)>& fault);
+  // One strip of an 8-bit page halftoned into a 1-bit bitmap: 0 with the
+  // strip (the caller's to delete), or the cause it could not be made.
+  DWORD HalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop, LONGLONG llRows,
+                       CApiObjBitmap** ppStrip);
   // How many of a strip's stored rows, counted from its first stored row,
   // reach the last one that may hold drawing (the rest are white).
   // Colour bands sent side by side: how many band copies are held before
@@ -303,6 +317,9 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   bool m_bErasedClean = false;
   // The halftone of a strip of white rows, kept for one page's strips.
   std::vector<BYTE> m_whiteStrip;
+  // The threads that erase the page surface's rows side by side (joined
+  // with the feature set).
+  CWorkerPool m_eraseWorkers;
 
   // Preview.
   CPrintWindow* m_pPreviewWindow = nullptr;

@@ -8,6 +8,8 @@
 // touch its pages.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +100,12 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   void MarkAllRows() override { m_bAllMarked = true; }
   bool AnyRowMarked(LONG lTop, LONG lBottom) override;
   bool EraseMarkedRows(BYTE bFill) override;
+  // Runs nParts parts, possibly side by side (a worker pool's Run): true
+  // when every part ran.
+  using PartRunner = std::function<bool(size_t nParts, const std::function<bool(size_t)>& part)>;
+  // The same, the fills made in parts of about a megabyte through the
+  // runner (on the caller's thread where it is empty or fails).
+  bool EraseMarkedRows(BYTE bFill, const PartRunner& run);
   bool AnyRowWritten() override;
   void ClearRowMarks(BYTE bFill) override { ClearMarks(bFill); }
   static constexpr LONG kRowsPerMark = 16;

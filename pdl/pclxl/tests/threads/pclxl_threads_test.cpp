@@ -1,13 +1,15 @@
 // The PCL XL image blocks built on the emitter's threads: the stream is the
 // one the emitter writes on one thread, for run-length, raw and grey images
 // and for a page surface whose untouched blocks come from their first row;
-// and the JPEG strips of a colour page encoded ahead, side by side.
+// the JPEG strips of a colour page encoded ahead, side by side; and the
+// run-length blocks of a grey page's 1-bit strips built ahead.
 // Small and quick, so that the ThreadSanitizer run takes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -279,6 +281,86 @@ TEST(PclXlImageThreads, AColourStripThatFailsOnAWorkerFailsThePageWithItsCause) 
     }
     EXPECT_EQ(rig.job.dwPageFault, c.dwExpected);
     EXPECT_EQ(nTaken == 0, c.dwExpected != 0);
+    rig.job.dwDropped = 0;
+    rig.pdl.DropStripsAhead();
+    rig.Close();
+  }
+}
+
+// The 1-bit strips of a grey page as the page loop makes them (page
+// surfaces of their own, rows marked where the halftone wrote), handed
+// ahead together and then each sent: the run-length blocks built on the
+// workers give the one-thread stream, and a job cancelled before the
+// hand-over fails the page with that cause and takes none.
+constexpr LONG kGreyW = 517, kGreyStripRows = 256, kGreyStrips = 5;
+
+struct GreyStrips {
+  std::vector<std::unique_ptr<CObjBitmap>> strips;
+  std::vector<BitBltEvent> records;
+  explicit GreyStrips(CApiPrintJob* pJob) {
+    for (LONG k = 0; k < kGreyStrips; ++k) {
+      const LONG lRows = k + 1 < kGreyStrips ? kGreyStripRows : 100;
+      auto p = std::make_unique<CObjBitmap>();
+      p->AttachJob(pJob, 0);
+      p->InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+      p->ResetFormat(kGreyW, lRows, 1, 1);
+      p->GetBitmapInfo()->biClrUsed = 2;
+      p->GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+      p->GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+      EXPECT_NE(p->CreateDIB(nullptr), nullptr);
+      auto* pBits = static_cast<BYTE*>(p->GetUnmarkedBits());
+      const size_t stride = p->GetStride();
+      // Strip 2 holds no drawing; the others a band of dots, strip 0 down
+      // to its last row.
+      if (pBits && k != 2) {
+        const LONG lFirst = k == 0 ? 0 : 40 * k, lEnd = k == 0 ? lRows : std::min(lRows, lFirst + 150);
+        p->MarkRows(lFirst, lEnd);
+        for (LONG y = lFirst; y < lEnd; ++y)
+          for (size_t i = 0; i < stride; ++i)
+            pBits[static_cast<size_t>(lRows - 1 - y) * stride + i] = static_cast<BYTE>(((i + 3 * y) * 37) ^ (k * 11));
+      }
+      BitBltEvent e{};
+      e.pSource = p.get();
+      e.lDstTop = k * kGreyStripRows;
+      e.lDstWidth = kGreyW;
+      e.lDstHeight = lRows;
+      e.dwForeRop = SRCCOPY;
+      e.dwBackRop = SRCCOPY;
+      records.push_back(e);
+      strips.push_back(std::move(p));
+    }
+  }
+};
+
+TEST(PclXlImageThreads, OneBitStripsBuiltAheadGiveTheOneThreadStream) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  auto send = [&](const char* threads, size_t* pTaken) {
+    zv::settings::ScopedSetting setting("RasterThreads", threads);
+    ImageRig rig(true, 1);
+    GreyStrips page(&rig.job);
+    *pTaken = rig.pdl.MakeStripsAhead(page.records.data(), page.records.size());
+    for (BitBltEvent& e : page.records) rig.pdl.EmitBitBlt(1, &e);
+    rig.pdl.DropStripsAhead();
+    EXPECT_EQ(rig.job.dwPageFault, 0u);
+    rig.Close();
+    return rig.job.output;
+  };
+  size_t nTaken = 0;
+  const std::string one = send("1", &nTaken);
+  EXPECT_EQ(nTaken, 0u) << "one thread builds each strip as it is sent";
+  for (const char* threads : {"3", "0"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    EXPECT_TRUE(send(threads, &nTaken) == one) << "the stream differs from the one-thread stream";
+    EXPECT_EQ(nTaken, static_cast<size_t>(kGreyStrips));
+  }
+  {
+    SCOPED_TRACE("the job was cancelled");
+    zv::settings::ScopedSetting setting("RasterThreads", "4");
+    ImageRig rig(true, 1);
+    GreyStrips page(&rig.job);
+    rig.job.dwDropped = ERROR_PRINT_CANCELLED;
+    EXPECT_EQ(rig.pdl.MakeStripsAhead(page.records.data(), page.records.size()), 0u);
+    EXPECT_EQ(rig.job.dwPageFault, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
     rig.job.dwDropped = 0;
     rig.pdl.DropStripsAhead();
     rig.Close();

@@ -203,6 +203,13 @@ void FastRows(const HalftoneMatrix& m, const HalftoneMatrix::FastLines& fast, co
     INT x = 16 * first;
     for (; x < 16 * last; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      // White takes every threshold: a white chunk between drawing (the
+      // gaps of a line of text) is the row's white bits.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, white)) == 0xFFFF) {
+        std::memcpy(d, w + x / 8, 2);
+        d += 2;
+        continue;
+      }
       const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + x));
       const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(never + x));
       const __m128i ge = _mm_andnot_si128(nv, _mm_cmpeq_epi8(_mm_max_epu8(v, kv), v));

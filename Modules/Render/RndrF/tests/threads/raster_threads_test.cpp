@@ -3,6 +3,7 @@
 // threads hold the same bits as on one. Small and quick, so that the
 // ThreadSanitizer run takes it.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,10 +67,14 @@ TEST(WorkerPool, RunsEveryPartOnceAndReportsAFailedOne) {
   }
 }
 
-// The thread count: the setting within 1 and the machine's cores, the
-// cores when it is 0 or missing.
+// The thread count: the setting within 1 and the processors the process
+// may run on (the machine's cores at most), those when it is 0 or missing.
 TEST(WorkerPool, ThreadsFollowTheSetting) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const unsigned cores = std::max(
+      1u, std::min(std::thread::hardware_concurrency(), static_cast<unsigned>(CPU_COUNT(&set))));
   {
     zv::settings::ScopedSetting setting("RasterThreads", "1");
     EXPECT_EQ(CWorkerPool::Threads(), 1u);

@@ -91,7 +91,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   ~CPdlPclXL() override;
 
   // The JPEG strips of a colour raster page encoded side by side on the
-  // workers before their EmitBitBlt (strips_ahead.h).
+  // workers before their EmitBitBlt, and the run-length blocks of the 1-bit
+  // strips of a grey one built so (strips_ahead.h).
   size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override;
   void DropStripsAhead() override;
 
@@ -630,10 +631,22 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   std::vector<RepeatedRowBlock> m_repeatedRowBlocks;
   size_t m_nNextRepeatedRowBlock = 0;
 
-  // A strip encoded ahead: the rows SendJPEGData is to encode for it (its
-  // arguments) and the JPEG stream made of them on a worker.
+  // 1-bit strips whose run-length blocks are built side by side ahead of
+  // their transfers (MakeStripsAhead).
+  size_t MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents);
+
+ public:
+  // A strip made ahead: the rows SendJPEGData is to encode for it (its
+  // arguments) and the JPEG stream made of them on a worker; or, for a
+  // 1-bit strip, the rows and form SendImageBlocks is to send and the
+  // blocks built of them on a worker.
   struct FreeBytes {
     void operator()(BYTE* p) const;
+  };
+  struct AheadBlock {
+    bool bBuilt = false;  // false: SendImageBlocks sends the block itself
+    BYTE bSent = 0;       // the mode of the bytes
+    std::vector<BYTE> bytes;
   };
   struct StripAhead {
     const BYTE* pBits = nullptr;
@@ -642,11 +655,22 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
     std::unique_ptr<BYTE, FreeBytes> pJpeg;
     size_t cbJpeg = 0;      // 0: not encoded (SendJPEGData encodes the rows itself)
     bool bColour = false;   // whether its pixels pass the direct colour-page test
+    // Blocks of a 1-bit strip (bBlocks), in their order, and what they
+    // were built for: the colour table, the compression mode, the row marks
+    // and the drawing row of the strip's first row.
+    bool bBlocks = false;
+    const RGBQUAD* pColors = nullptr;
+    BYTE bMode = 0;
+    const void* pRows = nullptr;
+    LONG lFirstDrawnRow = 0;
+    std::vector<AheadBlock> blocks;
   };
-  // The strip made ahead for these rows, taken out of those kept (the ones
-  // before it are dropped), or null.
+  // The strip made ahead for these rows (of JPEG or block strips), taken
+  // out of those kept (the ones before it are dropped), or null.
   std::unique_ptr<StripAhead> TakeStripAhead(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth,
-                                             INT nHeight, ptrdiff_t nStride);
+                                             INT nHeight, ptrdiff_t nStride, bool bBlocks = false);
+
+ private:
   std::vector<std::unique_ptr<StripAhead>> m_stripsAhead;
   size_t m_nNextStripAhead = 0;
 
