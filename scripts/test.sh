@@ -57,14 +57,11 @@ fi
 # a build (measured, user+sys, -j3): the sanitizer build's test programs by
 # 27% (eight of the largest, 487 files: 1821 s to 1332 s) and its platform
 # library by 30% (386 s to 272 s); the fuzz build's platform library by 28%
-# (471 s to 337 s).
+# (471 s to 337 s). The normal and ThreadSanitizer builds take the same
+# groups (their test programs and platform library compile as in the
+# sanitizer build); a developer's build compiles file by file (ZV_UNITY off).
 configure() {
-  local unity=()
-  case $1 in
-    asan) unity=(-DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform) ;;
-    fuzz) unity=(-DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform) ;;
-  esac
-  cmake --preset "$1" "${lean_flags[@]}" "${unity[@]}" >/dev/null
+  cmake --preset "$1" "${lean_flags[@]}" -DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform >/dev/null
 }
 done_with() {
   echo "== disk after $1: $(df -h --output=avail . | tail -n1 | tr -d ' ') free"
