@@ -52,13 +52,24 @@ and writes that still go by a bare offset:
   At<WORD>(m_pModelHeader, 296)  the by-offset readers of the PrintTicket
                                  capabilities, the document start and the
                                  quick-print tab
+  Rd<WORD>(pMain, 408), Wr<DWORD>(Main(), 16, v), Rd<BYTE>(m_paperSize, 45)
+                                 the panel's and the constraint rules' readers
+                                 of a main block, a setup record or a cached
+                                 model-data record (whose fields record.h
+                                 names), also with an offset chosen by ?:
+  ReadMDField<DWORD>(record, 194), bits(194, 9, 4)
+                                 a header flag word read by offset from any
+                                 record, or its bits picked by a local helper
+  HeaderBit(pHeader, kHeaderLoginWord, kUserLoginBit)
+                                 also a bit named by a constant of its own
 
 and compares the counts with scripts/raw-offsets-allowance.txt. A file over
 its allowance, or a file that has none, fails. A file under its allowance
 is named so that its line can be lowered (`--update` rewrites the file from
 the counts found; review the diff before committing it). `--list` names
 each counted read with its line; `--self-test` checks the patterns on a
-sample of raw and named reads.
+sample of raw and named reads (it counts each raw one, none of the named
+ones, and fails when any one pattern is left out).
 
 An offset is raw when it is a bare number; a named constant or an
 offsetof(...) expression is not (`WriteAt<T>(pMain, kNamed, 1)` writes 1
@@ -79,6 +90,9 @@ HEADER_VARS = r"(?:pHeader|pModelHeader|m_pModelHeader|m_pHeader|pModel)"
 # An offset argument that is a bare number (possibly in an expression such
 # as `408 + 2`), not an offsetof(...) expression nor a named constant.
 RAW = r"(?!offsetof\b)[^,()]*?(?<![\w.])\d"
+
+# The offsets of the header's flag words.
+FLAG_WORDS = r"(?:19[048]|20[26]|21[048])"
 
 # Each pattern with the texts one of which a file must hold for the pattern
 # to be tried (most files hold none, and the search is the check's cost).
@@ -128,7 +142,18 @@ PATTERNS = [
     # A read of a numbered word (a test fixture's designated initializer or
     # assignment sets one and is not counted).
     ((".h", ".w", ". h", ". w"), re.compile(r"\.\s*[hw]\d{2,3}\b(?!\s*=[^=])")),
+    # The panel's and the constraint rules' Rd<T>(p, 408) / Wr<T>(p, 16, v)
+    # of a main block, a setup record or a model-data record copy.
+    (("Rd<", "Wr<"), re.compile(r"(?:Rd|Wr)<[^<>()]+>\(\s*[^,()]*(?:\([^()]*\))?[^,()]*,\s*" + RAW)),
+    # A header flag word read by offset from any record variable
+    # (ReadMDField<DWORD>(record, 194)), and the bits of one picked by a
+    # local helper (bits(194, 9, 4)); the files that name the header's
+    # words read them so once (HEADER_DEFINITIONS).
+    (("ReadMDField<",), re.compile(r"ReadMDField<[^<>()]+>\(\s*(?!" + HEADER_VARS[3:-1] + r"\s*,)\w+\s*,\s*" + FLAG_WORDS + r"\b")),
+    (("bits(",), re.compile(r"bits\(\s*" + FLAG_WORDS + r"\s*,\s*\d")),
 ]
+# The patterns above that the files of HEADER_DEFINITIONS may match.
+HEADER_WORD_PATTERNS = len(PATTERNS) - 2
 
 # The files that define the header's named flags and words (and so spell
 # their offsets once).
@@ -169,7 +194,7 @@ def flag_word_reads(text):
     read = re.compile(r"\bReadMDField<[^<>()]+>\(\s*(?:" + HEADER_VARS[3:-1] + r")\s*,\s*((?:" + alt + r")\b)")
     # The word's name followed by a bare bit number, or closing the read
     # that a bit number or a mask (a number or a constant) then picks from.
-    bit = re.compile(r"(?:,\s*\b(" + alt + r")\s*,\s*\d+\s*\)|\b(" + alt + r")\s*\)\s*(?:,\s*\d|&(?!&)|>>))")
+    bit = re.compile(r"(?:,\s*\b(" + alt + r")\s*,\s*(?:\d+|k\w+)\s*\)|\b(" + alt + r")\s*\)\s*(?:,\s*\d|&(?!&)|>>))")
     uses = {m.start(1) if m.group(1) else m.start(2) for m in bit.finditer(text)}
     return uses | {m.start(1) for m in read.finditer(text)}
 
@@ -198,20 +223,24 @@ def starts(text, pos, before=""):
     return not (c.isalnum() or c == "_" or c in before)
 
 
-def places(text, rel):
+def places(text, rel, skip=()):
     """The places (offsets into the text without comments) of the raw reads."""
     found = []
-    for needles, p in PATTERNS:
+    for i, (needles, p) in enumerate(PATTERNS):
+        if i in skip or (i >= HEADER_WORD_PATTERNS and rel in HEADER_DEFINITIONS):
+            continue
         if any(s in text for s in needles):
             found += [m.start() for m in p.finditer(text) if m.group(0)[0] == "." or starts(text, m.start())]
-    if "constexpr" in text:
+    if "constexpr" in text and "flag word constant" not in skip:
         found += sorted(flag_word_reads(text))
     if rel not in HEADER_DEFINITIONS:
         # `words.h206` is counted above.
-        found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
+        if "flag word copy" not in skip:
+            found += [m.start() for m in FLAG_WORD_COPY.finditer(text) if starts(text, m.start(), ".>")]
         if "ModelHeaderFlag" in text:
-            found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
-            for m in FLAG_LIST.finditer(text):
+            if "flag literal" not in skip:
+                found += [m.start() for m in FLAG_LITERAL.finditer(text) if starts(text, m.start())]
+            for m in FLAG_LIST.finditer(text) if "flag list" not in skip else ():
                 found += [m.start(1) + i.start(1) for i in FLAG_LIST_ITEM.finditer(m.group(1))]
     return found
 
@@ -250,6 +279,24 @@ SELF_TEST_RAW = [
     'BYTE ak = MainAt<BYTE>(pd->GetMainPrivateData(), 997);\n',
     'DWORD al = At<DWORD>(pSetup, 16) & 0x40000;\n',
     'WORD am = At<WORD>(m_pModelHeader, 296);\n',
+    'constexpr DWORD kHeaderLoginWord = 206;\n',
+    'bool ap = HeaderBit(pHeader, kHeaderLoginWord, kUserLoginBit);\n',
+    'bool aq = Bit(Rd<DWORD>(pMain, 16), 2) && (Rd<WORD>(Main(), 408) & 7u) != 2;\n',
+    'Wr<DWORD>(Main(), 16, v);\n',
+    'BYTE ar = Rd<BYTE>(m_paperSize, 45);\n',
+    'DWORD as = Rd<DWORD>(pMain, bWide ? 1852 : 272);\n',
+    'DWORD at = ReadMDField<DWORD>(record, 194) & 0x1Fu;\n',
+    'DWORD au = bits(194, 9, 4);\n',
+    'WORD av = ReadAt<WORD>(pMain, 408);\n',
+    'WriteAt<WORD>(pSetup, 8, 1);\n',
+    'WORD aw = BlockValue<WORD>(pMain, cb, 408);\n',
+    'DWORD ax = ReadMDField<DWORD>(pHeader, 198);\n',
+    'DWORD ay = HeaderDword(198);\n',
+    'BYTE az = s.Main<BYTE>(1028);\n',
+    'bool ba = MainBit(16, 7);\n',
+    'WORD bb = MainGet<WORD>(m, 64);\n',
+    'DWORD bc = words.h198;\n',
+    'bool bd = in.Model(206, 4);\n',
 ]
 SELF_TEST_NAMED = [
     'bool p = Has(pHeader, mh::kSeveralLeanPrintLevels);\n',
@@ -272,20 +319,44 @@ SELF_TEST_NAMED = [
     'WORD an = MainAt<WORD>(pMain, offsetof(PDMAIN, wFeedingEdge)) + At<WORD>(pTray, 16) + ReadAt<WORD>(pMain, kNamed);\n',
     'bool ao = ModelHeader(p).Has(ModelHeaderFlag{kLow.offset, kLow.bit + i});\n',
     'constexpr ModelHeaderFlag kC = mh::kNoDriverFonts, kD = mh::kNoSubstitutionB;\n',
+    'bool be = Bit(Rd<DWORD>(pMain, offsetof(PDMAIN, dwFlags)), 2) && Rd<WORD>(pSetup, offsetof(PRINTER_SETUP, wTpdlOptions));\n',
+    'BYTE bf = Rd<BYTE>(m_paperSize, offsetof(MDMediaSizeRecord, bDuplex)) + Rd<BYTE>(m, kNamed);\n',
+    'DWORD bg = header.Field(model_header::kOemNumberBits) + ReadMDField<WORD>(record, 278);\n',
+    'std::vector<BYTE> bits(8); bits(kH, 9, 4);\n',
+    'bool bh = HeaderHas(pHeader, mh::kUserLogin) && HeaderBit(pHeader, kOther, kUserLoginBit);\n',
 ]
+
+
+# The ways of counting that places() can be asked to leave out: each
+# pattern by its number and the further forms by name.
+GROUPS = list(range(len(PATTERNS))) + ["flag word constant", "flag word copy", "flag literal", "flag list"]
+
+# Lines of the raw sample that count twice (two reads on one line).
+SELF_TEST_TWICE = {'bool aq = Bit(Rd<DWORD>(pMain, 16), 2) && (Rd<WORD>(Main(), 408) & 7u) != 2;\n'}
 
 
 def self_test():
     text = "".join(SELF_TEST_RAW + SELF_TEST_NAMED)
     # A product file: a flag spelt by offset and bit counts there too.
-    at = places(text, os.path.join("driver", "sample.cpp"))
+    sample = os.path.join("driver", "sample.cpp")
+    at = places(text, sample)
     n = len(at)
     lines = sorted({text.count("\n", 0, pos) + 1 for pos in at})
-    # The constants' definitions are not reads; every other raw line is one.
+    # The constants' definitions are not reads; every other raw line is one
+    # (or two).
     raw = [i + 1 for i, line in enumerate(SELF_TEST_RAW) if "constexpr DWORD" not in line]
-    ok = n == len(raw) and lines == raw
+    expected = len(raw) + len(SELF_TEST_TWICE)
+    ok = n == expected and lines == raw
     print(f"self-test: {n} counted in {len(SELF_TEST_RAW) + len(SELF_TEST_NAMED)} sample lines, "
-          f"expected {len(raw)} on lines {raw}; counted on lines {lines}")
+          f"expected {expected} on lines {raw}; counted on lines {lines}")
+    # Every way of counting is needed: without it the sample counts less,
+    # and the check would fail.
+    for g in GROUPS:
+        m = len(places(text, sample, skip={g}))
+        if m >= expected:
+            print(f"self-test: without {'pattern ' + str(g) if isinstance(g, int) else g!r} "
+                  f"the sample still counts {m} of {expected}")
+            ok = False
     print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
     return 0 if ok else 1
 

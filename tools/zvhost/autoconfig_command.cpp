@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "framework/autoconfig.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -65,8 +66,9 @@ void ExplainRefusal(CPrinterData& pd, CJSACT& act, std::ostream& out) {
     out << "  the printer's setup record or model data cannot be had\n";
     return;
   }
-  const bool bTool = (ReadMDField<DWORD>(h, 198) >> 16) & 1u;
-  const bool bNewer = (ReadMDField<DWORD>(h, 210) >> 20) & 1u;
+  const ModelHeader header(h);
+  const bool bTool = header.Has(model_header::kAutoConfigToolSupport);
+  const bool bNewer = header.Has(model_header::kAutoConfigTool);
   const bool bUniversal = pd.GetUniversalDriverFlag() != 0;
   if (!(bUniversal ? (bTool || bNewer) : bTool)) out << "  the model has no support for the auto-configuration tool\n";
   if (!act.IsJactInstalled())
@@ -81,7 +83,7 @@ void ExplainRefusal(CPrinterData& pd, CJSACT& act, std::ostream& out) {
 void ShowFindings(CPrinterData& pd, std::ostream& out) {
   std::u16string key = ac::kResultKeyW;
   const ModelDataRecord* h = pd.GetModelHeader();
-  if (h && ((ReadMDField<DWORD>(h, 210) >> 20) & 1u)) key += zv::U16(pd.GetFullPrinterName()) + u"\\";
+  if (h && ModelHeader(h).Has(model_header::kAutoConfigTool)) key += zv::U16(pd.GetFullPrinterName()) + u"\\";
   HKEY hKey = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
     out << "Findings: none (the tool left no results)\n";

@@ -13,6 +13,7 @@
 
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr.h"
 #include "framework/password_cipher.h"
@@ -101,11 +102,12 @@ ModelFlags ReadModelFlags(CPrinterData* pData) {
   ModelFlags m;
   const ModelDataRecord* p = pData->GetModelHeader();
   if (!p) return m;
-  m.bLoginSupported = (ReadMDField<DWORD>(p, 206) & 0x800000u) != 0;
-  m.bDlg2 = (ReadMDField<DWORD>(p, 198) & 0x8000u) != 0;
+  const ModelHeader header(p);
+  m.bLoginSupported = header.Has(model_header::kUserLogin);
+  m.bDlg2 = header.Has(model_header::kManageCodeList2);
   m.wMaxUserName = ReadMDField<WORD>(p, 298);
   m.wExtUserLogin = ReadMDField<WORD>(p, 258);
-  m.bPolicyCaption = (ReadMDField<DWORD>(p, 190) & (1u << 27)) && (ReadMDField<DWORD>(p, 194) & 0x1Fu) == 0;
+  m.bPolicyCaption = header.Has(model_header::kOemModel) && header.Field(model_header::kOemNumberBits) == 0;
   return m;
 }
 

@@ -17,7 +17,7 @@ struct AboutModel {
   explicit AboutModel(const ModelDataRecord* pHeader) : header(pHeader), record(pHeader) {}
   bool Has(ModelHeaderFlag flag) const { return header.Has(flag); }
   // Bits 0-4 of +194: the brand index of OEM-branded models.
-  DWORD Brand() const { return ReadMDField<DWORD>(record, 194) & 0x1Fu; }
+  DWORD Brand() const { return header.Field(model_header::kOemNumberBits); }
   // Bits 5-8 of +194.
   DWORD Class() const { return header.DeviceClassNibble(); }
   // +250.

@@ -3,6 +3,7 @@
 // row core with the plain row updates.
 #include "uifeat/panel_settings_list.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,7 +98,7 @@ constexpr INT kMaxRowDepth = 64;
 static float PosterDimension(CApiPrinterData* pData, const PDMAIN* pMain, const PRINTER_SETUP* pSetup,
                              SHORT dmOrientation, INT nCount, bool bWidth) {
   if (!pData || !pMain || !pSetup) return 0.0f;
-  const WORD wSize = Rd<WORD>(pMain, 372);
+  const WORD wSize = Rd<WORD>(pMain, offsetof(PDMAIN, Paper.wPaperSizeIdx));
   const SHORT s = pSetup->sUnits;
   const bool bAcross = (dmOrientation == 1) == bWidth;
   double v = 0.0;
@@ -109,8 +110,9 @@ static float PosterDimension(CApiPrinterData* pData, const PDMAIN* pMain, const 
     v = s != 0 ? w / 10.0 : w / 254.0;
   } else {
     const bool bWide = (pData->GetLanguageId() & 0xFFu) == kVietnamese;
-    const DWORD dwW = Rd<DWORD>(pMain, bWide ? 1852 : 272), dwL = Rd<DWORD>(pMain, bWide ? 1856 : 276);
-    const DWORD u = Rd<DWORD>(pMain, bWide ? 1864 : 284) & 0xFu;
+    const DWORD dwW = Rd<DWORD>(pMain, bWide ? offsetof(PDMAIN, WideCustomPaper.dwWidth) : offsetof(PDMAIN, CustomPaper.dwWidth)),
+                dwL = Rd<DWORD>(pMain, bWide ? offsetof(PDMAIN, WideCustomPaper.dwLength) : offsetof(PDMAIN, CustomPaper.dwLength));
+    const DWORD u = Rd<DWORD>(pMain, bWide ? offsetof(PDMAIN, WideCustomPaper.dwFlags) : offsetof(PDMAIN, CustomPaper.dwUnit)) & 0xFu;
     v = bAcross ? dwW : dwL;
     if (s == 0 && u == 0) v /= 1000.0;
     else if (s == 2 && u == 2) v /= 10.0;
@@ -309,7 +311,7 @@ bool CPanelSettingsList::BuildSettingsList() {
   for (TreeListNode* pChain : m_chains) InsertRows(pChain);
   if (m_pData) {
     if (const PrivateBlockHeader* pPoster = m_pData->FindPrivateBlock(50000, 0)) {
-      const DWORD dwTiling = Rd<DWORD>(pPoster, 28);
+      const DWORD dwTiling = Rd<DWORD>(pPoster, offsetof(PosterBlock, dwTiling));
       if (dwTiling != 0x00010001u) {
         m_bPosterMode = 1;
         m_dwPosterTiling = dwTiling;

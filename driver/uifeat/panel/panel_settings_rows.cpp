@@ -2,6 +2,7 @@
 // value follows a rule of its own (values from uifeat/panel_rows.h) and the
 // colour group's two views.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -113,7 +114,7 @@ void CPanelSettingsList::UpdateOrientation(LONG lOrientation, LONG, const TreeLi
   CTraceScope trace("CPanelDlg::UpdateOrientation");
   if (!Ready()) return;
   const PDMAIN* pMain = Main();
-  SetOrientationRow(pGroup, static_cast<SHORT>(lOrientation), pMain && Bit(Rd<DWORD>(pMain, 16), 2));
+  SetOrientationRow(pGroup, static_cast<SHORT>(lOrientation), pMain && Bit(Rd<DWORD>(pMain, offsetof(PDMAIN, dwFlags)), 2));
 }
 
 bool CPanelSettingsList::SetOrientationRow(const TreeListNode* pGroup, SHORT sOrientation, bool bRotated) {
@@ -179,7 +180,7 @@ void CPanelSettingsList::UpdateMirrorImage(bool bOn, const TreeListNode* pGroup)
 
 void CPanelSettingsList::UpdateNegativeImage(bool bOn, const TreeListNode* pGroup) {
   if (!Ready() || !Header() || !Main() || !m_pData) return;
-  if (ModelHeader(Header()).Has(model_header::kColorDevice) && (Rd<WORD>(Main(), 408) & 7u) != 2) bOn = false;
+  if (ModelHeader(Header()).Has(model_header::kColorDevice) && (Rd<WORD>(Main(), offsetof(PDMAIN, Color.wColorMode)) & 7u) != 2) bOn = false;
   UpdateOnOffRow(6416, bOn, pGroup);
 }
 
@@ -191,9 +192,9 @@ void CPanelSettingsList::UpdateRow8985(bool bOn, const TreeListNode* pGroup) {
   const PDMAIN* pMain = Main();
   const PRINTER_SETUP* pSetup = Setup();
   if (pMain && pSetup) {
-    const DWORD dwFlags = Rd<DWORD>(pMain, 16);
-    if ((Rd<WORD>(pMain, 408) & 7u) == 2 || pSetup->bPdlId != 3 || Bit(dwFlags, 28) || Bit(dwFlags, 30) ||
-        Bit(pSetup->dwRasterFlags, 0) || !Bit(Rd<WORD>(pSetup, 232), 2))
+    const DWORD dwFlags = Rd<DWORD>(pMain, offsetof(PDMAIN, dwFlags));
+    if ((Rd<WORD>(pMain, offsetof(PDMAIN, Color.wColorMode)) & 7u) == 2 || pSetup->bPdlId != 3 || Bit(dwFlags, 28) || Bit(dwFlags, 30) ||
+        Bit(pSetup->dwRasterFlags, 0) || !Bit(Rd<WORD>(pSetup, offsetof(PRINTER_SETUP, wTpdlOptions)), 2))
       bOn = false;
   }
   UpdateOnOffRow(8985, bOn, pGroup);
@@ -204,7 +205,7 @@ void CPanelSettingsList::UpdateSuperResolution(bool bOn, const TreeListNode* pGr
 }
 
 static bool BookletMode2(const PDMAIN* pMain) {
-  const WORD w = pMain ? Rd<WORD>(pMain, 68) : 0;
+  const WORD w = pMain ? Rd<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags)) : 0;
   return (w & 1u) && ((w >> 12) & 3u) == 2;
 }
 
@@ -333,7 +334,7 @@ void CPanelSettingsList::UpdatePaperSource(LPCSTR pszName, const TreeListNode* p
 void CPanelSettingsList::UpdateFeedEdge(LONG lEdge, const TreeListNode* pGroup) {
   CTraceScope trace("CPanelDlg::UpdateFeedEdge");
   if (!Ready() || !Main()) return;
-  const UINT u = rows::FeedEdgeRow(static_cast<DWORD>(lEdge), Rd<WORD>(Main(), 902), ModelHeader(Header()).Has(model_header::kFeedingEdge));
+  const UINT u = rows::FeedEdgeRow(static_cast<DWORD>(lEdge), Rd<WORD>(Main(), offsetof(PDMAIN, wFeedingEdge)), ModelHeader(Header()).Has(model_header::kFeedingEdge));
   UpdateRowById(rows::kFeedEdgeTitle, u, pGroup != nullptr, pGroup);
 }
 
@@ -348,8 +349,8 @@ void CPanelSettingsList::UpdateStaple(LONG lCode, const TreeListNode* pGroup) {
   if (!Ready() || !Main()) return;
   rows::StapleInputs in;
   in.dwCode = static_cast<DWORD>(lCode);
-  in.wFeedingEdge = Rd<WORD>(Main(), 902);
-  in.wStaple = Rd<WORD>(Main(), 430);
+  in.wFeedingEdge = Rd<WORD>(Main(), offsetof(PDMAIN, wFeedingEdge));
+  in.wStaple = Rd<WORD>(Main(), offsetof(PDMAIN, Staple.wStaple));
   in.dwFinisherClass = m_dwFinisherClass;
   in.dwDeviceClass = m_dwDeviceClass;
   in.dwModelFamily = m_dwModelFamily;
@@ -361,9 +362,9 @@ void CPanelSettingsList::UpdateStaple(LONG lCode, const TreeListNode* pGroup) {
 void CPanelSettingsList::UpdateStapleInfoFromDevmode(const PDMAIN* pBlock) {
   if (!Ready() || !pBlock) return;
   rows::StapleInputs in;
-  in.wStaple = Rd<WORD>(pBlock, 430);
+  in.wStaple = Rd<WORD>(pBlock, offsetof(PDMAIN, Staple.wStaple));
   in.dwCode = in.wStaple & 0xFFu;
-  in.wFeedingEdge = Rd<WORD>(pBlock, 902);
+  in.wFeedingEdge = Rd<WORD>(pBlock, offsetof(PDMAIN, wFeedingEdge));
   in.dwFinisherClass = m_dwFinisherClass;
   in.dwDeviceClass = m_dwDeviceClass;
   in.dwModelFamily = m_dwModelFamily;
@@ -376,7 +377,7 @@ void CPanelSettingsList::UpdateStapleInfoFromDevmode(const PDMAIN* pBlock) {
 void CPanelSettingsList::UpdatePunch(LONG lCode, const TreeListNode* pGroup) {
   CTraceScope trace("CPanelDlg::UpdatePunch");
   if (!Ready() || !Main() || !Setup()) return;
-  const UINT u = rows::PunchRow(Setup()->wFinisherType, static_cast<DWORD>(lCode), Rd<WORD>(Main(), 432),
+  const UINT u = rows::PunchRow(Setup()->wFinisherType, static_cast<DWORD>(lCode), Rd<WORD>(Main(), offsetof(PDMAIN, Punch.wPunch)),
                                 ModelHeader(Header()).Has(model_header::kPunchUnit));
   UpdateRowById(rows::kPunchTitle, u, pGroup != nullptr, pGroup);
 }
@@ -404,14 +405,14 @@ void CPanelSettingsList::UpdatePunchInfoFromDevmode() {
   CTraceScope trace("CPanelDlg::UpdatePunchInfoFromDevmode");
   if (!Ready() || !Main() || !Setup()) return;
   bool bShown = false;
-  const UINT u = rows::PunchRowFromDevmode(Setup()->wFinisherType, Rd<WORD>(Main(), 432),
+  const UINT u = rows::PunchRowFromDevmode(Setup()->wFinisherType, Rd<WORD>(Main(), offsetof(PDMAIN, Punch.wPunch)),
                                            ModelHeader(Header()).Has(model_header::kPunchUnit), &bShown);
   if (bShown) UpdateRowById(rows::kPunchTitle, u, false, nullptr);
 }
 
 bool CPanelSettingsList::CanTilePosterUnevenly() {
   if (!m_pData || !Main() || !ModelHeader(Header()).Has(model_header::kA3PosterForA4)) return false;
-  const ModelDataRecord* pRec = m_pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, Rd<WORD>(Main(), 372));
+  const ModelDataRecord* pRec = m_pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, Rd<WORD>(Main(), offsetof(PDMAIN, Paper.wPaperSizeIdx)));
   return pRec && ReadMDField<WORD>(pRec, 16) == 9;
 }
 
@@ -420,8 +421,8 @@ void CPanelSettingsList::UpdatePoster(DWORD dwTiling, const TreeListNode* pGroup
   if (!Ready() || !Main() || !Setup()) return;
   m_dwPosterTiling = dwTiling;
   const rows::PosterShown shown = rows::PosterFor(dwTiling, ModelHeader(Header()).Has(model_header::kA3PosterForA4),
-                                                  Rd<WORD>(Main(), 676) == 11, CanTilePosterUnevenly());
-  if (shown.bClearPosterBit) Wr<DWORD>(Main(), 16, Rd<DWORD>(Main(), 16) & ~(1u << 28));
+                                                  Rd<WORD>(Main(), offsetof(PDMAIN, wPdlId)) == 11, CanTilePosterUnevenly());
+  if (shown.bClearPosterBit) Wr<DWORD>(Main(), offsetof(PDMAIN, dwFlags), Rd<DWORD>(Main(), offsetof(PDMAIN, dwFlags)) & ~(1u << 28));
   m_dwPosterTiling = shown.dwStoredTiling;
   if (shown.bOff) {
     m_bPosterMode = 0;
@@ -453,7 +454,7 @@ void CPanelSettingsList::UpdateJobStorage(DWORD dwMode, const TreeListNode* pGro
   in.bBuiltIn = ModelHeader(Header()).Has(model_header::kDeviceStorage);
   in.bOptional = ModelHeader(Header()).Has(model_header::kMemoryStorage);
   in.dwSetupFlags = Setup()->dwOptionFlags;
-  const DWORD dwShown = rows::ShownStorageMode(dwMode, Rd<DWORD>(Main(), 240) & 0xFFFFFu, in.dwSetupFlags);
+  const DWORD dwShown = rows::ShownStorageMode(dwMode, Rd<DWORD>(Main(), offsetof(PDMAIN, dwJobRetention)) & 0xFFFFFu, in.dwSetupFlags);
   const UINT u = rows::JobStorageText(rows::CanStoreJobs(in), dwShown);
   WCHAR szValue[kTitleChars] = {};
   LoadTitle(u, szValue, kTitleChars);
@@ -467,9 +468,9 @@ void CPanelSettingsList::UpdateJobStorage(DWORD dwMode, const TreeListNode* pGro
 
 static bool Pdl3ColourOption(const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
   if (!pMain || !pSetup) return false;
-  const DWORD dwFlags = Rd<DWORD>(pMain, 16);
-  return pSetup->bPdlId == 3 && Rd<WORD>(pMain, 2662) != 0 && !Bit(pSetup->dwRasterFlags, 0) &&
-         Bit(Rd<WORD>(pSetup, 232), 2) && !Bit(dwFlags, 28) && !Bit(dwFlags, 30);
+  const DWORD dwFlags = Rd<DWORD>(pMain, offsetof(PDMAIN, dwFlags));
+  return pSetup->bPdlId == 3 && Rd<WORD>(pMain, offsetof(PDMAIN, wOverPrint)) != 0 && !Bit(pSetup->dwRasterFlags, 0) &&
+         Bit(Rd<WORD>(pSetup, offsetof(PRINTER_SETUP, wTpdlOptions)), 2) && !Bit(dwFlags, 28) && !Bit(dwFlags, 30);
 }
 
 void CPanelSettingsList::ClearColorRows() {
@@ -491,7 +492,7 @@ void CPanelSettingsList::UpdateColorAdjustment(BYTE bOn, WORD wAdjustment, const
     if (!m_pData->GetPrinterRegData("PantoneSupport", &dw, &cb)) dw = 0;
     in.dwPantoneSupport = dw;
   }
-  in.bColorAdjFlag = Main() ? Rd<BYTE>(Main(), 4618) : 0;
+  in.bColorAdjFlag = Main() ? Rd<BYTE>(Main(), offsetof(PDMAIN, bRedStamp)) : 0;
   UpdateRowById(rows::kColorAdjustmentTitle, rows::ColorAdjustmentText(bOn != 0, wAdjustment, in), pGroup != nullptr,
                 pGroup);
 }
@@ -505,7 +506,7 @@ void CPanelSettingsList::UpdateRow6483(WORD wLevel, const TreeListNode* pGroup) 
   const PRINTER_SETUP* pSetup = Setup();
   const PDMAIN* pMain = Main();
   const bool bShown =
-      pSetup && pMain && pSetup->bPdlId == 3 && (Rd<WORD>(pMain, 408) & 7u) != 2 && !Pdl3ColourOption(pMain, pSetup);
+      pSetup && pMain && pSetup->bPdlId == 3 && (Rd<WORD>(pMain, offsetof(PDMAIN, Color.wColorMode)) & 7u) != 2 && !Pdl3ColourOption(pMain, pSetup);
   if (!bShown) {
     ResetRow6483();
     return;
@@ -525,7 +526,7 @@ void CPanelSettingsList::UpdateColorSettings(const PDMAIN* pBlock, const TreeLis
   const PRINTER_SETUP* pSetup = Setup();
   if (header.Has(mh::kColourLockOption) && pSetup && Bit(pSetup->dwOptionFlags, 10)) return;
   static constexpr UINT kTexts[] = {300, 6460, 6461, 6462};
-  const DWORD dwList = Rd<DWORD>(pBlock, 612);
+  const DWORD dwList = Rd<DWORD>(pBlock, offsetof(PDMAIN, ColorAdj.nCustomId));
   WCHAR szValue[400] = {};
   LoadTitle(dwList < 4 ? kTexts[dwList] : 300, szValue, 400);
   UpdateRowText(6423, szValue, pGroup != nullptr, pGroup, false);
@@ -645,8 +646,8 @@ void CPanelSettingsList::FillColorAdjustmentRows(TreeListNode* pGroup, const PDM
   if (!pBelow) return;
   HideRowById(pBelow, 6432);
   HideRowById(pBelow, 6433);
-  const DWORD dwMode = Rd<DWORD>(pMain, 552);
-  const bool bFlag = Rd<DWORD>(pMain, 612) != 0;
+  const DWORD dwMode = Rd<DWORD>(pMain, offsetof(PDMAIN, ColorAdj.dwMode));
+  const bool bFlag = Rd<DWORD>(pMain, offsetof(PDMAIN, ColorAdj.nCustomId)) != 0;
   auto subGroup = [&](UINT uTitle, DWORD dwLow) -> bool {
     WCHAR sz[kTitleChars] = {};
     LoadTitle(uTitle, sz, kTitleChars);

@@ -796,7 +796,7 @@ void CControlSetQuickPrint::ForceMonoForRestriction() {
     w = static_cast<WORD>(w & ~(Bit(3) | Bit(4) | Bit(12) | Bit(5)));
   } else if (dwEngine == 5) {
     w = static_cast<WORD>(w & ~(Bit(3) | Bit(5)));
-    if (ReadMDField<DWORD>(h, 214) & Bit(25)) w = static_cast<WORD>(w & ~Bit(4)); else w = static_cast<WORD>(w | Bit(4));
+    if (ModelHeader(h).Has(model_header::kNoOption1711)) w = static_cast<WORD>(w & ~Bit(4)); else w = static_cast<WORD>(w | Bit(4));
     w = static_cast<WORD>(w | Bit(12));
   } else {
     w = static_cast<WORD>(w & ~Bit(7));

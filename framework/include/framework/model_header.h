@@ -182,6 +182,8 @@ inline constexpr ModelHeaderFlag kOptionRequirementRules{198, 24};  // the optio
 inline constexpr ModelHeaderFlag kInstalledOptionsStandard{202, 4};  // every installed option is standard
 inline constexpr ModelHeaderFlag kFirstOptionStandardWhenInstalled{202, 5};  // option 0 is standard when installed
 inline constexpr ModelHeaderFlag kAutoConfigToolGetsPrinter{210, 23};  // the newer tool also gets the printer's name
+// The outside SNMP settings component can be created (the same bit).
+inline constexpr ModelHeaderFlag kSnmpSettings = kAutoConfigToolGetsPrinter;
 inline constexpr ModelHeaderFlag kHardDiskBySize{214, 26};        // the hard disk is recognised by its size
 // Job storage kept in pdMain's job-retention word (+240 bit 20) instead of
 // the job-storage word (+252 bit 30): the model's box support lists

@@ -133,7 +133,7 @@ bool CDMConstraint::LoadOutputUnitRecord(DEVMODEW* pDevMode) {
   m_outputUnit.clear();
   if (m_outputTray.empty()) LoadOutputTrayRecord(pDevMode);
   if (m_outputTray.empty()) return false;
-  const WORD wUnit = Rd<WORD>(m_outputTray, 16);
+  const WORD wUnit = Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wFinisher));
   if (wUnit == 0) return false;
   return CopyRecord(Env(m_pPrinterData), MD_SECTION_FINISHER, wUnit, kOutputUnitRecordSize, &m_outputUnit);
 }
@@ -310,20 +310,20 @@ HRESULT CDMConstraint::ResolveConstraints(DEVMODEW* d) {
     }
   }
   if (StapleOn(p)) {
-    bool bDrop = !m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, 13) == 0;
+    bool bDrop = !m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bStaple)) == 0;
     if (!bDrop && (p.Booklet.wFlags & 3u) == 3u) {
-      if (!m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, 19) == 0) bDrop = true;
+      if (!m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bBookletStitch)) == 0) bDrop = true;
       if ((bOption25 || bOption28 || bOption46) && !m_outputTray.empty()) {
-        const WORD wKind = Rd<WORD>(m_outputTray, 14);
+        const WORD wKind = Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wValueId));
         if (wKind != 34 && wKind != 69 && wKind != 59 && wKind != 29) bDrop = true;
       }
     }
     if (bDrop) p.Staple.wStaple &= static_cast<WORD>(~((1u << 8) | (1u << 9)));
   }
-  if (PunchOn(p) && !m_outputUnit.empty() && Rd<WORD>(m_outputUnit, 16) == 0) SetBit(p.Punch.wPunch, 15, false);
-  if (Bit(p.dwFlags, 10) && !m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, 18) == 0) SetBit(p.dwFlags, 10, false);
+  if (PunchOn(p) && !m_outputUnit.empty() && Rd<WORD>(m_outputUnit, offsetof(MDFinisherRecord, wPunch)) == 0) SetBit(p.Punch.wPunch, 15, false);
+  if (Bit(p.dwFlags, 10) && !m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bOffset)) == 0) SetBit(p.dwFlags, 10, false);
   if (e.w.Has(mh::kRotateSeparation) && Bit(p.dwFlags, 6) && !m_outputTray.empty()) {
-    const WORD k = Rd<WORD>(m_outputTray, 14), sk = Rd<WORD>(m_outputTray, 18);
+    const WORD k = Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wValueId)), sk = Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wDirection));
     const bool bPlain = (k == 0 && sk == 0) || (k == 1 && sk == 1) || (k == 20 && sk == 1) || (k == 45 && sk == 2) ||
                         (k == 46 && sk == 1);
     if (!bPlain) SetBit(p.dwFlags, 6, false);

@@ -36,7 +36,7 @@ bool CDMConstraint::IsDuplexPaperSize(DEVMODEW* d) {
   PDMAIN* pMain = FindMain(d);
   if (!pMain || !e.Ready()) return false;
   const PDMAIN& p = *pMain;
-  if (LoadPaperSizeRecord(d)) return Rd<BYTE>(m_paperSize, 45) != 0;
+  if (LoadPaperSizeRecord(d)) return Rd<BYTE>(m_paperSize, offsetof(MDMediaSizeRecord, bDuplex)) != 0;
   if (p.Paper.wDestPaperSizeIdx < m_wPaperSizeCount) return false;
   if (!e.w.Has(mh::kBookletLinkedDuplex)) return false;
   const WORD minW = e.w.wDuplexMinWidth, minL = e.w.wDuplexMinLength;
@@ -59,15 +59,15 @@ bool CDMConstraint::IsDuplexAvailable(DEVMODEW* d, bool bModelOnly) {
     if (w.Has(mh::kBookletLinkedDuplex) && !w.Has(mh::kDuplexStandard) && !e.S(0)) return false;
     if (p) {
       if (Excluded(*p) || !IsDuplexPaperSize(d)) return false;
-      if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, 44)) return false;
-      if (w.Has(mh::kMediaTypeSelection) && (!LoadMediaTypeRecord(d) || !Rd<BYTE>(m_mediaType, 17))) return false;
+      if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, offsetof(MDPaperSourceRecord, bDuplex))) return false;
+      if (w.Has(mh::kMediaTypeSelection) && (!LoadMediaTypeRecord(d) || !Rd<BYTE>(m_mediaType, offsetof(MDMediaTypeRecord, bDuplex)))) return false;
     }
     return true;
   }
   if (!IsLocalPort() && !e.S(13)) return false;
   if (p) {
     if (!LoadPaperSourceRecord(d)) return false;
-    const WORD wCode = Rd<WORD>(m_paperSource, 14);
+    const WORD wCode = Rd<WORD>(m_paperSource, offsetof(MDPaperSourceRecord, wValueId));
     if (wCode == 4 || wCode == 7) return false;
     if (PublishingOn(*p) || Excluded(*p) || ReverseConflict(e, *p)) return false;
   }
@@ -79,13 +79,13 @@ bool CDMConstraint::IsBookletPaperSize(DEVMODEW* d) {
   if (!FindMain(d) || !e.Ready()) return false;
   ScanInstalledOptions();
   if (!LoadPaperSizeRecord(d)) return true;
-  const WORD wCode = Rd<WORD>(m_paperSize, 16);
+  const WORD wCode = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wValueId));
   if (wCode == 285 && m_bOptionA) return true;
   if (!e.w.Has(mh::kBookletLinkedDuplex)) {
-    const WORD id = Rd<WORD>(m_paperSize, 12);
+    const WORD id = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wStringId));
     return id == 380 || id == 385 || id == 386 || id == 389 || id == 391 || id == 489;
   }
-  return Rd<BYTE>(m_paperSize, 45) != 0 && !(Rd<WORD>(m_paperSize, 22) & 1u);
+  return Rd<BYTE>(m_paperSize, offsetof(MDMediaSizeRecord, bDuplex)) != 0 && !(Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wAttribute)) & 1u);
 }
 
 bool CDMConstraint::IsBookletAvailable(DEVMODEW* d, bool bModelOnly) {
@@ -119,9 +119,9 @@ bool CDMConstraint::IsStapleAllowedForPaperSize(DEVMODEW* d) {
   LoadOutputTrayRecord(d);
   if (!LoadOutputUnitRecord(d) || !LoadPaperSizeRecord(d)) return false;
   ScanInstalledOptions();
-  const WORD c = Rd<WORD>(m_paperSize, 16);
+  const WORD c = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wValueId));
   const bool bBooklet = BookletOn(p);
-  if (Rd<BYTE>(m_outputUnit, 19)) {
+  if (Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bBookletStitch))) {
     switch (e.w.ModelClass()) {
       case 5:
         if (c == 13 && bBooklet) return false;
@@ -142,10 +142,10 @@ bool CDMConstraint::IsStapleAllowedForPaperSize(DEVMODEW* d) {
   const bool bModelSecond = e.w.Has(mh::kZFoldUnit) || e.w.Has(mh::kFold9162Unit);
   if (!bModelSecond || !SecondStapleMode(p)) {
     if (c == 299 && (m_wOptionCode == 6822 || m_wOptionCode == 6823)) return true;
-    return Rd<BYTE>(m_paperSize, 44) != 0;
+    return Rd<BYTE>(m_paperSize, offsetof(MDMediaSizeRecord, bStaple)) != 0;
   }
   if (FeedEdgeOn(p) && FeedEdgePosition(p) == 4) return true;
-  return Rd<BYTE>(m_paperSize, 56) != 0;
+  return Rd<BYTE>(m_paperSize, offsetof(MDMediaSizeRecord, bZStaple)) != 0;
 }
 
 bool CDMConstraint::IsStapleAvailable(DEVMODEW* d) {
@@ -157,11 +157,11 @@ bool CDMConstraint::IsStapleAvailable(DEVMODEW* d) {
   if (SecondStapleMode(p) && FeedEdgeOn(p) && FeedEdgePosition(p) == 4) return true;
   if (e.w.Has(mh::kMediaTypeSelection)) {
     if (!LoadMediaTypeRecord(d)) return false;
-    if (Rd<WORD>(m_mediaType, 14) == 259 && !m_bOptionA && e.DeviceClass() == 2 && e.Family() == 93) return false;
-    if (Rd<BYTE>(m_mediaType, 16) == 0) return false;
+    if (Rd<WORD>(m_mediaType, offsetof(MDMediaTypeRecord, wValueId)) == 259 && !m_bOptionA && e.DeviceClass() == 2 && e.Family() == 93) return false;
+    if (Rd<BYTE>(m_mediaType, offsetof(MDMediaTypeRecord, bStaple)) == 0) return false;
   }
   if (Excluded(p)) return false;
-  if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, 45)) return false;
+  if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, offsetof(MDPaperSourceRecord, bStaple))) return false;
   if (Bit(p.dwFlags, 6)) return false;
   // Only a bin that leads to an output unit staples, and no sorter bin
   // (the bin record's sorter byte +20).
@@ -169,8 +169,8 @@ bool CDMConstraint::IsStapleAvailable(DEVMODEW* d) {
       !Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wFinisher)))
     return false;
   if (LoadOutputUnitRecord(d)) {
-    if (!Rd<BYTE>(m_outputUnit, 13)) return false;
-    if (BookletOn(p) && !Rd<BYTE>(m_outputUnit, 19)) return false;
+    if (!Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bStaple))) return false;
+    if (BookletOn(p) && !Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bBookletStitch))) return false;
   }
   return !(Bit(p.dwFlags, 10) && Bit(p.dwFlags, 11));
 }
@@ -186,7 +186,7 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
   const PDMAIN& p = *pMain;
   const bool bModelSecond = e.w.Has(mh::kZFoldUnit) || e.w.Has(mh::kFold9162Unit);
   LoadPaperSizeRecord(d);
-  const WORD w46 = Rd<WORD>(m_paperSize, 46), w54 = Rd<WORD>(m_paperSize, 54);
+  const WORD w46 = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wPunch)), w54 = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wZPunch));
   if (e.w.Has(mh::kFeedingEdge)) {
     bool bDecided = false;
     if (!bModelSecond) {
@@ -199,22 +199,22 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
     if (bDecided) return true;
     if (e.w.Has(mh::kMediaTypeSelection)) {
       if (!LoadMediaTypeRecord(d)) return false;
-      const WORD wMedia = Rd<WORD>(m_mediaType, 14);
+      const WORD wMedia = Rd<WORD>(m_mediaType, offsetof(MDMediaTypeRecord, wValueId));
       if (wMedia == 259 && !m_bOptionA && e.DeviceClass() == 2 && e.Family() == 93) return false;
       if (wMedia == 260 && (m_bOptionB || m_bOptionC) && IsPunchRestrictedModel()) return false;
       if (!bModelSecond) {
-        if (!Rd<BYTE>(m_mediaType, 18)) return false;
-      } else if (!Rd<BYTE>(m_mediaType, 26) && !Rd<BYTE>(m_mediaType, 18)) {
+        if (!Rd<BYTE>(m_mediaType, offsetof(MDMediaTypeRecord, bPunch))) return false;
+      } else if (!Rd<BYTE>(m_mediaType, offsetof(MDMediaTypeRecord, bZPunch)) && !Rd<BYTE>(m_mediaType, offsetof(MDMediaTypeRecord, bPunch))) {
         return false;
       }
     }
   }
   if (e.w.Has(mh::kMediaTypeSelection)) {
-    if (!LoadMediaTypeRecord(d) || Rd<WORD>(m_mediaType, 14) == 2) return false;
+    if (!LoadMediaTypeRecord(d) || Rd<WORD>(m_mediaType, offsetof(MDMediaTypeRecord, wValueId)) == 2) return false;
   }
   if (e.w.Has(mh::kBookletLinkedDuplex) && BookletOn(p)) return false;
   if (Excluded(p) || Bit(p.dwFlags, 6)) return false;
-  if (!LoadOutputUnitRecord(d) || Rd<WORD>(m_outputUnit, 16) == 0) return false;
+  if (!LoadOutputUnitRecord(d) || Rd<WORD>(m_outputUnit, offsetof(MDFinisherRecord, wPunch)) == 0) return false;
   if ((e.w.ModelClass() == 3 || e.w.ModelClass() == 5) && e.w.Has(mh::kDeviceStorage) && StapleOn(p) && StaplePosition(p) == 1) return false;
   const WORD wKind = e.s->wFinisherType;
   const BYTE bEdge = FeedEdgePosition(p);
@@ -390,8 +390,8 @@ void CDMConstraint::ResolveBookletStaple(DEVMODEW* d) {
   }
   if (!IsStapleAvailable(d)) return;
   const WORD t = e.w.ModelClass();
-  const WORD wBinKind = Rd<WORD>(m_outputTray, 14);
-  const bool bStitch = Rd<BYTE>(m_outputUnit, 19) != 0;
+  const WORD wBinKind = Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wValueId));
+  const bool bStitch = Rd<BYTE>(m_outputUnit, offsetof(MDFinisherRecord, bBookletStitch)) != 0;
   if (((t == 3 || t == 4 || t == 5) && wBinKind == 34 && bStitch) || (wBinKind == 69 && bStitch)) {
     const bool b13 = e.w.Has(mh::kBiFoldUnit), b14 = e.w.Has(mh::kTriFoldUnit);
     if ((!b13 && !b14) || (BookletOn(p) && ((p.Booklet.wFlags >> 12) & 3u) == 0)) {
@@ -400,7 +400,7 @@ void CDMConstraint::ResolveBookletStaple(DEVMODEW* d) {
     }
   }
   if (BookletOn(p) && bStitch && StaplePosition(p) == 1 && LoadPaperSizeRecord(d)) {
-    const WORD c = Rd<WORD>(m_paperSize, 16);
+    const WORD c = Rd<WORD>(m_paperSize, offsetof(MDMediaSizeRecord, wValueId));
     bool bMove = false;
     if (t == 5) bMove = c == 13;
     else if (t == 6 || t == 7) bMove = c == 13 || c == 14 || c == 292;

@@ -3,6 +3,7 @@
 // comes from pdMain, each index checked against its section.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/dm_constraint.h"
@@ -47,6 +48,32 @@ struct Env {
     return pd->GetMDRecord(wSection, static_cast<WORD>(dwIndex));
   }
 };
+
+// The fields of the cached records the rules read, where the rules expect
+// them.
+static_assert(offsetof(MDFinisherRecord, bBookletStitch) == 19);
+static_assert(offsetof(MDFinisherRecord, bOffset) == 18);
+static_assert(offsetof(MDFinisherRecord, bStaple) == 13);
+static_assert(offsetof(MDFinisherRecord, wPunch) == 16);
+static_assert(offsetof(MDMediaSizeRecord, bDuplex) == 45);
+static_assert(offsetof(MDMediaSizeRecord, bStaple) == 44);
+static_assert(offsetof(MDMediaSizeRecord, bZStaple) == 56);
+static_assert(offsetof(MDMediaSizeRecord, wAttribute) == 22);
+static_assert(offsetof(MDMediaSizeRecord, wPunch) == 46);
+static_assert(offsetof(MDMediaSizeRecord, wStringId) == 12);
+static_assert(offsetof(MDMediaSizeRecord, wValueId) == 16);
+static_assert(offsetof(MDMediaSizeRecord, wZPunch) == 54);
+static_assert(offsetof(MDMediaTypeRecord, bDuplex) == 17);
+static_assert(offsetof(MDMediaTypeRecord, bPunch) == 18);
+static_assert(offsetof(MDMediaTypeRecord, bStaple) == 16);
+static_assert(offsetof(MDMediaTypeRecord, bZPunch) == 26);
+static_assert(offsetof(MDMediaTypeRecord, wValueId) == 14);
+static_assert(offsetof(MDOutputBinRecord, wDirection) == 18);
+static_assert(offsetof(MDOutputBinRecord, wFinisher) == 16);
+static_assert(offsetof(MDOutputBinRecord, wValueId) == 14);
+static_assert(offsetof(MDPaperSourceRecord, bDuplex) == 44);
+static_assert(offsetof(MDPaperSourceRecord, bStaple) == 45);
+static_assert(offsetof(MDPaperSourceRecord, wValueId) == 14);
 
 // A field of a cached record copy (empty: none, reads 0).
 template <typename T>

@@ -28,14 +28,12 @@
 #include "settings_model_header.h"
 
 using zv::settings::BoundedLength;
-using zv::settings::HeaderBit;
+using zv::settings::HeaderHas;
 using zv::settings::HeaderWord;
 using zv::settings::ModelHeader;
 
 namespace {
 
-constexpr DWORD kHeaderLoginWord = 206;
-constexpr int kUserLoginBit = 23;
 constexpr DWORD kHeaderExtendedLogin = 258;
 constexpr DWORD kHeaderLongIdLength = 298;
 constexpr int kMaxLongIdLength = 321;
@@ -82,7 +80,7 @@ BOOL CDriverControl::SetUserLogin(INT nMode, void* pRest) {
   if (nMode < 0 || nMode > 4) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const ModelDataRecord* pHeader = ModelHeader(*this);
   if (!pHeader) return SetLastError(kCall, DCERR_NO_HEADER), FALSE;
-  if (!HeaderBit(pHeader, kHeaderLoginWord, kUserLoginBit)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
+  if (!HeaderHas(pHeader, zv::settings::mh::kUserLogin)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
 
   ADMIN_FLAGS2& login = m_pSetup->sAdminFlags2;
   if (nMode == 0) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr DWORD kModelOptionsOffset = 210;
-constexpr int kSnmpSupportBit = 23;
 
 using zv::settings::CachedValue;
 
@@ -44,7 +42,7 @@ bool CDriverControl::CheckSNMPSupport() {
     SetLastError("CheckSNMPSupport", DCERR_NO_HEADER);
     return false;
   }
-  if (!zv::settings::HeaderBit(pHeader, kModelOptionsOffset, kSnmpSupportBit)) return false;
+  if (!zv::settings::HeaderHas(pHeader, zv::settings::mh::kSnmpSettings)) return false;
   // The component is asked only when this object initialised COM itself.
   if (m_hrCoInit != 0) return true;
   if (!SettingsComponentExists()) return false;

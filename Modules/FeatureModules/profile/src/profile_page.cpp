@@ -406,15 +406,9 @@ bool ApiControlSetProfil::IsNewGenerationModel() {
   const ModelDataRecord* pModel = pd ? pd->GetModelHeader() : nullptr;
   if (!pModel) return false;
   const ModelHeader header(pModel);
-  auto bits = [&header](DWORD offset, unsigned first, unsigned count) {
-    DWORD v = 0;
-    for (unsigned i = 0; i < count; ++i) {
-      if (header.Has(ModelHeaderFlag{offset, first + i})) v |= 1u << i;
-    }
-    return v;
-  };
-  const DWORD c = bits(194, 5, 4);
-  const DWORD g = header.Has(model_header::kSeriesFromModelNumber) ? ReadMDField<WORD>(pModel, kModelGenerationWord) : bits(194, 9, 4);
+  const DWORD c = header.Field(model_header::kDeviceClassBits);
+  const DWORD g = header.Has(model_header::kSeriesFromModelNumber) ? ReadMDField<WORD>(pModel, kModelGenerationWord)
+                                                                    : header.Field(model_header::kFamilyBits);
   return c >= 3 && g >= 62 && g != 70;
 }
 
