@@ -2,7 +2,10 @@
 // read, by name.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/model_header.h"
+#include "framework/modeldata/xml_model_header.h"
 
 namespace zv::uifeat::about {
 
@@ -23,15 +26,15 @@ struct AboutModel {
   // +250.
   WORD Family() const { return header.ModelNumber(); }
   // +278: the third number of the status monitor's /M: switch.
-  WORD MonitorModelWord() const { return ReadMDField<WORD>(record, 278); }
+  WORD MonitorModelWord() const { return ReadMDField<WORD>(record, offsetof(MDModelHeaderRecord, wThreeDColor)); }
   // +282: the status-monitor level (0 none, 1-3 the first program, 4 and
   // above the newer one).
-  WORD StatusMonitorLevel() const { return ReadMDField<WORD>(record, 282); }
+  WORD StatusMonitorLevel() const { return ReadMDField<WORD>(record, offsetof(MDModelHeaderRecord, wStatusMonitor)); }
 
   // +174: the number of the model's PDL classes; from +438 the classes, one
   // 16-bit word each.
-  WORD PdlCount() const { return ReadMDField<WORD>(record, 174); }
-  WORD PdlClassAt(WORD i) const { return ReadMDField<WORD>(record, 438u + 2u * i); }
+  WORD PdlCount() const { return ReadMDField<WORD>(record, offsetof(MDModelHeaderRecord, wPdlCount)); }
+  WORD PdlClassAt(WORD i) const { return ReadMDField<WORD>(record, MD_MODEL_HEADER_SIZE + 2u * i); }
 
   ModelHeader header;
   const ModelDataRecord* record;
