@@ -218,14 +218,22 @@ else()
 endif()
 
 # The longest programs' share of the sanitizer test run (seconds of the
-# whole program, from CTest's own times of a run). CTest starts the costliest
-# entries first; without it a fresh build folder starts them in the order
-# they were added, and the programs added last (the tools' tests) would end
-# the run on a few cores.
+# whole program, from CTest's own times of a fresh clone's run; every program
+# of 12 s or more). CTest starts the costliest entries first; without it a
+# fresh build folder starts them in the order they were added, and programs
+# of half a minute added late (the tools' and modules' tests) would end the
+# run on a few cores while the others wait.
 set(ZV_TEST_COSTS
-  zvhost_tests=920 zvgdi_tests=790 zvhost_x11_tests=257 zvgdi_process_tests=125
-  ui_tests=115 framework_tests=100 render_tests=98 device_tests=98
-  language_monitor_tests=89 zvgdi_x11_tests=57 zvhost_fault_tests=55)
+  zvhost_tests=715 zvgdi_tests=630 zvhost_x11_tests=113 ui_tests=97
+  device_tests=95 render_tests=91 language_monitor_tests=80
+  zvgdi_process_tests=74 framework_tests=64 zvhost_fault_tests=50
+  profile_module_tests=43 selection_tests=39 watermark_print_tests=36
+  quick_print_tab_tests=32 basic_tab_tests=32 platform_tests=28
+  zvgdi_x11_tests=27 pdl_pcl5c_tests=25 pcl5_decode_tests=24
+  layout_tab_tests=24 image_editor_tests=21 zvspool_tests=19
+  poster_print_tests=19 pdl_ps_tests=19 finishing_tab_tests=18
+  printticket_tests=16 zvhost_imaging_tests=14 print_preview_tests=14
+  imaging_tab_tests=12)
 
 # Gives a test entry of program `program` (one of `shards`) its cost.
 function(zv_test_cost_ test program shards)
