@@ -583,6 +583,12 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     // A glyph's rows: each row's bits in one word.
     const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
 #endif
+    // The first rows are asked for together, before the first is written.
+    for (LONG y = c.top; y < c.bottom && y < c.top + kAhead; ++y) {
+      const BYTE* pAhead = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
+      __builtin_prefetch(pAhead + leftByte, 1);
+      __builtin_prefetch(pAhead + rightByte, 1);
+    }
     for (LONG y = c.top; y < c.bottom; ++y) {
       BYTE* pRow = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
       if (y + kAhead < c.bottom) {
