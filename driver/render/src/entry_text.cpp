@@ -615,7 +615,7 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     for (ULONG r = 0; r < cy; ++r) {
       BYTE* pRow = buffer.data() + size_t{r} * cbPadded;
       std::memcpy(pRow, pgb->aj + size_t{r} * cbRow, cbRow);
-      std::memset(pRow + cbRow, 0, cbPadded - cbRow);
+      for (ULONG k = cbRow; k < cbPadded; ++k) pRow[k] = 0;
     }
     glyph.sizlBitmap = pgb->sizlBitmap;
     glyph.lDelta = static_cast<LONG>(cbPadded);

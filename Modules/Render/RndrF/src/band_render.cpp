@@ -41,6 +41,7 @@ using Spans = std::vector<std::pair<LONG, LONG>>;
 // The state of one transfer.
 struct BlitContext {
   CApiObjBitmap* pDest = nullptr;
+  CApiPageRows* pRows = nullptr;  // the destination's row marks, when it keeps them
   BITMAPINFOHEADER* pHeader = nullptr;
   void* pBits = nullptr;
   bool b24 = false;
@@ -93,11 +94,15 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
         c.bPattern = InitFromBitmap(&c.pattern, pPattern, pBrush->GetPatternColorTable(), pBrush->GetPatternBits());
     }
   }
-  // The rows written are marked once the box is known (MarkBox).
-  c.pBits = BitsToMarkAsWritten(pDest);
+  // The rows written are marked once the box is known (MarkBox). The
+  // destination is asked once whether it keeps row marks: every glyph of a
+  // page comes this way.
+  c.pRows = PageRowsOf(pDest);
+  auto bits = [&]() -> void* { return c.pRows ? c.pRows->GetUnmarkedBits() : pDest->GetBits(); };
+  c.pBits = bits();
   if (!c.pBits) {
     pDest->CreateDIB(nullptr);
-    c.pBits = BitsToMarkAsWritten(pDest);
+    c.pBits = bits();
   }
   if (dwFlags & 1) dwForeRop = dwBackRop = kRopSrcAnd;
   const WORD fg = static_cast<WORD>((dwForeRop >> 16) & 0xFF);
@@ -118,7 +123,7 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
 
 // The destination's rows of the box are about to be written.
 void MarkBox(const BlitContext& c) {
-  if (CApiPageRows* pRows = PageRowsOf(c.pDest)) pRows->MarkRows(c.top, c.bottom);
+  if (c.pRows) c.pRows->MarkRows(c.top, c.bottom);
 }
 
 // The clip region as a rectangle cut into the box, or kept for spans.
