@@ -584,6 +584,11 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     // page) of its own: the row a few ahead is asked for early.
     constexpr LONG kAhead = 6;
     const size_t leftByte = static_cast<size_t>(c.left) * bpp, rightByte = static_cast<size_t>(c.right) * bpp - 1;
+    // Text runs on to the right: the line after the box's last, in each of
+    // its rows, is asked for as well, for the next glyph (when the row goes
+    // on that far).
+    const size_t rowBytes = static_cast<size_t>(c.pHeader->biWidth) * bpp;
+    const bool bNextGlyph = rightByte + 64 < rowBytes;
 #if defined(__SSE2__)
     // A glyph's rows: each row's bits in one word.
     const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
@@ -601,6 +606,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
         __builtin_prefetch(pAhead + leftByte, 1);
         __builtin_prefetch(pAhead + rightByte, 1);
       }
+      if (bNextGlyph) __builtin_prefetch(pRow + rightByte + 64, 1);
       const BYTE* pSource;
       if (bStep) {
         pSource = c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - sourceRow : sourceRow);
