@@ -1,7 +1,4 @@
 // Global memory blocks, with the size limit of a smaller machine.
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -30,17 +27,6 @@ bool BlockSize(HGLOBAL hMem, SIZE_T* size) {
   if (it == b.sizes.end()) return false;
   if (size) *size = it->second;
   return true;
-}
-
-// A large block (a page bitmap) is walked row by row, a row a memory page
-// of its own at small pages: its whole 2 MB stretches are offered to the
-// kernel as huge pages (advice only; nothing changes if it declines).
-void HugePages(void* p, SIZE_T bytes) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  if (bytes < 4 * kHuge || std::getenv("ZVX_NOHUGE")) return;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -93,7 +79,6 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  HugePages(p, bytes);
   Blocks& b = TheBlocks();
   std::lock_guard<std::mutex> lock(b.mutex);
   b.sizes[p] = dwBytes;
