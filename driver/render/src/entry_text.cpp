@@ -544,11 +544,22 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
 
   auto paddedRow = [](const GLYPHBITS* pgb) { return (BitsRowBytes(pgb) + 3) & ~3u; };
   uint64_t cbLargest = 0;
+  // The glyphs' bits as the first walk found them, for the second (the
+  // engine keeps them while the string lives); looked up again when there
+  // was no room to keep them.
+  std::vector<GLYPHBITS*> found;
+  bool bFoundKept = true;
+  try {
+    found.reserve(pstro->cGlyphs);
+  } catch (const std::bad_alloc&) {
+    bFoundKept = false;
+  }
   {
     GlyphWalk walk(pstro);
     while (GLYPHPOS* pgp = walk.Next()) {
-      const GLYPHBITS* pgb = GlyphBits(pfo, pgp);
+      GLYPHBITS* pgb = GlyphBits(pfo, pgp);
       if (!pgb) return FALSE;
+      if (bFoundKept && found.size() < found.capacity()) found.push_back(pgb);
       const uint64_t cb = pgb->sizlBitmap.cy > 0 ? uint64_t{paddedRow(pgb)} * static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
       cbLargest = std::max(cbLargest, cb);
     }
@@ -590,7 +601,7 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
   POINTL first{};
   while (GLYPHPOS* pgp = walk.Next()) {
     const ULONG i = walk.Index() - 1;
-    GLYPHBITS* pgb = GlyphBits(pfo, pgp);
+    GLYPHBITS* pgb = i < found.size() ? found[i] : GlyphBits(pfo, pgp);
     if (!pgb) return FALSE;
     POINTL pos = pgp->ptl;
     if (i == 0) first = pos;
@@ -599,8 +610,13 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     const ULONG cbRow = BitsRowBytes(pgb);
     const ULONG cbPadded = paddedRow(pgb);
     const ULONG cy = pgb->sizlBitmap.cy > 0 ? static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
-    std::fill(buffer.begin(), buffer.end(), 0);
-    for (ULONG r = 0; r < cy; ++r) std::memcpy(buffer.data() + size_t{r} * cbPadded, pgb->aj + size_t{r} * cbRow, cbRow);
+    // The glyph's rows, each padded with zeros to its four-byte boundary
+    // (only the rows sent are written).
+    for (ULONG r = 0; r < cy; ++r) {
+      BYTE* pRow = buffer.data() + size_t{r} * cbPadded;
+      std::memcpy(pRow, pgb->aj + size_t{r} * cbRow, cbRow);
+      for (ULONG k = cbRow; k < cbPadded; ++k) pRow[k] = 0;
+    }
     glyph.sizlBitmap = pgb->sizlBitmap;
     glyph.lDelta = static_cast<LONG>(cbPadded);
     glyph.cjBits = cbPadded * cy;

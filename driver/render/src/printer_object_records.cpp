@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "framework/debug.h"
@@ -233,9 +234,14 @@ void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ
   }
 
   const ULONG cbOutRow = mode == Rows::TopDown ? cbRow : cbDelta;
+  // A small image (a glyph, mostly) is put together whole and written at
+  // once; a larger one a row at a time. The record's bytes are the same.
+  constexpr size_t kWholeImageBytes = size_t{64} << 10;
+  const size_t cbImage = size_t{cbOutRow} * static_cast<size_t>(cy);
+  const bool bWhole = cbImage <= kWholeImageBytes;
   std::vector<BYTE> row;
   try {
-    row.resize(cbOutRow);
+    row.resize(bWhole ? cbImage : cbOutRow);
   } catch (const std::bad_alloc&) {
     out.Finish();
     return;
@@ -243,34 +249,36 @@ void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ
   for (LONG i = 0; i < cy; ++i) {
     const LONG r = bTopDown ? cy - 1 - i : i;  // memory row
     const BYTE* pRow = pBits + static_cast<size_t>(r) * cbDelta;
+    const std::span<BYTE> rowOut(row.data() + (bWhole ? size_t{cbOutRow} * static_cast<size_t>(i) : 0), cbOutRow);
     switch (mode) {
       case Rows::Direct24: {
-        std::fill(row.begin(), row.end(), 0);
+        std::fill(rowOut.begin(), rowOut.end(), 0);
         const ULONG cPixels = std::min<ULONG>(static_cast<ULONG>(cx), cbDelta / 3);
         for (ULONG p = 0; p < cPixels; ++p) {
           BYTE px[3] = {pRow[3 * p], pRow[3 * p + 1], pRow[3 * p + 2]};  // red, green, blue
           if (bAdjust) AdjustPixel(printer, px, 0, 1, 2);
-          row[3 * p] = px[2];
-          row[3 * p + 1] = px[1];
-          row[3 * p + 2] = px[0];
+          rowOut[3 * p] = px[2];
+          rowOut[3 * p + 1] = px[1];
+          rowOut[3 * p + 2] = px[0];
         }
         break;
       }
       case Rows::TopDown:
       case Rows::BottomUpAdjusted24: {
-        std::memcpy(row.data(), pRow, cbOutRow);
+        std::memcpy(rowOut.data(), pRow, cbOutRow);
         const ULONG cbPixel = iFormat == BMF_32BPP ? 4 : iFormat == BMF_24BPP ? 3 : 0;
         if (bAdjust && cbPixel) {
           const ULONG cPixels = std::min<ULONG>(static_cast<ULONG>(cx), cbOutRow / cbPixel);
-          for (ULONG p = 0; p < cPixels; ++p) AdjustPixel(printer, &row[cbPixel * p], 2, 1, 0);  // blue, green, red
+          for (ULONG p = 0; p < cPixels; ++p) AdjustPixel(printer, &rowOut[cbPixel * p], 2, 1, 0);  // blue, green, red
         }
         break;
       }
       case Rows::Raw:
         break;
     }
-    out.Write(row.data(), cbOutRow);
+    if (!bWhole) out.Write(rowOut.data(), cbOutRow);
   }
+  if (bWhole && cbImage) out.Write(row.data(), static_cast<ULONG>(cbImage));
   out.Finish();
 }
 

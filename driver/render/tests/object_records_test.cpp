@@ -181,6 +181,32 @@ TEST_F(ObjectRecordsTest, LargeBitsContinueInTheNextBlock) {
   EXPECT_EQ(0, std::memcmp(recs[1].bytes.data() + 20, bits_.data(), bits_.size()));
 }
 
+TEST_F(ObjectRecordsTest, TopDownRowsGoBottomFirstWhateverTheirSizeAndAcrossBlocks) {
+  // 8-bit rows of 1000 bytes, each byte telling its row and column apart.
+  bits_.assign(1000 * 100, 0);
+  for (size_t i = 0; i < bits_.size(); ++i) bits_[i] = static_cast<BYTE>(i / 1000 * 31 + i % 1000 * 7);
+  // 100 rows (above 64 KB), then 60 (below it) starting 100 KB into the
+  // block, so that they run over into the next one, then 3.
+  const LONG heights[] = {100, 60, 3};
+  for (ULONG k = 0; k < std::size(heights); ++k) {
+    SURFOBJ so = Bitmap(BMF_8BPP, 1000, heights[k], 1000, true, 71 + k);
+    so.cjBits = 1000u * static_cast<ULONG>(heights[k]);
+    CNtKernel::SendSurface(&printer_, &so, k + 1, nullptr, 1, 0);
+  }
+  printer_.FlushBuffer();
+  ASSERT_GE(sink_.blocks.size(), 2u);
+  const std::vector<Rec> recs = Walk(sink_.blocks);
+  ASSERT_EQ(Types(recs), (std::vector<BYTE>{3, 4, 3, 4, 3, 4}));
+  for (size_t k = 0; k < std::size(heights); ++k) {
+    SCOPED_TRACE(heights[k]);
+    const Rec& r = recs[2 * k + 1];
+    ASSERT_EQ(r.bytes.size(), 20u + 1000u * heights[k]);
+    for (LONG i = 0; i < heights[k]; ++i)
+      ASSERT_EQ(0, std::memcmp(r.bytes.data() + 20 + 1000 * i, bits_.data() + 1000 * (heights[k] - 1 - i), 1000))
+          << "row " << i;
+  }
+}
+
 TEST_F(ObjectRecordsTest, RowsBeyondTheBitsAreNotRead) {
   // Three rows of 8 bytes claimed, 16 bytes given: header only.
   bits_.assign(16, 1);

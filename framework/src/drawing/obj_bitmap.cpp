@@ -2,6 +2,8 @@
 #include "framework/drawing/obj_bitmap.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,7 +22,18 @@ size_t AbsHeight(LONG h) { return static_cast<size_t>(h < 0 ? -static_cast<long 
 
 }  // namespace
 
-bool PageRowSkipEnabled() { return zv::settings::GetInt("PageRowSkip", 1) != 0; }
+bool PageRowSkipEnabled() {
+  // Every bitmap made asks (a glyph's too): the setting is read again only
+  // once a setting changed. The word holds the generation read, a bit for
+  // "read" and the answer.
+  static std::atomic<uint64_t> cached{0};
+  const uint64_t now = zv::settings::Generation();
+  const uint64_t seen = cached.load(std::memory_order_acquire);
+  if ((seen & 2) && (seen >> 2) == now) return (seen & 1) != 0;
+  const bool bOn = zv::settings::GetInt("PageRowSkip", 1) != 0;
+  cached.store((now << 2) | 2 | (bOn ? 1 : 0), std::memory_order_release);
+  return bOn;
+}
 
 bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color) {
   const BITMAPINFOHEADER* h = pTarget ? pTarget->GetBitmapInfo() : nullptr;

@@ -41,6 +41,7 @@ using Spans = std::vector<std::pair<LONG, LONG>>;
 // The state of one transfer.
 struct BlitContext {
   CApiObjBitmap* pDest = nullptr;
+  CApiPageRows* pRows = nullptr;  // the destination's row marks, when it keeps them
   BITMAPINFOHEADER* pHeader = nullptr;
   void* pBits = nullptr;
   bool b24 = false;
@@ -93,11 +94,15 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
         c.bPattern = InitFromBitmap(&c.pattern, pPattern, pBrush->GetPatternColorTable(), pBrush->GetPatternBits());
     }
   }
-  // The rows written are marked once the box is known (MarkBox).
-  c.pBits = BitsToMarkAsWritten(pDest);
+  // The rows written are marked once the box is known (MarkBox). The
+  // destination is asked once whether it keeps row marks: every glyph of a
+  // page comes this way.
+  c.pRows = PageRowsOf(pDest);
+  auto bits = [&]() -> void* { return c.pRows ? c.pRows->GetUnmarkedBits() : pDest->GetBits(); };
+  c.pBits = bits();
   if (!c.pBits) {
     pDest->CreateDIB(nullptr);
-    c.pBits = BitsToMarkAsWritten(pDest);
+    c.pBits = bits();
   }
   if (dwFlags & 1) dwForeRop = dwBackRop = kRopSrcAnd;
   const WORD fg = static_cast<WORD>((dwForeRop >> 16) & 0xFF);
@@ -118,7 +123,7 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
 
 // The destination's rows of the box are about to be written.
 void MarkBox(const BlitContext& c) {
-  if (CApiPageRows* pRows = PageRowsOf(c.pDest)) pRows->MarkRows(c.top, c.bottom);
+  if (c.pRows) c.pRows->MarkRows(c.top, c.bottom);
 }
 
 // The clip region as a rectangle cut into the box, or kept for spans.
@@ -579,10 +584,21 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     // page) of its own: the row a few ahead is asked for early.
     constexpr LONG kAhead = 6;
     const size_t leftByte = static_cast<size_t>(c.left) * bpp, rightByte = static_cast<size_t>(c.right) * bpp - 1;
+    // Text runs on to the right: the line after the box's last, in each of
+    // its rows, is asked for as well, for the next glyph (when the row goes
+    // on that far).
+    const size_t rowBytes = static_cast<size_t>(c.pHeader->biWidth) * bpp;
+    const bool bNextGlyph = rightByte + 64 < rowBytes;
 #if defined(__SSE2__)
     // A glyph's rows: each row's bits in one word.
     const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
 #endif
+    // The first rows are asked for together, before the first is written.
+    for (LONG y = c.top; y < c.bottom && y < c.top + kAhead; ++y) {
+      const BYTE* pAhead = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
+      __builtin_prefetch(pAhead + leftByte, 1);
+      __builtin_prefetch(pAhead + rightByte, 1);
+    }
     for (LONG y = c.top; y < c.bottom; ++y) {
       BYTE* pRow = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
       if (y + kAhead < c.bottom) {
@@ -590,6 +606,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
         __builtin_prefetch(pAhead + leftByte, 1);
         __builtin_prefetch(pAhead + rightByte, 1);
       }
+      if (bNextGlyph) __builtin_prefetch(pRow + rightByte + 64, 1);
       const BYTE* pSource;
       if (bStep) {
         pSource = c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - sourceRow : sourceRow);
