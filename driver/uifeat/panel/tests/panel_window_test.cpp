@@ -1119,6 +1119,29 @@ TEST(PanelWindow, HeldPageChangesWaitForThePaintAfterTheRelease) {
   EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << "painted after the release";
 }
 
+// A sheet that is not on the screen gets no paint: the document view leaves
+// the picture area for the paint that comes when the sheet is shown, and
+// writes what the picture settles into pdMain at once (no pages a sheet
+// is one).
+TEST(PanelWindow, HiddenLayoutPageIsPaintedWhenShown) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPage = panel->GetPicturePageWindow();
+  ASSERT_NE(hPage, nullptr);
+  panel->ShowLayoutPage();
+  ShowWindow(w.hSheet, SW_HIDE);
+  w.pd.Main()->Nup.wPagesPerSheet = 0;
+  RECT rc{};
+  EXPECT_EQ(panel->UpdateDocumentView(), 1);
+  EXPECT_EQ(w.pd.Main()->Nup.wPagesPerSheet, 1);
+  EXPECT_TRUE(GetUpdateRect(hPage, &rc, FALSE)) << "left for the paint when shown";
+  ShowWindow(w.hSheet, SW_SHOWNA);
+  UpdateWindow(hPage);
+  EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << "painted once shown";
+  EXPECT_EQ(w.pd.Main()->Nup.wPagesPerSheet, 1);
+}
+
 TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);
