@@ -2,9 +2,9 @@
 // compiled once, a setup record whose option, lock and PDL words and a
 // DEVMODE whose public fields, pdMain block and poster block (of any size)
 // come from the input. The page is built, entered, painted, an eighth of its
-// commands given (chosen by the input), its lists and copies set, painted,
-// the defaults compared and restored, painted, and left; nothing may
-// misbehave, and the block headers and the copies stay sound.
+// commands given (chosen by the input), the defaults compared and restored,
+// and left; nothing may misbehave, and the block headers and the copies stay
+// sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // An eighth of the commands an input, chosen by it.
       for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
         if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
-      // The commands' state is painted with the lists' choices and the
-      // copies below (one paint, not one for each step).
+      uifeatfuzz::PaintSheet(hSheet);
       for (INT id : kLists) {
         const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
         if (items > 0) {

@@ -192,8 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(layout::kPicPoster, BN_CLICKED);
         command(layout::kFullBleedOffPartner, BN_CLICKED);
       }
-      // The controls' state is painted once the page is entered again from
-      // the DEVMODE (one paint, not one before and one after).
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);
