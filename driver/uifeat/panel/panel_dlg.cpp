@@ -828,8 +828,15 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
 INT CPanelDlg::UpdateDocumentView() {
   if (!m_hPicturePage || m_bHoldView) return 1;
   DebugPrint("CPanelDlg::UpdateDocumentView\n");
+  // A page not on the screen gets no paint until it is shown, and is
+  // painted then from the settings as they are: its drawing waits, what the
+  // drawing would settle is settled now.
+  const bool bShown = IsWindowVisible(m_hPicturePage) != FALSE;
   if (m_nPicturePage != kLayoutPage) {
-    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    if (bShown)
+      SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    else if (m_nPicturePage == kDevicePage || m_nPicturePage == kImagePage)
+      SettleHiddenPdlPicture();
     return 0;
   }
   // The page's paint takes in the whole picture area; the area is painted a
@@ -837,16 +844,11 @@ INT CPanelDlg::UpdateDocumentView() {
   // made from (a second paint from the same settings draws the same).
   InvalidatePictureArea(FALSE);
   m_bLayoutRewritten = 0;
-  if (IsWindowVisible(m_hPicturePage)) {
+  if (bShown) {
     SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
   } else {
-    // A page not on the screen gets no paint until it is shown, and is
-    // painted then from the settings as they are: its drawing waits, what
-    // the drawing would settle is settled now.
     ApplyLayoutPicture();
-    if (m_pSetup) {
-      if (HWND hPdl = PdlWindow()) (void)SettlePdlPicture(hPdl);
-    }
+    SettleHiddenPdlPicture();
   }
   if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
@@ -1001,6 +1003,11 @@ void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
     const bool bDrawn = DrawPngInDlgItem(hWnd, pPaint, uPicture, kPdlPicture);
     zv::ui::NotePictureDraw(hWnd, kPdlPicture, uPicture, bDrawn);
   }
+}
+
+void CPanelDlg::SettleHiddenPdlPicture() {
+  if (!m_pSetup) return;
+  if (HWND hWnd = PdlWindow()) (void)SettlePdlPicture(hWnd);
 }
 
 UINT CPanelDlg::SettlePdlPicture(HWND hWnd) {

@@ -102,10 +102,11 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void ShowImagePage();
   void ShowLayoutImage(bool bPosterMode);
   // Repaints the picture page (on the layout page also the picture area and
-  // the tab); 1 on the layout page or when nothing could be done. A layout
-  // page that is not on the screen only has its picture area marked for
-  // the paint that comes when it is shown, and what the picture writes into
-  // the settings written now.
+  // the tab); 1 on the layout page or when nothing could be done. A page
+  // that is not on the screen is left for the paint that comes when it is
+  // shown (the layout page's picture area marked for it); what its drawing
+  // settles (the layout picture's writes into pdMain, the PDL picture's
+  // state) is settled now.
   INT UpdateDocumentView();
   void UpdateImagePreview();
   void RepaintPictureTab();
@@ -136,6 +137,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   // picture hidden for a single-PDL model, the PDL class, whether the
   // picture can be clicked); the picture to draw, or 0.
   UINT SettlePdlPicture(HWND hWnd);
+  // The same for the page's PDL picture while the page is not shown.
+  void SettleHiddenPdlPicture();
   void OpenPdlSettings();
   void OnPdlPictureClick(POINT ptScreen);
 
