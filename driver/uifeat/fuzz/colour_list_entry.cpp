@@ -27,6 +27,7 @@
 #include "fuzz_page.h"
 #include "imaging/imaging_tab.h"
 #include "platform/msgbox.h"
+#include "platform/ui_calllog.h"
 #include "platform/winuser_controls.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
@@ -165,6 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   DestroyWindow(hSheet);
+  // The stand-in resource module notes each layout call it is given; the
+  // notes of one input are of no use to the next (and kept, they would make
+  // every input look as if it leaked).
+  zv::ui::ClearCallLog();
   // "ZVColorData2": rewritten only over a value read whole and holding both
   // words, at its own size, the first two words cleared and the rest kept.
   const auto& after = colorValues[kColorData];

@@ -250,7 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DestroyWindow(hSheet);
   // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next.
+  // notes of one input are of no use to the next (and kept, they would make
+  // every input look as if it leaked).
   zv::ui::ClearCallLog();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "fuzz_input.h"
 #include "fuzz_page.h"
 #include "platform/msgbox.h"
+#include "platform/ui_calllog.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 #include "publishing/publishing_tab.h"
@@ -156,5 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   DestroyWindow(hSheet);
+  // The stand-in resource module notes each layout call it is given; the
+  // notes of one input are of no use to the next (and kept, they would make
+  // every input look as if it leaked).
+  zv::ui::ClearCallLog();
   return 0;
 }

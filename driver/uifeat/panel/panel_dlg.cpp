@@ -828,8 +828,15 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
 INT CPanelDlg::UpdateDocumentView() {
   if (!m_hPicturePage || m_bHoldView) return 1;
   DebugPrint("CPanelDlg::UpdateDocumentView\n");
+  // A page not on the screen gets no paint until it is shown, and is
+  // painted then from the settings as they are: its drawing waits, what the
+  // drawing would settle is settled now.
+  const bool bShown = IsWindowVisible(m_hPicturePage) != FALSE;
   if (m_nPicturePage != kLayoutPage) {
-    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    if (bShown)
+      SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    else if (m_nPicturePage == kDevicePage || m_nPicturePage == kImagePage)
+      SettleHiddenPdlPicture();
     return 0;
   }
   // The page's paint takes in the whole picture area; the area is painted a
@@ -837,7 +844,12 @@ INT CPanelDlg::UpdateDocumentView() {
   // made from (a second paint from the same settings draws the same).
   InvalidatePictureArea(FALSE);
   m_bLayoutRewritten = 0;
-  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  if (bShown) {
+    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  } else {
+    ApplyLayoutPicture();
+    SettleHiddenPdlPicture();
+  }
   if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
@@ -987,24 +999,33 @@ void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
   if (!m_pSetup || !pPaint) return;
   HWND hWnd = PdlWindow();
   if (!hWnd) return;
+  if (const UINT uPicture = SettlePdlPicture(hWnd)) {
+    const bool bDrawn = DrawPngInDlgItem(hWnd, pPaint, uPicture, kPdlPicture);
+    zv::ui::NotePictureDraw(hWnd, kPdlPicture, uPicture, bDrawn);
+  }
+}
+
+void CPanelDlg::SettleHiddenPdlPicture() {
+  if (!m_pSetup) return;
+  if (HWND hWnd = PdlWindow()) (void)SettlePdlPicture(hWnd);
+}
+
+UINT CPanelDlg::SettlePdlPicture(HWND hWnd) {
   if (m_pModelHeader && ModelHeader(m_pModelHeader).Has(model_header::kSinglePdlLayout)) {
     HideDlgItem(hWnd, kPdlPicture);
     m_bPdlClickable = 0;
-    return;
+    return 0;
   }
   if (SetupFlags(m_pSetup) & kPdlClassZeroBit) m_pSetup->bPdlId = 0;
   for (const PdlPicture& p : kPdlPictures) {
     if (p.bClass != m_pSetup->bPdlId) continue;
-    const UINT uPicture = m_bHover ? p.uHighlighted : p.uNormal;
-    const bool bDrawn = DrawPngInDlgItem(hWnd, pPaint, uPicture, kPdlPicture);
-    zv::ui::NotePictureDraw(hWnd, kPdlPicture, uPicture, bDrawn);
     m_bPdlClickable = 1;
-    return;
+    return m_bHover ? p.uHighlighted : p.uNormal;
   }
+  return 0;
 }
 
-bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
-  if (m_nPicturePage != kLayoutPage || !hdc) return false;
+bool CPanelDlg::MakeLayoutInput(panel::LayoutInput* pIn) {
   PDMAIN* pMain = Main();
   const INT w = m_rcPictureArea.right - m_rcPictureArea.left;
   const INT h = m_rcPictureArea.bottom - m_rcPictureArea.top;
@@ -1017,7 +1038,7 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   const SHORT dmPaper = m_pCurrentDevMode ? m_pCurrentDevMode->dmPaperSize : 9;
   panel::LoadPaperRecords(records.empty() ? nullptr : records.data(), nRecords, dmPaper, *pMain, m_pCustomList.get(),
                           &paper);
-  panel::LayoutInput in;
+  panel::LayoutInput& in = *pIn;
   in.pMain = pMain;
   in.dmOrientation = m_pCurrentDevMode ? m_pCurrentDevMode->dmOrientation : 1;
   in.pPaper = &paper;
@@ -1031,6 +1052,25 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
   in.bPosterMode = m_bPosterMode != 0;
   in.dwPosterTiling = GetPosterTiling();
+  return true;
+}
+
+// The poster's sample picture sizes only the tiles drawn over it; what the
+// picture writes into pdMain does not depend on it.
+void CPanelDlg::ApplyLayoutPicture() {
+  if (m_nPicturePage != kLayoutPage) return;
+  panel::LayoutInput in;
+  if (!MakeLayoutInput(&in)) return;
+  panel::LayoutPicture pic;
+  if (panel::ComputeLayoutPicture(in, &pic) && panel::ApplyLayoutWrites(pic, Main())) m_bLayoutRewritten = 1;
+}
+
+bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
+  if (m_nPicturePage != kLayoutPage || !hdc) return false;
+  panel::LayoutInput in;
+  if (!MakeLayoutInput(&in)) return false;
+  PDMAIN* pMain = Main();
+  const INT w = in.nWidth, h = in.nHeight;
   // The poster's sample picture: the colour one on a colour device.
   HBITMAP hPoster = nullptr;
   const bool bPosterShown = in.bPosterMode && !(pMain->Booklet.wFlags & 1) && !(pMain->Duplex.wFlags & 3);

@@ -416,10 +416,13 @@ HRESULT ZvXMLHandler::GetChildElement(IXMLDOMNode* pParent, const WCHAR* pszUri,
     DOMNodeType type = NODE_INVALID;
     if (FAILED(hr = node->get_nodeType(&type))) return hr;
     if (type != NODE_ELEMENT) continue;
+    // The local name first: most children differ in it, and their
+    // namespace is not read.
     Bstr uri, local;
-    if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
     if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-    if (uri.View() != View(pszUri) || local.View() != View(pszLocal)) continue;
+    if (local.View() != View(pszLocal)) continue;
+    if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+    if (uri.View() != View(pszUri)) continue;
     if (seen++ == index) return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
   }
   return S_FALSE;

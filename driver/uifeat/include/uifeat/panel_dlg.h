@@ -102,7 +102,11 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void ShowImagePage();
   void ShowLayoutImage(bool bPosterMode);
   // Repaints the picture page (on the layout page also the picture area and
-  // the tab); 1 on the layout page or when nothing could be done.
+  // the tab); 1 on the layout page or when nothing could be done. A page
+  // that is not on the screen is left for the paint that comes when it is
+  // shown (the layout page's picture area marked for it); what its drawing
+  // settles (the layout picture's writes into pdMain, the PDL picture's
+  // state) is settled now.
   INT UpdateDocumentView();
   void UpdateImagePreview();
   void RepaintPictureTab();
@@ -129,6 +133,12 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
 
   // ---- The PDL picture and its dialog.
   void PaintPdlPicture(const PAINTSTRUCT* pPaint);
+  // What a paint of the PDL picture settles besides its pixels (the
+  // picture hidden for a single-PDL model, the PDL class, whether the
+  // picture can be clicked); the picture to draw, or 0.
+  UINT SettlePdlPicture(HWND hWnd);
+  // The same for the page's PDL picture while the page is not shown.
+  void SettleHiddenPdlPicture();
   void OpenPdlSettings();
   void OnPdlPictureClick(POINT ptScreen);
 
@@ -237,6 +247,12 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void PaintPicturePage();
   // Draws the layout picture over the picture area; true when it was drawn.
   bool ShowLayoutBmp(HDC hdc);
+  // The layout picture's input as pdMain and the page's settings are now
+  // (without the poster's sample picture); false when there is none.
+  bool MakeLayoutInput(panel::LayoutInput* pIn);
+  // Writes into pdMain what a drawing of the layout picture writes, drawing
+  // nothing (m_bLayoutRewritten set when pdMain changed).
+  void ApplyLayoutPicture();
   void PaintDevicePage(HDC hdc);
   void PaintImagePage(const PAINTSTRUCT* pPaint);
   void NotifyActivePage(INT nCtrlId, INT nCode, LPARAM lParam);

@@ -1119,6 +1119,39 @@ TEST(PanelWindow, HeldPageChangesWaitForThePaintAfterTheRelease) {
   EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << "painted after the release";
 }
 
+// A sheet that is not on the screen gets no paint: the document view
+// leaves the picture page for the paint that comes when the sheet is shown
+// (no PDL picture is drawn before), and settles at once what the drawing
+// settles (on the layout page, the mark of a sheet turned against its
+// pages goes for one page a sheet).
+TEST(PanelWindow, HiddenPicturePageIsPaintedWhenShown) {
+  for (const bool bLayout : {true, false}) {
+    World w;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hPage = panel->GetPicturePageWindow();
+    ASSERT_NE(hPage, nullptr);
+    if (bLayout)
+      panel->ShowLayoutImage(false);
+    else
+      panel->ShowDevicePage();
+    ShowWindow(w.hSheet, SW_HIDE);
+    w.pd.Main()->Nup.wPagesPerSheet = 1;
+    w.pd.Main()->Nup.dwFlags = 1u << 3;
+    InvalidateRect(hPage, nullptr, TRUE);
+    zv::ui::ClearPictureDrawLog();
+    EXPECT_EQ(panel->UpdateDocumentView(), bLayout ? 1 : 0);
+    EXPECT_TRUE(PdlPicturesDrawn().empty()) << bLayout;
+    RECT rc{};
+    EXPECT_TRUE(GetUpdateRect(hPage, &rc, FALSE)) << bLayout << ": left for the paint when shown";
+    EXPECT_EQ(w.pd.Main()->Nup.dwFlags, bLayout ? 0u : 1u << 3) << bLayout;
+    ShowWindow(w.hSheet, SW_SHOWNA);
+    UpdateWindow(hPage);
+    EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << bLayout << ": painted once shown";
+    EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5243}) << bLayout;
+  }
+}
+
 TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);

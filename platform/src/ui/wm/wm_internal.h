@@ -162,6 +162,10 @@ std::shared_ptr<Window> FindLocked(HWND h);
 Window* LiveLocked(HWND h);
 RECT WindowScreenRectLocked(const Window& w);
 RECT ClientScreenRectLocked(const Window& w);
+// The same rectangles of a child of `parent`, given the parent's client
+// rectangle on the screen (what walking up from the child finds).
+RECT ChildScreenRect(const Window& child, const Window& parent, const RECT& parentClient);
+RECT ClientOfScreenRect(const Window& w, const RECT& windowScreen);
 // A right-to-left window: its client area and its whole window (frame,
 // caption and scroll bars too) are laid out mirrored, and GetDC and
 // GetWindowDC answer mirrored DCs.

@@ -139,6 +139,17 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
   return b;
 }
 
+// Copies n pixels from src to dst in the opposite order (dst[i] is
+// src[n - 1 - i]), as a mirrored DC's rows are held. Its loop depends on n
+// alone, so the fuzz builds leave it without coverage tracing, which would
+// cost more than the copy itself.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
+  for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
+}
+
 // Sets n pixels to v: the first, then those set so far copied after
 // themselves, doubling each time.
 void FillPixels(uint32_t* p, size_t n, uint32_t v) {
@@ -253,11 +264,12 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
     uint32_t* row = d.bits + static_cast<size_t>(y) * width;
     const int sy = d.area.top + y;
     if (d.turned) {
-      // A mirrored DC shows the surface's row right to left.
-      for (int x = 0; x < width; ++x) {
-        const int sx = d.area.left + width - 1 - x;
-        row[x] = sx >= 0 && sx < surface->width ? surface->bits[static_cast<size_t>(sy) * surface->width + sx] : 0;
-      }
+      // A mirrored DC shows the surface's row right to left: the surface's
+      // columns x0 to x1 - 1 of the area land on width - x1 to width - x0 - 1.
+      std::memset(row, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
+      CopyReversed(row + (width - x1), surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0),
+                   static_cast<size_t>(x1 - x0));
+      std::memset(row + (width - x0), 0, static_cast<size_t>(x0) * sizeof(uint32_t));
       continue;
     }
     std::memset(row, 0, static_cast<size_t>(x0) * sizeof(uint32_t));
@@ -291,10 +303,13 @@ void ShowDcLocked(const WindowDc& d) {
       const LONG right = std::min<LONG>(r.right, surface->width);
       const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
       if (d.turned) {
+        // The DC's row is held right to left: the surface's columns r.left
+        // to right - 1 come from its columns width - 1 - (right - 1 - area
+        // left) up to width - 1 - (r.left - area left), reversed.
         for (LONG y = r.top; y < bottom; ++y)
-          for (LONG x = r.left; x < right; ++x)
-            surface->bits[static_cast<size_t>(y) * surface->width + x] =
-                d.bits[static_cast<size_t>(y - d.area.top) * width + (width - 1 - (x - d.area.left))];
+          CopyReversed(surface->bits + static_cast<size_t>(y) * surface->width + r.left,
+                       d.bits + static_cast<size_t>(y - d.area.top) * width + (width - right + d.area.left),
+                       static_cast<size_t>(right - r.left));
       } else {
         for (LONG y = r.top; y < bottom; ++y)
           std::memcpy(surface->bits + static_cast<size_t>(y) * surface->width + r.left,
@@ -325,19 +340,23 @@ bool ReleaseDcLocked(HDC dc) {
   return true;
 }
 
-void InvalidateChildrenLocked(Window& w, const RECT& clientRc, bool erase, bool all) {
-  RECT pc = ClientScreenRectLocked(w);
+// Adds the area (in w's client coordinates; pc is w's client rectangle on
+// the screen) to the update regions of w's visible children and, as asked,
+// theirs.
+void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool erase, bool all) {
   for (HWND c : w.children) {
     Window* cw = LiveLocked(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
-    RECT cc = ClientScreenRectLocked(*cw);
+    // A child's rectangles from w's (each found from the top otherwise).
+    const bool under = LiveLocked(cw->parent) == &w;
+    const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
+    const RECT cc = under ? ClientOfScreenRect(*cw, wr) : ClientScreenRectLocked(*cw);
     RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
                                       pc.top + clientRc.bottom}
                                : RECT{pc.left + clientRc.left, pc.top + clientRc.top, pc.left + clientRc.right,
                                       pc.top + clientRc.bottom};
     // A parent that does not clip its children paints over their frames
     // too: a frame the area reaches is painted again with the child.
-    const RECT wr = WindowScreenRectLocked(*cw);
     const RECT onWindow = Intersect(s, wr);
     if (UpdateRegion::IsEmptyRect(onWindow)) continue;
     RECT i = Intersect(s, cc);
@@ -349,8 +368,12 @@ void InvalidateChildrenLocked(Window& w, const RECT& clientRc, bool erase, bool 
                                      : RECT{i.left - cc.left, i.top - cc.top, i.right - cc.left, i.bottom - cc.top};
     cw->update.Add(local);
     cw->erase = cw->erase || erase;
-    if (all || !(cw->style & WS_CLIPCHILDREN)) InvalidateChildrenLocked(*cw, local, erase, all);
+    if (all || !(cw->style & WS_CLIPCHILDREN)) InvalidateChildrenIn(*cw, cc, local, erase, all);
   }
+}
+
+void InvalidateChildrenLocked(Window& w, const RECT& clientRc, bool erase, bool all) {
+  InvalidateChildrenIn(w, ClientScreenRectLocked(w), clientRc, erase, all);
 }
 
 RECT ClientSizeLocked(const Window& w) {
@@ -493,10 +516,12 @@ bool ShowWindowDc(HDC dc) {
     const int width = std::max<LONG>(o.area.right - o.area.left, 1);
     for (const RECT& r : d.visible) {
       const RECT area = Intersect(r, o.area);
+      const LONG right = std::min<LONG>(area.right, surface->width);
+      if (area.left >= right) continue;
       for (LONG y = area.top; y < area.bottom && y < surface->height; ++y)
-        for (LONG x = area.left; x < area.right && x < surface->width; ++x)
-          o.bits[static_cast<size_t>(y - o.area.top) * width + (x - o.area.left)] =
-              surface->bits[static_cast<size_t>(y) * surface->width + x];
+        std::memcpy(o.bits + static_cast<size_t>(y - o.area.top) * width + (area.left - o.area.left),
+                    surface->bits + static_cast<size_t>(y) * surface->width + area.left,
+                    static_cast<size_t>(right - area.left) * sizeof(uint32_t));
     }
   }
   return true;

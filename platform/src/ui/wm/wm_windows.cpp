@@ -163,18 +163,22 @@ ThreadHolder::~ThreadHolder() {
 
 bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
 
-RECT WindowScreenRectLocked(const Window& w) {
-  if (!w.parent) return w.rc;
-  Window* p = LiveLocked(w.parent);
-  if (!p) return w.rc;
-  RECT pc = ClientScreenRectLocked(*p);
-  if (MirroredLocked(*p))
+RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
+  if (MirroredLocked(p))
     return RECT{pc.right - w.rc.right, pc.top + w.rc.top, pc.right - w.rc.left, pc.top + w.rc.bottom};
   return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
 }
 
-RECT ClientScreenRectLocked(const Window& w) {
-  RECT r = WindowScreenRectLocked(w);
+RECT WindowScreenRectLocked(const Window& w) {
+  if (!w.parent) return w.rc;
+  Window* p = LiveLocked(w.parent);
+  if (!p) return w.rc;
+  return ChildScreenRect(w, *p, ClientScreenRectLocked(*p));
+}
+
+RECT ClientScreenRectLocked(const Window& w) { return ClientOfScreenRect(w, WindowScreenRectLocked(w)); }
+
+RECT ClientOfScreenRect(const Window& w, const RECT& r) {
   const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
   const LONG right = MirroredLocked(w) ? w.nc.left : w.nc.right;
   RECT c{r.left + left, r.top + w.nc.top, r.right - right, r.bottom - w.nc.bottom};
