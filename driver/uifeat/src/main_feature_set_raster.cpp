@@ -157,13 +157,12 @@ bool CMainFeatureSet::PrintPage() {
       dropHeld();
     };
     // A module that encodes each band on its own threads as soon as it is
-    // handed over takes copies of the drawn bands, as many in flight as a
-    // hand-over holds, while the next bands are drawn; they are sent in
-    // page order, the oldest once that many are in flight.
-    // A hand-over holds nHold bands (the last in the page bitmap) and the
-    // module's packed rows of two of them; the queue holds copies only and
-    // the encoders read them in place, so one copy more stays within the
-    // same memory.
+    // handed over takes copies of the drawn bands while the next bands are
+    // drawn; they are sent in page order, the oldest once nInFlight are in
+    // flight. A hand-over holds nHold bands (the last in the page bitmap)
+    // and the module's packed rows of two of them; the queue holds copies
+    // only, which the encoders read in place, so one copy more stays within
+    // the same memory.
     const bool bQueue = nHold > 1 && pAhead->QueuesStripsAhead();
     const size_t nInFlight = nHold + 1;
     std::deque<BitBltEvent> queued;  // transfers of band copies handed over, not yet sent
@@ -174,8 +173,9 @@ bool CMainFeatureSet::PrintPage() {
       try {
         spare.push_back(e.pSource);
       } catch (const std::bad_alloc&) {
-        // A copy not sent may still be in making.
-        if (jobFailed()) pAhead->DropStripsAhead();
+        // The module lets go of every copy (those not sent are encoded
+        // again when they are) before this one goes.
+        pAhead->DropStripsAhead();
         delete e.pSource;
       }
     };
