@@ -133,6 +133,7 @@ bool CMainFeatureSet::PrintPage() {
     const size_t nHold = pAhead ? BandsToHold() : 0;
     std::vector<BitBltEvent> held;     // transfers of band copies not yet sent
     std::vector<CApiObjBitmap*> spare;  // copies sent, to be filled again
+    spare.swap(m_bandCopies);         // the last page's, to begin with
     auto dropHeld = [&]() {
       for (BitBltEvent& e : held) {
         if (e.pSource == m_pPageBitmap) continue;  // the band itself, not a copy
@@ -276,9 +277,13 @@ bool CMainFeatureSet::PrintPage() {
     }
     sendQueued();
     sendHeld();
-    // The copies go once no strip of them is in making.
+    // The copies go (or wait for the next page) once no strip of them is
+    // in making.
     if (pAhead) pAhead->DropStripsAhead();
-    for (CApiObjBitmap* p : spare) delete p;
+    const size_t nKept = std::min(spare.size(), bQueue ? nInFlight : nHold);
+    for (size_t i = nKept; i < spare.size(); ++i) delete spare[i];
+    spare.resize(nKept);
+    m_bandCopies.swap(spare);
   } else if (m_pPageBitmap && m_dwRasterMask != 0) {
     // 4. The whole page.
     if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -844,6 +849,11 @@ size_t CMainFeatureSet::BandsToHold() {
   constexpr ULONGLONG kHeldBytes = ULONGLONG{8} << 20;
   const ULONGLONG llBand = std::max<ULONGLONG>(1, ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight));
   return static_cast<size_t>(std::clamp<ULONGLONG>(kHeldBytes / llBand, 2, 2ull * nThreads));
+}
+
+void CMainFeatureSet::FreeBandCopies() {
+  for (CApiObjBitmap* p : m_bandCopies) delete p;
+  m_bandCopies.clear();
 }
 
 CApiObjBitmap* CMainFeatureSet::CopyOfBand(CApiObjBitmap* pSpare) {
