@@ -146,6 +146,22 @@ void CPdlPclXL::WaitForStrip(StripAhead& a) {
   if (a.bQueued && m_pStripQueue) m_pStripQueue->Wait(a);
 }
 
+void CPdlPclXL::ReleaseQueuedStripsOf(const BitBltEvent& e) {
+  if (!m_pStripQueue || m_nNextStripAhead >= m_stripsAhead.size()) return;
+  StripAhead rows;
+  bool bUntouched = false;
+  if (!ColourStripOf(e, &rows, &bUntouched)) return;
+  for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i) {
+    StripAhead* a = m_stripsAhead[i].get();
+    if (!a || !a->bQueued || a->pBits != rows.pBits || a->nFirstCol != rows.nFirstCol ||
+        a->nFirstRow != rows.nFirstRow || a->nWidth != rows.nWidth || a->nHeight != rows.nHeight ||
+        a->nStride != rows.nStride)
+      continue;
+    WaitForStrip(*a);
+    m_stripsAhead[i].reset();
+  }
+}
+
 void CPdlPclXL::DropStripsAhead() {
   // The strips in making keep their rows until they are made.
   if (m_pStripQueue) {

@@ -694,6 +694,10 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   bool ColourStripOf(const BitBltEvent& e, StripAhead* pStrip, bool* pbUntouched);
   // Waits until a queued strip is made (none other than a queued one).
   void WaitForStrip(StripAhead& a);
+  // Once a transfer was sent, however it went: a strip queued for its rows
+  // and not taken is made to its end and dropped, so nothing reads the rows
+  // after the caller got them back.
+  void ReleaseQueuedStripsOf(const BitBltEvent& e);
   // Declared after the strips: its threads are joined before they go.
   std::unique_ptr<StripQueue, EndStripQueue> m_pStripQueue;
 
