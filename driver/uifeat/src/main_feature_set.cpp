@@ -91,12 +91,14 @@ CMainFeatureSet::CMainFeatureSet() {
 // The page bitmap belongs to the job. A job ended in the middle of an
 // index-tab page leaves the paper record as it was before the page.
 CMainFeatureSet::~CMainFeatureSet() {
+  FreeBandCopies();
   RestoreTabPaperRecord();
   delete m_pTabPrint;
   delete m_pPreviewWindow;
 }
 
 void CMainFeatureSet::SetPrintJob(CApiPrintJob* pJob) {
+  if (pJob != m_pPrintJob) FreeBandCopies();
   m_pPrintJob = pJob;
   m_Placement.SetPrintJob(pJob);
   m_pPdl = pJob ? pJob->GetPdlObject() : nullptr;
@@ -394,6 +396,7 @@ DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
 }
 
 DWORD CMainFeatureSet::EndDoc(DWORD dwPhase) {
+  FreeBandCopies();
   CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const bool bLateReapply = PdlClass() == kPdlClassLateReapply;
   auto reapply = [&]() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <new>
 #include <utility>
@@ -132,6 +133,7 @@ bool CMainFeatureSet::PrintPage() {
     const size_t nHold = pAhead ? BandsToHold() : 0;
     std::vector<BitBltEvent> held;     // transfers of band copies not yet sent
     std::vector<CApiObjBitmap*> spare;  // copies sent, to be filled again
+    spare.swap(m_bandCopies);         // the last page's, to begin with
     auto dropHeld = [&]() {
       for (BitBltEvent& e : held) {
         if (e.pSource == m_pPageBitmap) continue;  // the band itself, not a copy
@@ -155,6 +157,32 @@ bool CMainFeatureSet::PrintPage() {
       }
       dropHeld();
     };
+    // A module that encodes each band on its own threads as soon as it is
+    // handed over takes copies of the drawn bands while the next bands are
+    // drawn; they are sent in page order, the oldest once nInFlight are in
+    // flight. A hand-over holds nHold bands (the last in the page bitmap)
+    // and the module's packed rows of two of them; the queue holds copies
+    // only, which the encoders read in place, so one copy more stays within
+    // the same memory.
+    const bool bQueue = nHold > 1 && pAhead->QueuesStripsAhead();
+    const size_t nInFlight = nHold + 1;
+    std::deque<BitBltEvent> queued;  // transfers of band copies handed over, not yet sent
+    auto sendOldest = [&]() {
+      BitBltEvent e = queued.front();
+      queued.pop_front();
+      if (!jobFailed()) m_pPdl->EmitBitBlt(1, &e);
+      try {
+        spare.push_back(e.pSource);
+      } catch (const std::bad_alloc&) {
+        // The module lets go of every copy (those not sent are encoded
+        // again when they are) before this one goes.
+        pAhead->DropStripsAhead();
+        delete e.pSource;
+      }
+    };
+    auto sendQueued = [&]() {
+      while (!queued.empty()) sendOldest();
+    };
     LONGLONG y = 0;
     LONGLONG h = llBand;
     while (y < llPageRows && h > 0 && !jobFailed()) {
@@ -171,6 +199,39 @@ bool CMainFeatureSet::PrintPage() {
           break;
         }
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
+        if (bQueue) {
+          while (queued.size() >= nInFlight && !jobFailed()) sendOldest();
+          if (jobFailed()) break;
+          CApiObjBitmap* pSpare = nullptr;
+          if (!spare.empty()) {
+            pSpare = spare.back();
+            spare.pop_back();
+          }
+          CApiObjBitmap* pCopy = CopyOfBand(pSpare);
+          bool bHeld = false;
+          if (pCopy) {
+            e.pSource = pCopy;
+            try {
+              queued.push_back(e);
+              bHeld = true;
+            } catch (const std::bad_alloc&) {
+              delete pCopy;
+              e.pSource = m_pPageBitmap;
+            }
+          }
+          if (bHeld) {
+            // A band the module does not queue is encoded when it is sent.
+            pAhead->QueueStripAhead(e);
+          } else {
+            // No copy (no memory for it): the band goes now, after the
+            // ones handed over.
+            sendQueued();
+            if (!jobFailed()) m_pPdl->EmitBitBlt(1, &e);
+          }
+          y += h;
+          h = std::min(h, llPageRows - y);
+          continue;
+        }
         // The last band of a hand-over needs no copy: the page bitmap holds
         // it until the hand-over was sent.
         bool bLast = false;
@@ -214,8 +275,15 @@ bool CMainFeatureSet::PrintPage() {
       y += h;
       h = std::min(h, llPageRows - y);
     }
+    sendQueued();
     sendHeld();
-    for (CApiObjBitmap* p : spare) delete p;
+    // The copies go (or wait for the next page) once no strip of them is
+    // in making.
+    if (pAhead) pAhead->DropStripsAhead();
+    const size_t nKept = std::min(spare.size(), bQueue ? nInFlight : nHold);
+    for (size_t i = nKept; i < spare.size(); ++i) delete spare[i];
+    spare.resize(nKept);
+    m_bandCopies.swap(spare);
   } else if (m_pPageBitmap && m_dwRasterMask != 0) {
     // 4. The whole page.
     if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -781,6 +849,11 @@ size_t CMainFeatureSet::BandsToHold() {
   constexpr ULONGLONG kHeldBytes = ULONGLONG{8} << 20;
   const ULONGLONG llBand = std::max<ULONGLONG>(1, ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight));
   return static_cast<size_t>(std::clamp<ULONGLONG>(kHeldBytes / llBand, 2, 2ull * nThreads));
+}
+
+void CMainFeatureSet::FreeBandCopies() {
+  for (CApiObjBitmap* p : m_bandCopies) delete p;
+  m_bandCopies.clear();
 }
 
 CApiObjBitmap* CMainFeatureSet::CopyOfBand(CApiObjBitmap* pSpare) {

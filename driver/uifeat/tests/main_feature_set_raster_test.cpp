@@ -1050,6 +1050,128 @@ TEST_F(MainFeatureSetRasterTest, ColourBandsEncodedSideBySideGiveTheOneThreadStr
 
 namespace {
 
+// A PDL module that queues each band as it is handed over: it notes the
+// band's pixels then and checks, when the band is sent, that they are still
+// those (nothing drew the next bands over a band in flight); it can fail the
+// page as a strip that fails on its threads does, when the band is sent.
+class CQueueingPdl : public CColorKeepingPdl, public CApiStripsAhead {
+ public:
+  CQueueingPdl(mfstest::Log* pLog, CApiPrintJob* pJob) : CColorKeepingPdl(pLog), m_pJob(pJob) {}
+  bool bQueues = true;
+  size_t nFailAt = SIZE_MAX;  // the band whose sending fails the page
+  DWORD dwFail = 0;
+  struct Queued {
+    CApiObjBitmap* pSource;
+    LONG lTop;
+    std::vector<BYTE> bits;
+  };
+  std::vector<Queued> queued;
+  std::vector<std::vector<BYTE>> sent;  // the pixels of each band sent
+  std::vector<bool> sentAsQueued;       // whether each band sent is the one queued next, unchanged
+  size_t nNextQueued = 0;
+  size_t nMostInFlight = 0;
+  size_t nDropped = 0;
+  size_t MakeStripsAhead(const BitBltEvent*, size_t) override { return 0; }
+  void DropStripsAhead() override { ++nDropped; }
+  bool QueuesStripsAhead() override { return bQueues; }
+  bool QueueStripAhead(const BitBltEvent& e) override {
+    queued.push_back(Queued{e.pSource, e.lDstTop, Bits(e.pSource)});
+    nMostInFlight = std::max(nMostInFlight, queued.size() - nNextQueued);
+    return true;
+  }
+  INT EmitBitBlt(INT p, BitBltEvent* e) override {
+    sent.push_back(Bits(e->pSource));
+    const bool bNext = nNextQueued < queued.size() && queued[nNextQueued].pSource == e->pSource &&
+                       queued[nNextQueued].lTop == e->lDstTop && queued[nNextQueued].bits == sent.back();
+    sentAsQueued.push_back(bNext);
+    if (nNextQueued < queued.size()) ++nNextQueued;
+    if (sent.size() - 1 == nFailAt) FailJobPage(m_pJob, dwFail);
+    return CColorKeepingPdl::EmitBitBlt(p, e);
+  }
+
+ private:
+  static std::vector<BYTE> Bits(CApiObjBitmap* pBitmap) {
+    const BYTE* p = pBitmap ? static_cast<const BYTE*>(BitsToRead(pBitmap)) : nullptr;
+    const BITMAPINFOHEADER* pInfo = pBitmap ? pBitmap->GetBitmapInfo() : nullptr;
+    if (!p || !pInfo) return {};
+    return std::vector<BYTE>(p, p + static_cast<size_t>(pBitmap->GetStride()) * std::abs(pInfo->biHeight));
+  }
+  CApiPrintJob* m_pJob;
+};
+
+}  // namespace
+
+// A banded colour page to a module that queues each band as it is handed
+// over: each drawn band goes as a copy of the band as drawn, the next bands
+// are drawn while a few copies are in flight, and the bands are sent in page
+// order unchanged, each as it was queued. A page that fails while bands are
+// in flight stops there, and the module forgets the strips not sent.
+TEST_F(MainFeatureSetRasterTest, QueuedColourBandsGoAsDrawnWhileTheNextAreDrawn) {
+  constexpr LONG kWidth = 50, kPageRows = 1300, kBand = 100;  // 13 bands
+  struct Case {
+    const char* name;
+    const char* threads;
+    bool bQueues;
+    size_t nFailAt;
+    size_t nSent;
+  };
+  const Case cases[] = {
+      {"several threads", "4", true, SIZE_MAX, 12},
+      {"the page fails at the second band sent", "4", true, 1, 2},
+      {"one thread: nothing is queued", "1", true, SIZE_MAX, 12},
+      {"a module that does not queue", "4", false, SIZE_MAX, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zv::settings::ScopedSetting setting("RasterThreads", c.threads);
+    Reset();
+    CQueueingPdl pdl(&rig->job.log, &rig->job);
+    pdl.bQueues = c.bQueues;
+    pdl.nFailAt = c.nFailAt;
+    pdl.dwFail = ERROR_NOT_ENOUGH_MEMORY;
+    SetPdl(&pdl);
+    PageRows(kPageRows);
+    CApiObjBitmap* pPage = RasterPage(kWidth, kBand, 24, kBand);
+    const DWORD cbRow = pPage->GetStride();
+    // Each band its own shade (band 7, rows 700 to 799, left white).
+    std::vector<std::vector<BYTE>> drawn;
+    rig->job.onReplay = [&](LONG lTop, LONG, LONG, DWORD) {
+      if (lTop == 700) return;
+      auto* pBits = static_cast<BYTE*>(pPage->GetBits());
+      for (LONG j = 0; j < kBand; ++j)
+        for (DWORD i = 0; i < cbRow; ++i)
+          pBits[static_cast<size_t>(j) * cbRow + i] = static_cast<BYTE>((lTop / kBand) * 17 + j + i % 5);
+      drawn.emplace_back(pBits, pBits + static_cast<size_t>(cbRow) * kBand);
+      SetDrawn(true);
+    };
+    const bool bFails = c.nFailAt != SIZE_MAX;
+    EXPECT_EQ(PrintPage(), !bFails);
+    EXPECT_EQ(rig->job.dwPageFault, bFails ? ERROR_NOT_ENOUGH_MEMORY : 0u);
+    // The bands sent are the drawn ones in page order, as they were drawn.
+    ASSERT_EQ(pdl.sent.size(), c.nSent);
+    for (size_t i = 0; i < pdl.sent.size(); ++i) EXPECT_TRUE(pdl.sent[i] == drawn[i]) << "band " << i;
+    const bool bQueued = c.bQueues && std::string(c.threads) != "1";
+    if (bQueued) {
+      for (size_t i = 0; i < pdl.sent.size(); ++i) EXPECT_TRUE(pdl.sentAsQueued[i]) << "band " << i;
+      // A few in flight (at most two a thread and one), never the page
+      // bitmap itself; a failed page queues no more.
+      EXPECT_GE(pdl.nMostInFlight, 2u);
+      EXPECT_LE(pdl.nMostInFlight, 9u);
+      for (const auto& q : pdl.queued) EXPECT_NE(q.pSource, pPage);
+      if (bFails) {
+        EXPECT_LT(pdl.queued.size(), 12u);
+      } else {
+        EXPECT_EQ(pdl.queued.size(), 12u);
+      }
+    } else {
+      EXPECT_TRUE(pdl.queued.empty());
+    }
+    EXPECT_GE(pdl.nDropped, 1u);
+  }
+}
+
+namespace {
+
 // What draws one page of the table below, and through which writer.
 struct PageDrawing {
   const char* name;

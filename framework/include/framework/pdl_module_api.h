@@ -222,9 +222,19 @@ class CApiRender {
   /* 54 */ virtual DWORD JpegEncodeRgb(INT /*nWidth*/, INT /*nHeight*/, const BYTE* /*pPixels*/, BYTE** /*ppOut*/) {
     return 0;
   }
+  // The same stream as JpegEncodeRgb of the image whose rows pfnRow gives
+  // one at a time, first line first: pfnRow(pContext, nLine, pRow) fills
+  // the nWidth RGB pixels of line nLine into pRow and answers true (false
+  // fails the stream). Only one line is held at a time, not the image.
+  using JpegRowReader = bool (*)(void* pContext, INT nLine, BYTE* pRow);
+  /* 55 */ virtual DWORD JpegEncodeRgbRows(INT /*nWidth*/, INT /*nHeight*/, JpegRowReader /*pfnRow*/,
+                                          void* /*pContext*/, BYTE** ppOut) {
+    if (ppOut) *ppOut = nullptr;
+    return 0;
+  }
 
  protected:
   CApiRender() = default;
 };
 
-inline constexpr int kApiRenderOperationCount = 55;
+inline constexpr int kApiRenderOperationCount = 56;

@@ -34,6 +34,21 @@ class CApiStripsAhead {
   // Forgets what was made ahead and not yet sent (a page cut short).
   virtual void DropStripsAhead() = 0;
 
+  // Whether QueueStripAhead takes strips of the page now being sent: the
+  // page loop can then hand each band over as soon as it is drawn and draw
+  // the next while the band is encoded.
+  virtual bool QueuesStripsAhead() { return false; }
+  // Starts making ahead, on the module's own threads and without waiting
+  // for it, what EmitBitBlt sends for the record (queued after the ones
+  // handed over before and not yet sent). The source bits must not change
+  // until the record was sent or DropStripsAhead was called (which waits
+  // for the strips in making). True when it was queued; false: the caller
+  // sends it as it would have. A strip whose making fails on a thread (no
+  // memory, a cancelled job) fails the page with its cause through the job
+  // at the latest when its EmitBitBlt comes; the caller then stops the page
+  // as for any other fault. The job's thread only.
+  virtual bool QueueStripAhead(const BitBltEvent& /*event*/) { return false; }
+
  protected:
   CApiStripsAhead() = default;
   ~CApiStripsAhead() = default;

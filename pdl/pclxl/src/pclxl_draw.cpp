@@ -67,6 +67,12 @@ INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent* pEvent) {
     DebugPrint("%s", kDibFailed);
     return 0;
   }
+  // The caller may fill the source again once this returns.
+  struct ReleaseStrips {
+    CPdlPclXL* pThis;
+    const BitBltEvent& e;
+    ~ReleaseStrips() { pThis->ReleaseQueuedStripsOf(e); }
+  } release{this, e};
   CPclXLPrinter& w = *m_pWriter;
   w.NewPath();
   SendBrushFill(e.pBrush);

@@ -557,12 +557,21 @@ INT CPdlPclXL::SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT
   // and the colour-page test of its pixels, here in page order.
   if (nStride != 0 && pfnRgb == &CPdlPclXL::GetRGB24 && cbRow == xl_image::PaddedRow(nWidth, 24))
     if (const std::unique_ptr<StripAhead> pAhead =
-            TakeStripAhead(pBits, nFirstCol, nFirstRow, nWidth, nHeight, nStride);
-        pAhead && pAhead->cbJpeg > 0 && pAhead->cbJpeg <= cb && cb <= 0x7FFFFFFFull) {
-      if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1 && pAhead->bColour) m_bColorPageSeen = 1;
-      m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(pAhead->cbJpeg), pAhead->pJpeg.get());
-      m_pWriter->EndImage();
-      return 1;
+            TakeStripAhead(pBits, nFirstCol, nFirstRow, nWidth, nHeight, nStride)) {
+      // A queued strip whose making failed (no memory, a cancelled job)
+      // fails the page; its image is still made below, so that the stream
+      // stays whole up to where the page loop stops.
+      if (pAhead->dwFault) {
+        DebugPrint("CPdlPclXL::SendJPEGData: a strip could not be encoded (error %u)\n",
+                   static_cast<unsigned>(pAhead->dwFault));
+        FailJobPage(m_pJob, pAhead->dwFault);
+      } else if (pAhead->cbJpeg > 0 && pAhead->cbJpeg <= cb && cb <= 0x7FFFFFFFull) {
+        if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1 && pAhead->bColour) m_bColorPageSeen = 1;
+        m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(pAhead->cbJpeg),
+                             pAhead->pJpeg.get());
+        m_pWriter->EndImage();
+        return 1;
+      }
     }
   Buffer out;
   if (cb > 0x7FFFFFFFull || !out.Allocate(static_cast<size_t>(cb))) return 0;

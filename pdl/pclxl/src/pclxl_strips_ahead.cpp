@@ -7,9 +7,13 @@
 // whose encoding failed and goes out uncompressed) is left to the emitter's
 // usual path, so the stream is the one a single thread writes.
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,17 +22,22 @@
 #include "framework/page_rows.h"
 #include "framework/render_records.h"
 #include "platform/errors.h"
+#include "platform/testpoint.h"
 #include "pclxl_image_source.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
 namespace {
 
-// The source rows of the strips one hand-over may hold in flight: each
-// strip counts its packed RGB rows, which bound both the worker's copy of
-// them and (for 8-bit samples at the encoder's quality) its JPEG stream.
-// With the bands the page loop holds, a colour Letter page at 600 dpi stays
-// within 64 MB.
+// The memory one hand-over may hold in flight. The encoders read the page's
+// rows one at a time, so a strip costs its JPEG stream, kept until it is
+// sent (counted as a quarter of its packed RGB rows: the encoder's quality
+// keeps a page's streams well below that, with the growing buffer's slack),
+// and each encoder at work its working rows (kEncoderRows lines of the
+// strip's width for the colour conversion, the down-sampling and the
+// coefficients). With the bands the page loop holds, a colour Letter page at
+// 600 dpi stays within 64 MB.
 constexpr size_t kStripsAheadBytes = size_t{8} << 20;
+constexpr size_t kEncoderRows = 48;
 // SRCCOPY, the transfer the page loop sends.
 constexpr DWORD kSrcCopy = 0x00CC0020;
 
@@ -36,9 +45,231 @@ constexpr DWORD kSrcCopy = 0x00CC0020;
 
 void CPdlPclXL::FreeBytes::operator()(BYTE* p) const { std::free(p); }
 
+// The strip threads: each takes the next queued strip and encodes it; the
+// job's thread waits for a strip when it sends it. They are started when a
+// strip is first queued and joined when the module goes.
+class CPdlPclXL::StripQueue {
+ public:
+  StripQueue(CApiRender* pRender, CApiPrintJob* pJob) : m_pRender(pRender), m_pJob(pJob) {}
+  StripQueue(const StripQueue&) = delete;
+  StripQueue& operator=(const StripQueue&) = delete;
+  ~StripQueue() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bStop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+  bool Serves(CApiRender* pRender, CApiPrintJob* pJob) const { return m_pRender == pRender && m_pJob == pJob; }
+
+  // Queues the strip, with a thread more while there are fewer than
+  // nThreads and more strips waiting than threads free; false when no
+  // thread could be started.
+  bool Queue(StripAhead* a, unsigned nThreads) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_threads.size() < nThreads && m_todo.size() + 1 > m_nIdle) {
+      try {
+        m_threads.emplace_back([this] { Work(); });
+      } catch (const std::exception&) {
+        DebugPrint("CPdlPclXL: no strip thread could be started beside %u\n", static_cast<unsigned>(m_threads.size()));
+      }
+    }
+    if (m_threads.empty()) return false;
+    try {
+      m_todo.push_back(a);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    a->bQueued = true;
+    a->bDone = false;
+    lock.unlock();
+    m_wake.notify_one();
+    return true;
+  }
+  void Wait(StripAhead& a) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&a] { return a.bDone; });
+  }
+  // The strips not begun are taken out of the queue as made (dropped).
+  void Unqueue() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (StripAhead* a : m_todo) a->bDone = true;
+    m_todo.clear();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      ++m_nIdle;
+      m_wake.wait(lock, [this] { return m_bStop || !m_todo.empty(); });
+      --m_nIdle;
+      if (m_bStop) return;
+      StripAhead* a = m_todo.front();
+      m_todo.pop_front();
+      lock.unlock();
+      // A job the spooler dropped (or that failed) makes no more strips.
+      DWORD dwFault = JobFaultOf(m_pJob);
+      if (dwFault == 0 && zv::testpoint::Fails(zv::testpoint::kRasterPart)) dwFault = ERROR_NOT_ENOUGH_MEMORY;
+      if (dwFault == 0) {
+        SetLastError(ERROR_SUCCESS);
+        try {
+          if (!EncodeStripAhead(*a, m_pRender)) dwFault = GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+        } catch (const std::bad_alloc&) {
+          dwFault = ERROR_NOT_ENOUGH_MEMORY;
+        } catch (...) {
+          dwFault = ERROR_GEN_FAILURE;
+        }
+      }
+      lock.lock();
+      a->dwFault = dwFault;
+      a->bDone = true;
+      m_done.notify_all();
+    }
+  }
+
+  CApiRender* const m_pRender;
+  CApiPrintJob* const m_pJob;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;  // a strip queued, or the end
+  std::condition_variable m_done;  // a strip made
+  std::deque<StripAhead*> m_todo;
+  std::vector<std::thread> m_threads;
+  size_t m_nIdle = 0;  // threads waiting for a strip
+  bool m_bStop = false;
+};
+
+void CPdlPclXL::EndStripQueue::operator()(StripQueue* p) const { delete p; }
+
+void CPdlPclXL::WaitForStrip(StripAhead& a) {
+  if (a.bQueued && m_pStripQueue) m_pStripQueue->Wait(a);
+}
+
+void CPdlPclXL::ReleaseQueuedStripsOf(const BitBltEvent& e) {
+  if (!m_pStripQueue || m_nNextStripAhead >= m_stripsAhead.size()) return;
+  StripAhead rows;
+  bool bUntouched = false;
+  if (!ColourStripOf(e, &rows, &bUntouched)) return;
+  for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i) {
+    StripAhead* a = m_stripsAhead[i].get();
+    if (!a || !a->bQueued || a->pBits != rows.pBits || a->nFirstCol != rows.nFirstCol ||
+        a->nFirstRow != rows.nFirstRow || a->nWidth != rows.nWidth || a->nHeight != rows.nHeight ||
+        a->nStride != rows.nStride)
+      continue;
+    WaitForStrip(*a);
+    m_stripsAhead[i].reset();
+  }
+}
+
 void CPdlPclXL::DropStripsAhead() {
+  // The strips in making keep their rows until they are made.
+  if (m_pStripQueue) {
+    m_pStripQueue->Unqueue();
+    for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i)
+      if (m_stripsAhead[i]) WaitForStrip(*m_stripsAhead[i]);
+  }
   m_stripsAhead.clear();
   m_nNextStripAhead = 0;
+}
+
+bool CPdlPclXL::EncodeStripAhead(StripAhead& a, CApiRender* pRender) {
+  // The encoder takes the rows as SendJPEGData reads them, one at a time
+  // straight from the page, with the colour-page test of the same pass,
+  // which the strip's EmitBitBlt applies in page order.
+  a.bColour = false;
+  auto line = [](void* pContext, INT nLine, BYTE* pRow) {
+    StripAhead& s = *static_cast<StripAhead*>(pContext);
+    if (nLine < 0 || nLine >= s.nHeight) return false;
+    const INT nRow = s.nFirstRow - nLine;
+    bool bColour = false;
+    GetRGB24Tested(s.pBits, s.nFirstCol, nRow, s.nFirstCol + s.nWidth, nRow - 1, s.nWidth, s.nStride, pRow, false,
+                   &bColour);
+    if (bColour) s.bColour = true;
+    return true;
+  };
+  BYTE* pJpeg = nullptr;
+  const DWORD cb = pRender->JpegEncodeRgbRows(a.nWidth, a.nHeight, line, &a, &pJpeg);
+  a.pJpeg.reset(pJpeg);
+  // An encoding that failed (no memory for the encoder) is left to the
+  // usual path, which encodes the strip again or sends it uncompressed as
+  // it always did.
+  a.cbJpeg = pJpeg ? cb : 0;
+  return true;
+}
+
+bool CPdlPclXL::ColourStripOf(const BitBltEvent& e, StripAhead* pStrip, bool* pbUntouched) {
+  *pbUntouched = false;
+  // The plain transfer of a page strip: the whole width, no clip, the rows
+  // of a 24-bit bitmap.
+  if (!e.pSource || e.pClip || e.pBrush || e.dwForeRop != kSrcCopy || e.dwBackRop != kSrcCopy || e.ptSource.x != 0 ||
+      e.ptSource.y < 0 || e.lDstWidth <= 1 || e.lDstHeight <= 1 || IsJPEG(e.pSource))
+    return false;
+  xl_image::Source s;
+  if (!s.Make(e.pSource) || s.nBitCount != 24) return false;
+  ImageRect src{e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight};
+  ImageRect dst{e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight};
+  if (!xl_image::FitSourceToBitmap(s, &src, &dst)) return false;
+  if (src.cx > 0xFFFF || src.cy > 0xFFFF || src.cx <= 1 || src.cy <= 1 || dst.cx <= 1 || dst.cy <= 1) return false;
+  const size_t cbRow = xl_image::PaddedRow(src.cx, 24);
+  if (static_cast<unsigned long long>(s.nHeight) * cbRow <= 640) return false;
+  // Rows nothing drew into come from their first row on the usual path.
+  CApiPageRows* pRows = PageRowsOf(e.pSource);
+  if (pRows && !pRows->AnyRowMarked(src.y, xl_image::ClampToInt(static_cast<double>(src.y) + src.cy))) {
+    *pbUntouched = true;
+    return true;
+  }
+  pStrip->pBits = s.pBits;
+  pStrip->nFirstCol = src.x;
+  pStrip->nFirstRow = s.nHeight - 1 - src.y;
+  pStrip->nWidth = src.cx;
+  pStrip->nHeight = src.cy;
+  pStrip->nStride = s.nStride;
+  return true;
+}
+
+bool CPdlPclXL::QueuesStripsAhead() {
+  return CWorkerPool::Threads() > 1 && m_pWriter && m_pRender && m_nColorMode != 1 && xl_image::JpegAllowed(m_pJob);
+}
+
+bool CPdlPclXL::QueueStripAhead(const BitBltEvent& event) {
+  // Strips made ahead together are sent before any is queued.
+  for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i)
+    if (m_stripsAhead[i] && !m_stripsAhead[i]->bQueued) return false;
+  if (!QueuesStripsAhead()) return false;
+  try {
+    auto a = std::make_unique<StripAhead>();
+    bool bUntouched = false;
+    if (!ColourStripOf(event, a.get(), &bUntouched) || bUntouched) return false;
+    if (!m_pStripQueue || !m_pStripQueue->Serves(m_pRender, m_pJob)) {
+      // A queue of another job's render module ends (its strips were sent
+      // or dropped) before this one starts.
+      DropStripsAhead();
+      m_pStripQueue.reset(new StripQueue(m_pRender, m_pJob));
+    }
+    // A strip of the same rows queued before and not sent as made (its
+    // transfer took another path) is not to stand for this one.
+    for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i)
+      if (const StripAhead* b = m_stripsAhead[i].get();
+          b && b->pBits == a->pBits && b->nFirstCol == a->nFirstCol && b->nFirstRow == a->nFirstRow &&
+          b->nWidth == a->nWidth && b->nHeight == a->nHeight && b->nStride == a->nStride) {
+        WaitForStrip(*m_stripsAhead[i]);
+        m_stripsAhead[i].reset();
+      }
+    m_stripsAhead.push_back(nullptr);
+    StripAhead* p = a.get();
+    m_stripsAhead.back() = std::move(a);
+    // One thread fewer than the raster threads: the job's thread draws the
+    // next band meanwhile.
+    if (!m_pStripQueue->Queue(p, std::max(1u, CWorkerPool::Threads() - 1))) {
+      m_stripsAhead.pop_back();
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // Sent as it comes.
+    return false;
+  }
+  return true;
 }
 
 size_t CPdlPclXL::MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
@@ -56,35 +287,20 @@ size_t CPdlPclXL::MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
   size_t nCovered = 0, cbInFlight = 0;
   try {
     for (; nCovered < nEvents && nCovered < nMost; ++nCovered) {
-      const BitBltEvent& e = pEvents[nCovered];
-      // The plain transfer of a page strip: the whole width, no clip, the
-      // rows of a 24-bit bitmap; anything else ends the strips taken.
-      if (!e.pSource || e.pClip || e.pBrush || e.dwForeRop != kSrcCopy || e.dwBackRop != kSrcCopy ||
-          e.ptSource.x != 0 || e.ptSource.y < 0 || e.lDstWidth <= 1 || e.lDstHeight <= 1 || IsJPEG(e.pSource))
-        break;
-      xl_image::Source s;
-      if (!s.Make(e.pSource) || s.nBitCount != 24) break;
-      ImageRect src{e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight};
-      ImageRect dst{e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight};
-      if (!xl_image::FitSourceToBitmap(s, &src, &dst)) break;
-      if (src.cx > 0xFFFF || src.cy > 0xFFFF || src.cx <= 1 || src.cy <= 1 || dst.cx <= 1 || dst.cy <= 1) break;
-      const size_t cbRow = xl_image::PaddedRow(src.cx, 24);
-      if (static_cast<unsigned long long>(s.nHeight) * cbRow <= 640) break;
-      // Rows nothing drew into come from their first row on the usual path.
-      CApiPageRows* pRows = PageRowsOf(e.pSource);
-      if (pRows && !pRows->AnyRowMarked(src.y, xl_image::ClampToInt(static_cast<double>(src.y) + src.cy))) continue;
-      const size_t cbPacked = 3 * static_cast<size_t>(src.cx) * static_cast<size_t>(src.cy);
-      // The bound on memory in flight: at least two strips side by side.
-      if (m_stripsAhead.size() >= 2 && cbInFlight + cbPacked > kStripsAheadBytes) break;
       auto a = std::make_unique<StripAhead>();
-      a->pBits = s.pBits;
-      a->nFirstCol = src.x;
-      a->nFirstRow = s.nHeight - 1 - src.y;
-      a->nWidth = src.cx;
-      a->nHeight = src.cy;
-      a->nStride = s.nStride;
+      bool bUntouched = false;
+      // Anything but the plain transfer of a colour page strip ends the
+      // strips taken; rows nothing drew into come from their first row on
+      // the usual path.
+      if (!ColourStripOf(pEvents[nCovered], a.get(), &bUntouched)) break;
+      if (bUntouched) continue;
+      const size_t cbLine = 3 * static_cast<size_t>(a->nWidth);
+      size_t cbStrip = cbLine * static_cast<size_t>(a->nHeight) / 4;
+      if (m_stripsAhead.size() < nThreads) cbStrip += cbLine * kEncoderRows;
+      // The bound on memory in flight: at least two strips side by side.
+      if (m_stripsAhead.size() >= 2 && cbInFlight + cbStrip > kStripsAheadBytes) break;
       m_stripsAhead.push_back(std::move(a));
-      cbInFlight += cbPacked;
+      cbInFlight += cbStrip;
     }
   } catch (const std::bad_alloc&) {
     // No room to list them: the strips go out one at a time as they come.
@@ -95,26 +311,8 @@ size_t CPdlPclXL::MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
 
   CApiRender* pRender = m_pRender;
   std::vector<std::unique_ptr<StripAhead>>& strips = m_stripsAhead;
-  const bool bMade = Workers().Run(strips.size(), [&strips, pRender](size_t i) {
-    StripAhead& a = *strips[i];
-    const size_t cbPacked = 3 * static_cast<size_t>(a.nWidth) * static_cast<size_t>(a.nHeight);
-    xl_image::Buffer packed;
-    if (!packed.Allocate(cbPacked)) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return false;
-    }
-    // The rows as SendJPEGData reads them, and the colour-page test of the
-    // same pass, which the strip's EmitBitBlt applies in page order.
-    GetRGB24Tested(a.pBits, a.nFirstCol, a.nFirstRow, a.nFirstCol + a.nWidth, a.nFirstRow - a.nHeight, a.nWidth,
-                   a.nStride, packed.get(), false, &a.bColour);
-    BYTE* pJpeg = nullptr;
-    const DWORD cb = pRender->JpegEncodeRgb(a.nWidth, a.nHeight, packed.get(), &pJpeg);
-    a.pJpeg.reset(pJpeg);
-    // An encoding that failed is left to the usual path, which sends the
-    // strip uncompressed as it always did.
-    a.cbJpeg = pJpeg ? cb : 0;
-    return true;
-  });
+  const bool bMade =
+      Workers().Run(strips.size(), [&strips, pRender](size_t i) { return EncodeStripAhead(*strips[i], pRender); });
   if (!bMade) {
     // A strip that could not be made (no memory for it, a cancelled job):
     // the page cannot be whole, and the caller stops it.
@@ -136,9 +334,14 @@ std::unique_ptr<CPdlPclXL::StripAhead> CPdlPclXL::TakeStripAhead(const BYTE* pBi
     if (!a || a->bBlocks != bBlocks || a->pBits != pBits || a->nFirstCol != nFirstCol || a->nFirstRow != nFirstRow ||
         a->nWidth != nWidth || a->nHeight != nHeight || a->nStride != nStride)
       continue;
+    WaitForStrip(*m_stripsAhead[i]);
     std::unique_ptr<StripAhead> taken = std::move(m_stripsAhead[i]);
-    // The strips before it were not sent as made: their memory goes.
-    for (size_t j = m_nNextStripAhead; j < i; ++j) m_stripsAhead[j].reset();
+    // The strips before it were not sent as made: their memory goes (once
+    // those in making are made).
+    for (size_t j = m_nNextStripAhead; j < i; ++j) {
+      if (m_stripsAhead[j]) WaitForStrip(*m_stripsAhead[j]);
+      m_stripsAhead[j].reset();
+    }
     m_nNextStripAhead = i + 1;
     if (m_nNextStripAhead == m_stripsAhead.size()) DropStripsAhead();
     return taken;

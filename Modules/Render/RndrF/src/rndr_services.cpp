@@ -128,3 +128,7 @@ bool CRndrCommon::HalftoneImage(const HalftoneRequest* pRequest) {
 DWORD CRndrCommon::JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) {
   return rndr::JpegEncodeRgb(nWidth, nHeight, pPixels, ppOut);
 }
+
+DWORD CRndrCommon::JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut) {
+  return rndr::JpegEncodeRgbRows(nWidth, nHeight, pfnRow, pContext, ppOut);
+}

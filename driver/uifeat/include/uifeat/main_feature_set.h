@@ -235,6 +235,8 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // then owns), else a new one; null when it cannot be had.
   size_t BandsToHold();
   CApiObjBitmap* CopyOfBand(CApiObjBitmap* pSpare);
+  // The band copies kept from one page for the next of the same job.
+  void FreeBandCopies();
   LONG DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows);
   // m_whiteStrip made for the request's width and tone: false when it cannot
   // be had (the strip is then halftoned whole).
@@ -320,6 +322,10 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // The threads that erase the page surface's rows side by side (joined
   // with the feature set).
   CWorkerPool m_eraseWorkers;
+  // Band copies of a banded colour page sent, filled again on the next
+  // page of the job (its own bitmaps, deleted when the job or the
+  // document ends).
+  std::vector<CApiObjBitmap*> m_bandCopies;
 
   // Preview.
   CPrintWindow* m_pPreviewWindow = nullptr;

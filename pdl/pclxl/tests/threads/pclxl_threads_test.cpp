@@ -205,12 +205,16 @@ size_t SendColourPage(ImageRig& rig, ColourPage& page) {
 }
 
 // The render module, counting the JPEG encodings it is asked for (from any
-// thread).
+// thread, of packed pixels or of rows read one at a time).
 struct CountingRender : CRndrF {
   std::atomic<int> nEncodings{0};
   DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override {
     ++nEncodings;
     return CRndrF::JpegEncodeRgb(nWidth, nHeight, pPixels, ppOut);
+  }
+  DWORD JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut) override {
+    ++nEncodings;
+    return CRndrF::JpegEncodeRgbRows(nWidth, nHeight, pfnRow, pContext, ppOut);
   }
 };
 
@@ -284,6 +288,86 @@ TEST(PclXlImageThreads, AColourStripThatFailsOnAWorkerFailsThePageWithItsCause) 
     rig.job.dwDropped = 0;
     rig.pdl.DropStripsAhead();
     rig.Close();
+  }
+}
+
+// The colour strips queued one at a time as the page loop hands them over
+// (each encoded on the strip threads while the next are queued), then each
+// sent: the stream is the one-thread stream, each strip encoded once. A
+// strip that fails on a strip thread (no memory for it, a job the spooler
+// dropped) fails the page with that cause when it is sent; strips dropped
+// while in making are waited for, and the module can queue again after.
+TEST(PclXlImageThreads, QueuedColourStripsGiveTheOneThreadStreamAndFailThePageWithTheirCause) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  struct Case {
+    const char* name;
+    bool bPartFails;
+    DWORD dwDropped;
+    bool bDropEarly;
+    DWORD dwExpected;
+  };
+  auto send = [](const std::string& threads, const Case& c, size_t* pQueued, int* pEncodings) {
+    zv::settings::ScopedSetting setting("RasterThreads", threads.c_str());
+    ImageRig rig(true, 2);
+    CountingRender render;
+    render.SetPrintJob(&rig.job);
+    rig.job.pRender = &render;
+    rig.pdl.DevModeChanged();
+    rig.AllowJpeg();
+    rig.pdl.m_bCountColorPages = 1;
+    ColourPage page(&rig.job);
+    *pQueued = 0;
+    {
+      std::optional<zv::testpoint::ScopedFailure> fail;
+      if (c.bPartFails) fail.emplace(zv::testpoint::kRasterPart);
+      rig.job.dwDropped = c.dwDropped;
+      if (c.bDropEarly) {
+        // Handed over and forgotten before any is sent.
+        for (const BitBltEvent& e : page.StripsFrom(0)) rig.pdl.QueueStripAhead(e);
+        rig.pdl.DropStripsAhead();
+      }
+      for (LONG y = 0; y < kPageH; y += kStripRows) {
+        const BitBltEvent e = page.Strip(y, std::min(kStripRows, kPageH - y));
+        if (rig.pdl.QueueStripAhead(e)) ++*pQueued;
+      }
+      for (LONG y = 0; y < kPageH && !rig.job.JobFault(); y += kStripRows) {
+        BitBltEvent e = page.Strip(y, std::min(kStripRows, kPageH - y));
+        rig.pdl.EmitBitBlt(1, &e);
+      }
+      rig.pdl.DropStripsAhead();
+    }
+    EXPECT_EQ(rig.job.dwPageFault, c.dwExpected);
+    rig.job.dwDropped = 0;
+    if (c.dwExpected == 0 && c.dwDropped == 0) {
+      EXPECT_EQ(rig.pdl.IsColorPage(), true);
+    }
+    rig.Close();
+    *pEncodings = render.nEncodings.load();
+    return rig.job.output;
+  };
+  const Case plain{"no fault", false, 0, false, 0};
+  size_t nQueued = 0;
+  int nOneThread = 0, nEncodings = 0;
+  const std::string one = send("1", plain, &nQueued, &nOneThread);
+  EXPECT_EQ(nQueued, 0u) << "one thread queues nothing";
+  EXPECT_NE(one.find("\xFF\xD8\xFF"), std::string::npos) << "no JPEG strip";
+  for (const Case& c : {plain, Case{"dropped while in making, then queued again", false, 0, true, 0},
+                        Case{"a strip fails", true, 0, false, ERROR_NOT_ENOUGH_MEMORY},
+                        Case{"the job was cancelled: no strip made, none sent", false, ERROR_PRINT_CANCELLED,
+                             false, 0}}) {
+    SCOPED_TRACE(c.name);
+    const std::string many = send("4", c, &nQueued, &nEncodings);
+    // The strips holding drawing are queued (the untouched ones go as they
+    // come).
+    EXPECT_GT(nQueued, 0u);
+    if (c.dwDropped) {
+      EXPECT_EQ(nEncodings, 0);
+    } else if (c.dwExpected == 0) {
+      EXPECT_TRUE(many == one) << "the stream differs from the one-thread stream";
+      if (!c.bDropEarly) {
+        EXPECT_EQ(nEncodings, nOneThread);
+      }
+    }
   }
 }
 

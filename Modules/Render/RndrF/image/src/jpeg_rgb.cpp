@@ -66,8 +66,18 @@ struct EncodeJob {
   bool created;
 };
 
-// Returns false on a library error (the jump lands here).
-bool Run(EncodeJob& job, INT nWidth, INT nHeight, const BYTE* pPixels) {
+// The lines of the image, one at a time: from packed pixels, or from the
+// caller's reader into a line buffer.
+struct LineSource {
+  const BYTE* pPixels;
+  JpegRowReader pfnRow;
+  void* pContext;
+  BYTE* pLine;  // pfnRow's line buffer (freed by the caller, jump or not)
+};
+
+// Returns false on a library error (the jump lands here) or a line the
+// reader could not give.
+bool Run(EncodeJob& job, INT nWidth, INT nHeight, const LineSource& src) {
   if (setjmp(job.err.jump)) return false;
   jpeg_CreateCompress(&job.cinfo, JPEG_LIB_VERSION, sizeof(job.cinfo));
   job.created = true;
@@ -81,19 +91,20 @@ bool Run(EncodeJob& job, INT nWidth, INT nHeight, const BYTE* pPixels) {
   jpeg_start_compress(&job.cinfo, TRUE);
   const size_t lineBytes = static_cast<size_t>(nWidth) * 3;
   while (job.cinfo.next_scanline < job.cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(pPixels + static_cast<size_t>(job.cinfo.next_scanline) * lineBytes);
+    JSAMPROW row;
+    if (src.pfnRow) {
+      if (!src.pfnRow(src.pContext, static_cast<INT>(job.cinfo.next_scanline), src.pLine)) return false;
+      row = src.pLine;
+    } else {
+      row = const_cast<JSAMPROW>(src.pPixels + static_cast<size_t>(job.cinfo.next_scanline) * lineBytes);
+    }
     jpeg_write_scanlines(&job.cinfo, &row, 1);
   }
   jpeg_finish_compress(&job.cinfo);
   return true;
 }
 
-}  // namespace
-
-DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) {
-  if (ppOut == nullptr) return 0;
-  *ppOut = nullptr;
-  if (pPixels == nullptr || nWidth <= 0 || nHeight <= 0) return 0;
+DWORD Encode(INT nWidth, INT nHeight, const LineSource& src, BYTE** ppOut) {
   EncodeJob* job = static_cast<EncodeJob*>(std::calloc(1, sizeof(EncodeJob)));
   if (job == nullptr) return 0;
   job->cinfo.err = jpeg_std_error(&job->err.pub);
@@ -102,7 +113,7 @@ DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) 
   job->dest.pub.init_destination = InitDestination;
   job->dest.pub.empty_output_buffer = EmptyOutputBuffer;
   job->dest.pub.term_destination = TermDestination;
-  const bool ok = Run(*job, nWidth, nHeight, pPixels);
+  const bool ok = Run(*job, nWidth, nHeight, src);
   if (job->created) jpeg_destroy_compress(&job->cinfo);
   DWORD size = 0;
   if (ok && job->dest.buffer) {
@@ -115,6 +126,28 @@ DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) 
   }
   std::free(job->dest.buffer);
   std::free(job);
+  return size;
+}
+
+}  // namespace
+
+DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) {
+  if (ppOut == nullptr) return 0;
+  *ppOut = nullptr;
+  if (pPixels == nullptr || nWidth <= 0 || nHeight <= 0) return 0;
+  return Encode(nWidth, nHeight, LineSource{pPixels, nullptr, nullptr, nullptr}, ppOut);
+}
+
+DWORD JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut) {
+  if (ppOut == nullptr) return 0;
+  *ppOut = nullptr;
+  // libjpeg takes at most 65500 pixels a side; the line buffer is then
+  // small.
+  if (pfnRow == nullptr || nWidth <= 0 || nHeight <= 0 || nWidth > JPEG_MAX_DIMENSION) return 0;
+  BYTE* pLine = static_cast<BYTE*>(std::malloc(static_cast<size_t>(nWidth) * 3));
+  if (pLine == nullptr) return 0;
+  const DWORD size = Encode(nWidth, nHeight, LineSource{nullptr, pfnRow, pContext, pLine}, ppOut);
+  std::free(pLine);
   return size;
 }
 

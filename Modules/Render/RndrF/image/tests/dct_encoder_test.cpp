@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -539,6 +540,63 @@ TEST(JpegEncodeRgb, FailuresAnswerZeroAndNoBuffer) {
   EXPECT_EQ(JpegEncodeRgb(70000, 1, img.data(), &out), 0u);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(JpegEncodeRgb(1, 1, img.data(), nullptr), 0u);
+}
+
+// Lines read one at a time give the stream of the whole image at once; a
+// line the reader cannot give, and the same bad arguments, fail the stream
+// with no buffer.
+struct Lines {
+  const Bytes* img;
+  int w;
+  int nFailAt;  // the line whose reading fails (-1: none)
+  int nRead = 0;
+};
+bool ReadLine(void* pContext, INT nLine, BYTE* pRow) {
+  Lines& l = *static_cast<Lines*>(pContext);
+  if (nLine != l.nRead || nLine == l.nFailAt) return false;  // in order, first line first
+  ++l.nRead;
+  const size_t cb = 3 * static_cast<size_t>(l.w);
+  std::memcpy(pRow, l.img->data() + cb * static_cast<size_t>(nLine), cb);
+  return true;
+}
+
+TEST(JpegEncodeRgbRows, TheWholeImagesStreamFromLinesReadOneAtATime) {
+  struct Case {
+    int w, h, nFailAt;
+  } cases[] = {{1, 1, -1}, {7, 3, -1}, {300, 37, -1}, {300, 37, 0}, {300, 37, 20}, {300, 37, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " failing at " + std::to_string(c.nFailAt));
+    const Bytes img = PhotoLike(c.w, c.h, 3, 11);
+    BYTE* whole = nullptr;
+    const DWORD cbWhole = JpegEncodeRgb(c.w, c.h, img.data(), &whole);
+    ASSERT_NE(whole, nullptr);
+    Lines lines{&img, c.w, c.nFailAt};
+    BYTE* out = reinterpret_cast<BYTE*>(&out);
+    const DWORD cb = JpegEncodeRgbRows(c.w, c.h, ReadLine, &lines, &out);
+    if (c.nFailAt < 0) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(lines.nRead, c.h);
+      EXPECT_TRUE(Bytes(out, out + cb) == Bytes(whole, whole + cbWhole));
+    } else {
+      EXPECT_EQ(cb, 0u);
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(lines.nRead, c.nFailAt);
+    }
+    std::free(out);
+    std::free(whole);
+  }
+  const Bytes img(3 * 4, 9);
+  Lines lines{&img, 4, -1};
+  BYTE* out = reinterpret_cast<BYTE*>(&out);
+  EXPECT_EQ(JpegEncodeRgbRows(0, 1, ReadLine, &lines, &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  out = reinterpret_cast<BYTE*>(&out);
+  EXPECT_EQ(JpegEncodeRgbRows(4, 1, nullptr, &lines, &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  out = reinterpret_cast<BYTE*>(&out);
+  EXPECT_EQ(JpegEncodeRgbRows(70000, 1, ReadLine, &lines, &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(JpegEncodeRgbRows(1, 1, ReadLine, &lines, nullptr), 0u);
 }
 
 }  // namespace

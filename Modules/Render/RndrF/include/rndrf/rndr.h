@@ -90,6 +90,7 @@ class CRndrCommon : public CApiRender {
   INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) override;
   bool HalftoneImage(const HalftoneRequest* pRequest) override;
   DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
+  DWORD JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut) override;
 
   const rndr::CRndr_DCT& DctEncoder() const { return m_dct; }
 

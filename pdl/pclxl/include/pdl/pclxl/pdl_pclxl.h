@@ -95,6 +95,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   // strips of a grey one built so (strips_ahead.h).
   size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override;
   void DropStripsAhead() override;
+  bool QueuesStripsAhead() override;
+  bool QueueStripAhead(const BitBltEvent& event) override;
 
   // Job setup.
   void SetPrintJob(CApiPrintJob* pJob) override;
@@ -664,6 +666,17 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
     const void* pRows = nullptr;
     LONG lFirstDrawnRow = 0;
     std::vector<AheadBlock> blocks;
+    // A colour strip queued to the strip threads (QueueStripAhead): done
+    // once a thread has made it (or it was dropped), under the queue's
+    // lock; the cause when its making failed.
+    bool bQueued = false;
+    bool bDone = false;
+    DWORD dwFault = 0;
+  };
+  // The threads that encode queued colour strips, and their queue.
+  class StripQueue;
+  struct EndStripQueue {
+    void operator()(StripQueue* p) const;
   };
   // The strip made ahead for these rows (of JPEG or block strips), taken
   // out of those kept (the ones before it are dropped), or null.
@@ -673,6 +686,20 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
  private:
   std::vector<std::unique_ptr<StripAhead>> m_stripsAhead;
   size_t m_nNextStripAhead = 0;
+  // The strip's JPEG stream encoded from its rows, read one at a time
+  // (false: a strip whose making must fail the page).
+  static bool EncodeStripAhead(StripAhead& a, CApiRender* pRender);
+  // The colour strip of a plain page transfer, as SendJPEGData is to read
+  // it (false: not such a strip).
+  bool ColourStripOf(const BitBltEvent& e, StripAhead* pStrip, bool* pbUntouched);
+  // Waits until a queued strip is made (none other than a queued one).
+  void WaitForStrip(StripAhead& a);
+  // Once a transfer was sent, however it went: a strip queued for its rows
+  // and not taken is made to its end and dropped, so nothing reads the rows
+  // after the caller got them back.
+  void ReleaseQueuedStripsOf(const BitBltEvent& e);
+  // Declared after the strips: its threads are joined before they go.
+  std::unique_ptr<StripQueue, EndStripQueue> m_pStripQueue;
 
  public:
   // The threads that build an image's blocks side by side (joined with the

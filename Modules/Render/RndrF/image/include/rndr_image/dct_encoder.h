@@ -66,4 +66,10 @@ class CRndr_DCT {
 // on any failure.
 DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut);
 
+// The same stream from lines read one at a time: pfnRow(pContext, nLine,
+// pRow) fills line nLine (nWidth RGB pixels, first line 0) into pRow and
+// answers true; false fails the stream. Only one line is held.
+using JpegRowReader = bool (*)(void* pContext, INT nLine, BYTE* pRow);
+DWORD JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut);
+
 }  // namespace rndr
