@@ -41,9 +41,9 @@
 //                   demo printer holding a photo-like picture over most of
 //                   the page and lines of text, as the colour strips go out
 //                   (encoded side by side on RasterThreads threads, the
-//                   machine's cores when unset), each run in a process of
-//                   its own that printed nothing before (this program
-//                   started again). Counters: peak_mb, the growth of the
+//                   processors this process may use when unset), each run
+//                   in a process of its own that printed nothing before
+//                   (this program started again). Counters: peak_mb, the growth of the
 //                   process's peak resident memory over the memory before
 //                   the job (the modules and fonts the job loads, the page
 //                   bitmap, the strips in flight and the encoders'
@@ -101,10 +101,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands.h"
+#include "framework/worker_pool.h"
 #include "gdi_host.h"
 #include "print_command.h"
 #include "install_step.h"
@@ -827,14 +827,14 @@ void BM_RasterColourLetterMemory(benchmark::State& state) {
   // The 24-bit bitmap of the whole sheet at 600 dpi, its rows padded to
   // four bytes (the printable area is a little smaller).
   const double pageMb = std::ceil(inchesW * 600 * 3 / 4) * 4 * std::ceil(inchesH * 600) / (1024.0 * 1024.0);
-  const long long wanted = zv::settings::GetInt("RasterThreads", 0);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   state.counters["peak_mb"] = Median(grown);
   state.counters["process_peak_mb"] = Median(peaks);
   state.counters["page_bitmap_mb"] = pageMb;
   state.counters["target_peak_mb"] = kTargetPeakMb;
   state.counters["ms_per_page"] = Median(ms);
-  state.counters["threads"] = wanted > 0 ? std::min<double>(static_cast<double>(wanted), cores) : cores;
+  // The threads the raster pools take: the setting, at most the processors
+  // this process may run on (the page child inherits the set).
+  state.counters["threads"] = CWorkerPool::Threads();
 }
 
 void BM_VectorPclXlFlat(benchmark::State& state) {
