@@ -151,6 +151,10 @@ void CPdlPclXL::ReleaseQueuedStripsOf(const BitBltEvent& e) {
   StripAhead rows;
   bool bUntouched = false;
   if (!ColourStripOf(e, &rows, &bUntouched)) return;
+  DropQueuedStripsOf(rows);
+}
+
+void CPdlPclXL::DropQueuedStripsOf(const StripAhead& rows) {
   for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i) {
     StripAhead* a = m_stripsAhead[i].get();
     if (!a || !a->bQueued || a->pBits != rows.pBits || a->nFirstCol != rows.nFirstCol ||
@@ -249,13 +253,7 @@ bool CPdlPclXL::QueueStripAhead(const BitBltEvent& event) {
     }
     // A strip of the same rows queued before and not sent as made (its
     // transfer took another path) is not to stand for this one.
-    for (size_t i = m_nNextStripAhead; i < m_stripsAhead.size(); ++i)
-      if (const StripAhead* b = m_stripsAhead[i].get();
-          b && b->pBits == a->pBits && b->nFirstCol == a->nFirstCol && b->nFirstRow == a->nFirstRow &&
-          b->nWidth == a->nWidth && b->nHeight == a->nHeight && b->nStride == a->nStride) {
-        WaitForStrip(*m_stripsAhead[i]);
-        m_stripsAhead[i].reset();
-      }
+    DropQueuedStripsOf(*a);
     m_stripsAhead.push_back(nullptr);
     StripAhead* p = a.get();
     m_stripsAhead.back() = std::move(a);

@@ -698,6 +698,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   // and not taken is made to its end and dropped, so nothing reads the rows
   // after the caller got them back.
   void ReleaseQueuedStripsOf(const BitBltEvent& e);
+  // Makes to their end and drops the queued strips of these rows.
+  void DropQueuedStripsOf(const StripAhead& rows);
   // Declared after the strips: its threads are joined before they go.
   std::unique_ptr<StripQueue, EndStripQueue> m_pStripQueue;
 
