@@ -22,8 +22,11 @@ types, functions, variables, aliases), nor files whose using-directives
 differ, nor a file that brings a name in with a using-declaration and one
 that uses the name unqualified without that declaration (it would mean the
 declared one there: a header's class and a namespace's function of the same
-name); a file that defines a macro, or that several targets compile, is
-compiled by itself. A clash the reading here misses stops the compile.
+name), nor a file that gives a name internal linkage (an anonymous
+namespace's, a static or constant one) and one that uses the name
+unqualified without defining it (there it would be a header's); a file
+that defines a macro, or that several targets compile, is compiled by
+itself. A clash the reading here misses stops the compile.
 """
 import os
 import re
@@ -57,6 +60,7 @@ TYPEDEF = re.compile(r"^typedef\b.*?(\w+)\s*(?:\[[^\]]*\])?\s*;")
 # A name used unqualified (not after "::", "." or "->").
 WORD = re.compile(r"(?<![\w:.>])[A-Za-z_]\w*")
 COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+NAMESPACE_OR_BRACE = re.compile(r"\bnamespace\s*([\w:]*)\s*\{|\{|\}")
 NAME_BEFORE = re.compile(r"((?:\w+::)*)(~?[A-Za-z_]\w*|operator\s*\S+?)\s*(?:\[[^\]]*\]\s*)?$")
 
 
@@ -69,10 +73,12 @@ def names_of(path):
     except OSError:
         return None
     names = set()
+    local = set()
     directives = set()
     uses = {}
     in_comment = False
     lines = text.splitlines()
+    anonymous = anonymous_lines(text, len(lines))
     for i, line in enumerate(lines):
         if in_comment:
             if "*/" in line:
@@ -95,10 +101,11 @@ def names_of(path):
         if m:
             uses[m.group(2)] = m.group(1).lstrip(":")
             continue
+        own = set()
         for rx in (TYPE, ALIAS, TYPEDEF):
             m = rx.match(line)
             if m:
-                names.add(m.group(1))
+                own.add(m.group(1))
                 break
         else:
             # A function or variable: the name before the first "(", "=",
@@ -108,7 +115,7 @@ def names_of(path):
             parts = re.split(r"([(={;])", line, maxsplit=1)
             m = NAME_BEFORE.search(parts[0].rstrip())
             if m and not m.group(1):
-                names.add(re.sub(r"\s+", "", m.group(2)))
+                own.add(re.sub(r"\s+", "", m.group(2)))
                 # A variable's declaration may declare more: "int a = 1, b = 2;".
                 # The declaration may go on over the next lines.
                 if len(parts) == 3 and parts[1] in "={":
@@ -117,9 +124,34 @@ def names_of(path):
                     while ";" not in rest and j < len(lines):
                         rest += " " + lines[j]
                         j += 1
-                    names |= more_declarators(COMMENT_OR_STRING.sub(" ", rest).split(";", 1)[0] + ";")
+                    own |= more_declarators(COMMENT_OR_STRING.sub(" ", rest).split(";", 1)[0] + ";")
+        names |= own
+        # Names of the file's own (internal linkage): those of an anonymous
+        # namespace, static ones and constants.
+        if anonymous[i] or re.match(r"^(static|constexpr|const)\b", line):
+            local |= own
     words = set(WORD.findall(COMMENT_OR_STRING.sub(" ", text)))
-    return names, frozenset(directives), uses, words
+    return names, frozenset(directives), uses, words, local
+
+
+def anonymous_lines(text, count):
+    """For each line of a file, whether it starts inside an anonymous
+    namespace (braces counted outside comments and string literals)."""
+    stripped = COMMENT_OR_STRING.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    stack = []
+    inside = []
+    for line in stripped.split("\n"):
+        inside.append(any(stack))
+        for m in NAMESPACE_OR_BRACE.finditer(line):
+            if m.group(0) == "}":
+                if stack:
+                    stack.pop()
+            elif m.group(0) == "{":
+                stack.append(False)
+            else:
+                stack.append(not m.group(1))
+    inside += [False] * (count - len(inside))
+    return inside
 
 
 def more_declarators(rest):
@@ -180,7 +212,7 @@ for target in sorted(by_target):
             items.append(("keep", source))
             current = None
             continue
-        names, directives, uses, words = got
+        names, directives, uses, words, local = got
         g = current
         # The same using-declaration in two files is one; a name one file
         # defines and another brings in is a clash.
@@ -188,14 +220,15 @@ for target in sorted(by_target):
                 and not (g["names"] & names) and not (g["names"] & uses.keys())
                 and not (g["uses"].keys() & names)
                 and all(g["uses"].get(k, v) == v for k, v in uses.items())
-                and not any(shadowed(uses, w, u) or shadowed(u, words, uses) for u, w in g["seen"])):
+                and not any(shadowed(uses, w, u) or shadowed(u, words, uses)
+                            or (local & (w - n)) or (l & (words - names)) for u, w, n, l in g["seen"])):
             g["names"] |= names
             g["uses"].update(uses)
             g["files"].append(source)
-            g["seen"].append((uses, words))
+            g["seen"].append((uses, words, names, local))
         else:
             current = {"directives": directives, "names": set(names), "uses": dict(uses), "files": [source],
-                       "seen": [(uses, words)]}
+                       "seen": [(uses, words, names, local)]}
             items.append(("group", current))
     sources = []
     n = 0
