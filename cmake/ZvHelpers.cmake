@@ -107,7 +107,18 @@ set(ZV_UNITY_EXCLUDE "" CACHE STRING "Targets ZV_UNITY_LIBRARIES=all leaves file
 # macro (the A/W names: PrintPreviewPing::SendMessage,
 # CPlugInHostDlg::ChooseFont) without including them, so that in a group
 # after a file that does, the name would be another function's.
+# Two libraries that define a class of the same name (CPrintWindow in
+# uifeat and pdl_ps, CAdvPosterDlg in uifeat and the poster module,
+# CDrawPreview in the security and watermark modules) link into one program
+# only while each definition stays in an object of its own: in a group, an
+# object the program needs would bring the second definition in as well.
 set(ZV_UNITY_ALONE
+  driver/uifeat/preview/print_window.cpp
+  pdl/ps/src/ps_print_window.cpp
+  driver/uifeat/layout/dialogs/poster_dlg.cpp
+  Modules/FeatureModules/poster/src/adv_poster_dlg.cpp
+  Modules/FeatureModules/security/src/security_previews.cpp
+  Modules/FeatureModules/watermark/src/watermark_preview.cpp
   driver/render/tests/preview_ping_test.cpp
   driver/uifeat/plugins/tests/plugins_host_test.cpp
   driver/uifeat/plugins/tests/plugins_tab_test.cpp)
