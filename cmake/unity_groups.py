@@ -22,7 +22,8 @@ types, functions, variables, aliases), nor files whose using-directives
 differ, nor a file that brings a name in with a using-declaration and one
 that uses the name unqualified without that declaration (it would mean the
 declared one there: a header's class and a namespace's function of the same
-name), nor a file that gives a name internal linkage (an anonymous
+name), nor two files that include a header giving each file state of its
+own (PER_FILE_STATE), nor a file that gives a name internal linkage (an anonymous
 namespace's, a static or constant one) and one that uses the name
 unqualified without defining it (there it would be a header's); a file
 that defines a macro, or that several targets compile, is compiled by
@@ -61,6 +62,11 @@ TYPEDEF = re.compile(r"^typedef\b.*?(\w+)\s*(?:\[[^\]]*\])?\s*;")
 WORD = re.compile(r"(?<![\w:.>])[A-Za-z_]\w*")
 COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 NAMESPACE_OR_BRACE = re.compile(r"\bnamespace\s*([\w:]*)\s*\{|\{|\}")
+# Headers that give every file including them state of its own (an
+# anonymous namespace's variables): framework/debug.h caches the debug
+# switch once a file, so two files including it in one group would share
+# one cache. A group holds at most one file that includes one of them.
+PER_FILE_STATE = re.compile(r'^\s*#\s*include\s*"(?:framework/debug\.h|ui/entry_support\.h)"', re.M)
 NAME_BEFORE = re.compile(r"((?:\w+::)*)(~?[A-Za-z_]\w*|operator\s*\S+?)\s*(?:\[[^\]]*\]\s*)?$")
 
 
@@ -131,7 +137,7 @@ def names_of(path):
         if anonymous[i] or re.match(r"^(static|constexpr|const)\b", line):
             local |= own
     words = set(WORD.findall(COMMENT_OR_STRING.sub(" ", text)))
-    return names, frozenset(directives), uses, words, local
+    return names, frozenset(directives), uses, words, local, bool(PER_FILE_STATE.search(text))
 
 
 def anonymous_lines(text, count):
@@ -212,11 +218,12 @@ for target in sorted(by_target):
             items.append(("keep", source))
             current = None
             continue
-        names, directives, uses, words, local = got
+        names, directives, uses, words, local, state = got
         g = current
         # The same using-declaration in two files is one; a name one file
         # defines and another brings in is a clash.
         if (g is not None and g["directives"] == directives and len(g["files"]) < batch
+                and not (state and g["state"])
                 and not (g["names"] & names) and not (g["names"] & uses.keys())
                 and not (g["uses"].keys() & names)
                 and all(g["uses"].get(k, v) == v for k, v in uses.items())
@@ -225,9 +232,10 @@ for target in sorted(by_target):
             g["names"] |= names
             g["uses"].update(uses)
             g["files"].append(source)
+            g["state"] = g["state"] or state
             g["seen"].append((uses, words, names, local))
         else:
-            current = {"directives": directives, "names": set(names), "uses": dict(uses), "files": [source],
+            current = {"directives": directives, "names": set(names), "uses": dict(uses), "files": [source], "state": state,
                        "seen": [(uses, words, names, local)]}
             items.append(("group", current))
     sources = []

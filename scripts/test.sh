@@ -61,9 +61,12 @@ fi
 # libraries besides it (uifeat, render, ui_core, printticket and the PCL XL,
 # PostScript and common PDL libraries: 639 files) by 29% (1109 s to 790 s);
 # the fuzz build's platform library by 28% (471 s to 337 s) and those eight
-# libraries by 37% (1570 s to 994 s). The normal and ThreadSanitizer builds
-# take the same groups; a developer's build compiles file by file (ZV_UNITY
-# off).
+# libraries by 37% (1570 s to 994 s). (The libraries were measured before
+# files that include framework/debug.h, whose debug-switch cache is a
+# file's own, were kept one to a group: that splits the framework's 220
+# files into 133 compiles instead of 75, so the gain there is smaller.) The
+# normal and ThreadSanitizer builds take the same groups; a developer's
+# build compiles file by file (ZV_UNITY off).
 configure() {
   cmake --preset "$1" "${lean_flags[@]}" -DZV_UNITY=ON -DZV_UNITY_LIBRARIES=all >/dev/null
 }
