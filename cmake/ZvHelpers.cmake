@@ -89,30 +89,72 @@ endif()
 # groups when the project is configured, as runs of neighbouring files (the
 # objects, and so the order in which a program's tests run and are sharded,
 # stay as they were): files that define the same file-level name, differ in
-# their using-directives or define macros are never put together. Off by
+# their using-directives, or of which one brings a name in with a
+# using-declaration that the other uses unqualified, are never put together,
+# and files that define macros are compiled alone. Off by
 # default (a group is recompiled whenever one of its files changes); the
 # test run (scripts/test.sh) turns it on where it pays.
 option(ZV_UNITY "Compile test programs and ZV_UNITY_LIBRARIES in unity groups" OFF)
 set(ZV_UNITY_GROUP_SIZE 8 CACHE STRING "The most files a unity group holds")
-set(ZV_UNITY_LIBRARIES "" CACHE STRING "Libraries compiled in unity groups too (with ZV_UNITY)")
+# ZV_UNITY_LIBRARIES names libraries (and programs) compiled in groups as
+# well; "all" stands for every library and program target of the project
+# (static, shared, module and object libraries, executables), less those in
+# ZV_UNITY_EXCLUDE.
+set(ZV_UNITY_LIBRARIES "" CACHE STRING "Libraries compiled in unity groups too (with ZV_UNITY); all: every target")
+set(ZV_UNITY_EXCLUDE "" CACHE STRING "Targets ZV_UNITY_LIBRARIES=all leaves file by file")
 # Files always compiled on their own (paths from the top of the project): a
 # header they use declares a name that the platform's headers define as a
 # macro (the A/W names: PrintPreviewPing::SendMessage,
 # CPlugInHostDlg::ChooseFont) without including them, so that in a group
 # after a file that does, the name would be another function's.
+# Two libraries that define a class of the same name (CPrintWindow in
+# uifeat and pdl_ps, CAdvPosterDlg in uifeat and the poster module,
+# CDrawPreview in the security and watermark modules) link into one program
+# only while each definition stays in an object of its own: in a group, an
+# object the program needs would bring the second definition in as well.
 set(ZV_UNITY_ALONE
+  driver/uifeat/preview/print_window.cpp
+  pdl/ps/src/ps_print_window.cpp
+  driver/uifeat/layout/dialogs/poster_dlg.cpp
+  Modules/FeatureModules/poster/src/adv_poster_dlg.cpp
+  Modules/FeatureModules/security/src/security_previews.cpp
+  Modules/FeatureModules/watermark/src/watermark_preview.cpp
   driver/render/tests/preview_ping_test.cpp
   driver/uifeat/plugins/tests/plugins_host_test.cpp
   driver/uifeat/plugins/tests/plugins_tab_test.cpp)
 
+# (internal) The targets defined in folder `dir` and the folders below it.
+function(zv_unity_targets_in_ dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zv_unity_targets_in_(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # (internal) Gives every unity target its groups, once every folder is read.
 function(zv_unity_step_)
   get_property(targets GLOBAL PROPERTY ZV_UNITY_TARGETS)
-  foreach(lib IN LISTS ZV_UNITY_LIBRARIES)
+  set(libs ${ZV_UNITY_LIBRARIES})
+  if("all" IN_LIST libs)
+    list(REMOVE_ITEM libs all)
+    zv_unity_targets_in_(${CMAKE_SOURCE_DIR} everything)
+    foreach(target IN LISTS everything)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+         AND NOT target IN_LIST ZV_UNITY_EXCLUDE)
+        list(APPEND libs ${target})
+      endif()
+    endforeach()
+  endif()
+  foreach(lib IN LISTS libs)
     if(TARGET ${lib})
       list(APPEND targets ${lib})
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES targets)
   if(NOT targets)
     return()
   endif()

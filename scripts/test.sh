@@ -53,15 +53,22 @@ if [ "$LEAN" = 1 ]; then
   )
 fi
 # Unity groups (cmake/unity_groups.py: a few files compiled as one, never
-# files whose file-level names clash) where they cut the processor time of
-# a build (measured, user+sys, -j3): the sanitizer build's test programs by
-# 27% (eight of the largest, 487 files: 1821 s to 1332 s) and its platform
-# library by 30% (386 s to 272 s); the fuzz build's platform library by 28%
-# (471 s to 337 s). The normal and ThreadSanitizer builds take the same
-# groups (their test programs and platform library compile as in the
-# sanitizer build); a developer's build compiles file by file (ZV_UNITY off).
+# files whose file-level names clash) for every library, module and program
+# of the project (ZV_UNITY_LIBRARIES=all), where they cut the processor time
+# of a build (measured, user+sys, -j3): the sanitizer build's test programs
+# by 27% (eight of the largest, 487 files: 1821 s to 1332 s), its platform
+# library by 30% (386 s to 272 s) and the framework with the seven largest
+# libraries besides it (uifeat, render, ui_core, printticket and the PCL XL,
+# PostScript and common PDL libraries: 639 files) by 29% (1109 s to 790 s);
+# the fuzz build's platform library by 28% (471 s to 337 s) and those eight
+# libraries by 37% (1570 s to 994 s). (The libraries were measured before
+# files that include framework/debug.h, whose debug-switch cache is a
+# file's own, were kept one to a group: that splits the framework's 220
+# files into 133 compiles instead of 75, so the gain there is smaller.) The
+# normal and ThreadSanitizer builds take the same groups; a developer's
+# build compiles file by file (ZV_UNITY off).
 configure() {
-  cmake --preset "$1" "${lean_flags[@]}" -DZV_UNITY=ON -DZV_UNITY_LIBRARIES=platform >/dev/null
+  cmake --preset "$1" "${lean_flags[@]}" -DZV_UNITY=ON -DZV_UNITY_LIBRARIES=all >/dev/null
 }
 done_with() {
   echo "== disk after $1: $(df -h --output=avail . | tail -n1 | tr -d ' ') free"
