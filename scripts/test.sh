@@ -70,9 +70,21 @@ fi
 configure() {
   cmake --preset "$1" "${lean_flags[@]}" -DZV_UNITY=ON -DZV_UNITY_LIBRARIES=all >/dev/null
 }
+# A build folder done with goes out of the way at once and is removed
+# beside the next stages (removing a sanitizer build's folder takes seconds);
+# the run waits for the removals before it ends.
+removals=()
 done_with() {
   echo "== disk after $1: $(df -h --output=avail . | tail -n1 | tr -d ' ') free"
-  if [ "$LEAN" = 1 ]; then rm -rf "build/$1"; fi
+  if [ "$LEAN" = 1 ] && [ -d "build/$1" ]; then
+    local gone="build/.removed-$1-$$"
+    if mv "build/$1" "$gone"; then
+      rm -rf "$gone" &
+      removals+=($!)
+    else
+      rm -rf "build/$1"
+    fi
+  fi
 }
 
 # Builds that run beside other stages: the next stage's build goes on
@@ -297,6 +309,7 @@ fi
 summary+=("fuzz: $nfuzz targets, $FUZZ_SECONDS s each after its corpus replay")
 stage_done "fuzz replays and runs"
 done_with fuzz
+for pid in "${removals[@]}"; do wait "$pid" || true; done
 
 printf '%s\n' "${summary[@]}"
 echo "== stage times on $JOBS cores (whole run $((SECONDS - run_start)) s):"
