@@ -218,19 +218,29 @@ struct CountingRender : CRndrF {
   }
 };
 
+// A colour job whose PDL module may send JPEG and count colour pages, over
+// a render module that counts its encodings.
+struct CountedColourRig {
+  ImageRig rig{true, 2};
+  CountingRender render;
+  CountedColourRig() {
+    render.SetPrintJob(&rig.job);
+    rig.job.pRender = &render;
+    rig.pdl.DevModeChanged();
+    rig.AllowJpeg();
+    rig.pdl.m_bCountColorPages = 1;
+  }
+};
+
 TEST(PclXlImageThreads, ColourStripsEncodedAheadGiveTheOneThreadStream) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
   const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
   int nEncodings = 0;
   auto send = [&](const std::string& threads, size_t* pTaken) {
     zv::settings::ScopedSetting setting("RasterThreads", threads.c_str());
-    ImageRig rig(true, 2);
-    CountingRender render;
-    render.SetPrintJob(&rig.job);
-    rig.job.pRender = &render;
-    rig.pdl.DevModeChanged();
-    rig.AllowJpeg();
-    rig.pdl.m_bCountColorPages = 1;
+    CountedColourRig counted;
+    ImageRig& rig = counted.rig;
+    CountingRender& render = counted.render;
     ColourPage page(&rig.job);
     *pTaken = SendColourPage(rig, page);
     EXPECT_EQ(rig.job.dwPageFault, 0u);
@@ -308,13 +318,9 @@ TEST(PclXlImageThreads, QueuedColourStripsGiveTheOneThreadStreamAndFailThePageWi
   };
   auto send = [](const std::string& threads, const Case& c, size_t* pQueued, int* pEncodings) {
     zv::settings::ScopedSetting setting("RasterThreads", threads.c_str());
-    ImageRig rig(true, 2);
-    CountingRender render;
-    render.SetPrintJob(&rig.job);
-    rig.job.pRender = &render;
-    rig.pdl.DevModeChanged();
-    rig.AllowJpeg();
-    rig.pdl.m_bCountColorPages = 1;
+    CountedColourRig counted;
+    ImageRig& rig = counted.rig;
+    CountingRender& render = counted.render;
     ColourPage page(&rig.job);
     *pQueued = 0;
     {
