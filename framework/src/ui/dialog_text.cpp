@@ -106,7 +106,10 @@ bool LoadUiString(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszBuffe
   if (!pszBuffer || cchBuffer == 0) return false;
   pszBuffer[0] = u'\0';
   if (!pPrinterData || uStringId == 0) return true;
-  if (pPrinterData->GetString(uStringId, pszBuffer, cchBuffer, nullptr, 0) <= 0) pszBuffer[0] = u'\0';
+  // A string missing in the interface language answers -1 with the English
+  // text in the buffer: a label shows that text rather than none. The buffer
+  // is empty when English lacks the string too.
+  pPrinterData->GetString(uStringId, pszBuffer, cchBuffer, nullptr, 0);
   pszBuffer[cchBuffer - 1] = u'\0';
   return true;
 }

@@ -272,6 +272,42 @@ TEST_F(BaseDlgHostTest, LoadDlgStringsGrowthCaptionsAndLogs) {
   }
 }
 
+// A text the interface language lacks is shown in English, as a label and
+// as the caption alike; one English lacks too stays empty. (The French
+// table has 1001 but not 1109; no table has 64999.)
+TEST_F(BaseDlgHostTest, TextsMissingInTheLanguageShowTheEnglishText) {
+  struct Case {
+    const char* printer;
+    WORD wStringId;
+    const char16_t* text;
+  };
+  const Case cases[] = {{"0x040c", 1001, u"Bonjour \u00e9"},
+                        {"0x040c", 1109, u"Manual Duplex Printing"},
+                        {"0x040c", 64999, u""},
+                        {"0x0409", 1109, u"Manual Duplex Printing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer << " " << c.wStringId);
+    Bind(c.printer);
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    OpenDialog open(dlg.GetResourceInstance());
+    ASSERT_NE(open.hDlg, nullptr);
+    SetWindowTextW(open.hDlg, u"before");
+    WCHAR caption[260] = {u'x'};
+    const DlgControlString controls[] = {{kLabel, c.wStringId}};
+    const DlgCaptionString captions[] = {{c.wStringId, caption, 260}};
+    dlg.LoadDlgStrings(open.hDlg, controls, 1, captions, 1);
+    EXPECT_EQ(open.Text(kLabel), c.text);
+    EXPECT_EQ(std::u16string(caption), c.text);
+    WCHAR title[260] = {};
+    GetWindowTextW(open.hDlg, title, 260);
+    EXPECT_EQ(std::u16string(title), c.text);
+    WCHAR loaded[260] = {u'x'};
+    EXPECT_TRUE(zv::ui::LoadUiString(printerData_.get(), c.wStringId, loaded, 260));
+    EXPECT_EQ(std::u16string(loaded), c.text);
+  }
+}
+
 // A caption is a window title: the access-key mark of its string goes
 // ("&&" stays one "&", an Asian "(&Z)" goes whole), in the buffer and the
 // title alike.

@@ -91,6 +91,7 @@ TEST_F(AdminFrameTest, TabsAndPagesByModelAndDirection) {
     SetModel(c.userLogin, c.accounting);
     std::vector<std::u16string> texts;
     bool pagesRight = false, rtlPages = false, caption = false;
+    std::vector<std::u16string> labels;
     ModalScript script;
     CAdminDlg2 dlg;
     EXPECT_EQ(g_pAdminDlg2, &dlg);
@@ -104,6 +105,8 @@ TEST_F(AdminFrameTest, TabsAndPagesByModelAndDirection) {
       rtlPages = true;
       for (size_t i = 0; i < n; ++i)
         rtlPages &= (GetWindowLongW(dlg.GetPage(static_cast<int>(i)), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+      // The Administrator page's labels, in either direction.
+      for (int id : {5107, 1010, 1920, 1234, 1235}) labels.push_back(zv::ui::Text(GetDlgItem(dlg.GetPage(0), id)));
       if (c.snapshot) Snapshot(h, c.snapshot);
       zv::ui::Click(GetDlgItem(h, IDCANCEL));
     });
@@ -115,6 +118,10 @@ TEST_F(AdminFrameTest, TabsAndPagesByModelAndDirection) {
     for (auto& t : expected)
       if (!t.empty() && t.back() == u':' && t == Text(958)) t.pop_back();
     EXPECT_EQ(texts, expected);
+    std::vector<std::u16string> expectedLabels;
+    for (UINT id : {5904u, 990u, 3451u, 971u, 962u}) expectedLabels.push_back(Text(id));
+    EXPECT_EQ(labels, expectedLabels);
+    EXPECT_EQ(labels[0], u"Show the &Quick Print tab");
     EXPECT_TRUE(caption);
     EXPECT_TRUE(pagesRight);
     EXPECT_EQ(rtlPages, std::string(c.language) == "0x040D");

@@ -51,9 +51,10 @@ bool NarrowText(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc, UINT uCodePage, bool
 bool WidenText(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, UINT uCodePage, bool bConvert);
 
 // Loads string uStringId of the printer data into pszBuffer of cchBuffer
-// characters (cut there). String 0, a string the printer data lacks, and a
-// missing printer data give an empty text. False only for a buffer of no
-// room.
+// characters (cut there). A string the interface language lacks gives the
+// English text the printer data falls back to. String 0, a string English
+// lacks too, and a missing printer data give an empty text. False only for a
+// buffer of no room.
 bool LoadUiString(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer);
 
 // Removes a label's access-key "&" in place ("&&" stays one "&"); the first
