@@ -234,12 +234,13 @@ stage_done "asan build (wait)"
 # cores they leave. One build after the other: two builds at once beside the
 # tests would hold more memory than the machine may have.
 # ThreadSanitizer runs over the threaded parts (the platform, the device
-# simulator, the language monitor, the usage-statistics sender and the
-# raster workers) as soon as its build is done, beside the sanitizer tests
-# and the fuzz build: its entries mostly wait on the printers and threads
-# they drive, so on their own they left the cores idle for a minute. Three
-# side by side, at the tests' priority; the builds stay below them.
-TSAN_PROGRAMS=(platform_tests pjl_device_tests language_monitor_tests analytics_tests raster_threads_tests pclxl_threads_tests)
+# simulator, the language monitor, the usage-statistics sender, the raster
+# workers and the raster page loop) as soon as its build is done, beside the
+# sanitizer tests and the fuzz build: its entries mostly wait on the printers
+# and threads they drive, so on their own they left the cores idle for a
+# minute. Three side by side, at the tests' priority; the builds stay below
+# them.
+TSAN_PROGRAMS=(platform_tests pjl_device_tests language_monitor_tests analytics_tests raster_threads_tests pclxl_threads_tests uifeat_raster_tests)
 tsan_log=$(mktemp)
 tsan_rc=$(mktemp)
 tsan_regex="^($(IFS='|'; echo "${TSAN_PROGRAMS[*]}"))(_[0-9]+of[0-9]+)?\$"
