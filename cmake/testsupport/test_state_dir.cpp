@@ -31,6 +31,14 @@ struct StateDirSetup {
     StateDirRef() = made;
     g_owned = true;
     setenv("ZV_STATE_DIR", made, 1);
+    // The test framework's temporary folder (testing::TempDir()) is this
+    // process's own too: two programs, or two shards of one, that write a
+    // file of the same name there (a module a test loads, a key pair) must
+    // not overwrite each other's. The programs a test starts inherit it.
+    const std::string scratch = std::string(made) + "/scratch";
+    std::error_code ec;
+    if (!std::filesystem::create_directory(scratch, ec)) std::abort();
+    setenv("TEST_TMPDIR", scratch.c_str(), 1);
     // Nor the machine's fonts: every character set counts as installed
     // unless a test says otherwise.
     setenv("ZV_FONTCHARSETS", "0,1,2,128,129,130,134,136,161,162,163,177,178,186,204,222,238", 0);
