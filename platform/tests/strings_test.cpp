@@ -262,6 +262,36 @@ TEST(Strings, AppendUtf16AsUtf8StaysInItsRoom) {
   EXPECT_EQ(out.substr(3), zv::Utf16ToUtf8(wide));
 }
 
+// ASCII goes over several units at a time: a character that is not ASCII,
+// or a lone surrogate, at any place of a text of any length around the step
+// comes out as itself (U+FFFD for the surrogate), the ASCII around it too.
+TEST(Strings, Utf16ToUtf8AroundEveryPlaceOfAnAsciiRun) {
+  struct Odd {
+    char16_t unit;
+    const char* utf8;
+  };
+  const Odd odds[] = {{u'\u00E9', "\xC3\xA9"}, {u'\u0080', "\xC2\x80"}, {u'\u20AC', "\xE2\x82\xAC"},
+                      {char16_t(0xDC00), "\xEF\xBF\xBD"}, {u'\u0100', "\xC4\x80"}};
+  for (size_t length = 1; length <= 11; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const Odd& odd : odds) {
+        std::u16string wide;
+        std::string expected;
+        for (size_t i = 0; i < length; ++i) {
+          if (i == at) {
+            wide += odd.unit;
+            expected += odd.utf8;
+          } else {
+            wide += static_cast<char16_t>(u'a' + i);
+            expected += static_cast<char>('a' + i);
+          }
+        }
+        EXPECT_EQ(zv::Utf16ToUtf8(wide), expected) << "length " << length << ", at " << at << ", unit "
+                                                   << static_cast<unsigned>(odd.unit);
+      }
+  EXPECT_EQ(zv::Utf16ToUtf8(u"abcdefgh\u007F"), "abcdefgh\x7F");
+}
+
 // ---------------------------------------------------------------------------
 // Formatting
 

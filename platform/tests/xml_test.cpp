@@ -319,6 +319,25 @@ TEST_F(Xml, EncodingsOfFilesAndStrings) {
   EXPECT_EQ(XmlOf(back.Get()), XmlOf(doc.Get()));
 }
 
+// Texts read back as they were put, with a character that is not ASCII at
+// any place of texts of any length around the steps ASCII is widened in.
+TEST_F(Xml, TextsReadBackWithAnOddCharacterAnywhere) {
+  for (const char16_t odd : {u'\u00E9', u'\u20AC', u'\u0080'})
+    for (size_t length = 1; length <= 19; ++length)
+      for (size_t at = 0; at <= length; ++at) {
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i) text += i == at ? odd : static_cast<char16_t>(u'a' + i);
+        auto doc = NewDoc();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(doc->loadXML(Bstr(u"<r>" + text + u"</r>"), &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE);
+        ComPtr<IXMLDOMElement> root;
+        ASSERT_EQ(doc->get_documentElement(&root), S_OK);
+        EXPECT_EQ(TextOf(root.Get()), text) << "length " << length << ", at " << at;
+        EXPECT_EQ(XmlOf(root.Get()), u"<r>" + text + u"</r>") << "length " << length << ", at " << at;
+      }
+}
+
 TEST_F(Xml, Attributes) {
   auto doc = NewDoc();
   ASSERT_TRUE(LoadText(doc.Get(), u"<r xmlns:k='urn:k' a='1' k:b='2'><c/></r>"));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../uifeat/fuzz/fuzz_printer.h"
+#include "framework/module_record.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
@@ -26,7 +27,19 @@ constexpr char16_t kPrinter[] = u"Fuzz Document Properties";
 constexpr size_t kMaxInput = 70000;
 
 HANDLE Printer() {
-  static HANDLE h = zv::fuzz::InstallFuzzPrinter(kDriver, kPrinter);
+  static HANDLE h = [] {
+    HANDLE made = zv::fuzz::InstallFuzzPrinter(kDriver, kPrinter);
+    // The printer's module records are in place, as an installed printer's
+    // are: one feature-set record, switched off, so that no library is
+    // loaded. Without any, every call would run the standard modules'
+    // install again, to no avail (the package lists no module files).
+    ModuleRecord record{};
+    record.dwSize = kModuleRecordSize;
+    if (made && SetPrinterDataW(made, u"FeatureSet1", REG_BINARY, reinterpret_cast<const BYTE*>(&record),
+                                sizeof record) != ERROR_SUCCESS)
+      made = nullptr;
+    return made;
+  }();
   return h;
 }
 

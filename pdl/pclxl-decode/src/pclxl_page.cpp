@@ -2,6 +2,7 @@
 // bitmap-font text, rectangles and paths, read from a decoded stream.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -532,10 +533,16 @@ class Painter {
         const int left = static_cast<int>(cx) + ch->left;
         const int top = static_cast<int>(cy) - ch->top;
         const size_t rowBytes = (ch->width + 7u) / 8u;
-        for (int r = 0; r < ch->height; ++r) {
+        // Only the rows and columns that fall on the page are walked: no
+        // pixel off it is painted.
+        const int64_t r0 = std::max<int64_t>(0, -int64_t{top});
+        const int64_t r1 = std::min<int64_t>(ch->height, int64_t{m_image.height} - top);
+        const int64_t c0 = std::max<int64_t>(0, -int64_t{left});
+        const int64_t c1 = std::min<int64_t>(ch->width, int64_t{m_image.width} - left);
+        for (int r = static_cast<int>(r0); r < r1 && c0 < c1; ++r) {
           const size_t at = static_cast<size_t>(r) * rowBytes;
           if (at + rowBytes > ch->bits.size()) break;
-          for (int c = 0; c < ch->width; ++c) {
+          for (int c = static_cast<int>(c0); c < c1; ++c) {
             if ((static_cast<uint8_t>(ch->bits[at + static_cast<size_t>(c) / 8]) >> (7 - c % 8)) & 1) {
               Paint(s, pattern, left + c, top + r);
             }

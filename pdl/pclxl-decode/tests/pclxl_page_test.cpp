@@ -109,6 +109,31 @@ TEST(PclXlPage, BitmapFontTextWithSpacing) {
   EXPECT_EQ(page.At(17, 19), 255);
 }
 
+// A character that sticks out of the page is drawn where it is on it: at
+// the top-left corner and at the bottom-right one.
+TEST(PclXlPage, BitmapCharactersAcrossThePageEdges) {
+  std::string header = std::string("\0\0", 2) + Be16(0x263) + std::string("\xFE\0\xFF\0", 4) + "BR" +
+                       std::string("\0\0\0\x04", 4) + Be16(600) + Be16(600) + std::string("\xFF\xFF\0\0\0\0", 6);
+  // A 3 x 2 character: left offset 1, top offset 2; rows 101 and 010.
+  std::string ch = std::string("\0\0", 2) + Be16(1) + Be16(2) + Be16(3) + Be16(2) + std::string("\xA0\x40", 2);
+  Stream s;
+  s.Open().FontHeader("F", header).BeginChar("F").ReadChar(0x41, ch).EndChar();
+  s.Bytes(0xA8, "F").Raw(std::string("\xC5\x00\x00\x80\x3F\xF8\xA6", 7)).UInt16(0xAA, 611).Op(0x6F);
+  s.ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  const std::string text("\xC9\xC1\x01\x00\x41\x00\xF8\xAB", 8);  // "A"
+  // From (0, 1) the top row lies above the page; from (62, 64) the
+  // character's right part lies beyond it and its bottom row below it.
+  s.SInt16XY(0x4C, 0, 1).Op(0x6B).Raw(text).Op(0xA8);
+  s.SInt16XY(0x4C, 62, 64).Op(0x6B).Raw(text).Op(0xA8);
+  const pxldec::PageImage page = Draw(s);
+  EXPECT_EQ(page.At(1, 0), 255);
+  EXPECT_EQ(page.At(2, 0), 0);
+  EXPECT_EQ(page.At(3, 0), 255);
+  EXPECT_EQ(page.At(63, 62), 0);
+  EXPECT_EQ(page.At(63, 63), 255);
+  EXPECT_EQ(page.At(62, 62), 255);
+}
+
 // The pen strokes a rectangle's edges, centred on them, with square
 // corners; the brush fills the inside. A null pen draws no frame, a null
 // brush no inside; a width of 0 is the thinnest line, one pixel.

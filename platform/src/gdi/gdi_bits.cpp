@@ -62,13 +62,24 @@ std::vector<RGBQUAD> DefaultTable(WORD bpp) {
 }
 
 // Converts raw values of one view to another by colour (raw values when the
-// formats are the same).
+// formats are the same). The last value's answer is kept: pictures run in
+// stretches of one value, and the search for the nearest colour is long.
 struct ColourMap {
   const DibView& from;
   const DibView& to;
   bool same;
+  mutable bool known = false;
+  mutable uint32_t lastIn = 0, lastOut = 0;
   ColourMap(const DibView& f, const DibView& t) : from(f), to(t), same(f.SameFormat(t)) {}
-  uint32_t operator()(uint32_t v) const { return same ? v : to.ValueOf(from.ColorOf(v)); }
+  uint32_t operator()(uint32_t v) const {
+    if (same) return v;
+    if (!known || v != lastIn) {
+      lastOut = to.ValueOf(from.ColorOf(v));
+      lastIn = v;
+      known = true;
+    }
+    return lastOut;
+  }
 };
 
 // The row of a view (from its top) that holds scan line `scan`.

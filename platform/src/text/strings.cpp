@@ -1,6 +1,8 @@
 // UTF-16 helpers, lstr* functions and UTF-8 conversion.
 #include "platform/strings.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -254,16 +256,35 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
 }
 
 bool EncodeUtf8(std::u16string_view in, std::string& out, bool strict) {
+  static_assert(std::endian::native == std::endian::little, "the four-unit steps read little-endian units");
   out.reserve(out.size() + in.size());
   for (size_t i = 0; i < in.size(); ++i) {
-    // A run of ASCII goes over in one step, a byte per unit.
+    // A run of ASCII goes over in one step, a byte per unit, four units at
+    // a time while all four are ASCII.
     if (in[i] < 0x80) {
+      const char16_t* src = in.data();
+      const size_t n = in.size();
       size_t end = i + 1;
-      while (end < in.size() && in[end] < 0x80) ++end;
+      while (end + 4 <= n) {
+        uint64_t four;
+        std::memcpy(&four, src + end, sizeof four);
+        if (four & 0xFF80FF80FF80FF80ull) break;
+        end += 4;
+      }
+      while (end < n && src[end] < 0x80) ++end;
       const size_t at = out.size();
       out.resize(at + (end - i));
       char* d = out.data() + at;
-      for (size_t k = i; k < end; ++k) *d++ = static_cast<char>(in[k]);
+      size_t k = i;
+      for (; k + 4 <= end; k += 4, d += 4) {
+        uint64_t four;
+        std::memcpy(&four, src + k, sizeof four);
+        // Little-endian units: each unit's low byte is its character.
+        const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                                     ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        std::memcpy(d, &bytes, sizeof bytes);
+      }
+      for (; k < end; ++k) *d++ = static_cast<char>(src[k]);
       i = end - 1;
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
 #include <vector>
 
 #include "xml_internal.h"
@@ -18,12 +19,11 @@ constexpr int kMaxDepth = 256;
 // The name libxml2 gives text nodes that are escaped when saved.
 const xmlChar* const kText = reinterpret_cast<const xmlChar*>("text");
 
-// Texts alike (null only as null), without a call for each.
+// Texts alike (null only as null).
 inline bool Same(const xmlChar* a, const xmlChar* b) {
   if (a == b) return true;
   if (!a || !b) return false;
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
+  return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0;
 }
 
 // Whether ns is a declaration the node (an element) sees: its own, an

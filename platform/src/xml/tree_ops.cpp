@@ -80,7 +80,7 @@ HRESULT OutBstr(std::string_view utf8, BSTR* out) {
   if (!IsAscii(utf8)) return OutBstr(std::u16string_view(ToU16(utf8)), out);
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
   if (!*out) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < utf8.size(); ++i) (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));
+  WidenAscii(utf8.data(), utf8.size(), *out);
   return S_OK;
 }
 

@@ -13,6 +13,9 @@
 #include <libxml/xpath.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -123,9 +126,29 @@ std::string ToU8(std::u16string_view s);
 // Whether every byte of a UTF-8 text is ASCII (each byte then is its own
 // UTF-16 unit).
 inline bool IsAscii(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, s.data() + i, sizeof eight);
+    if (eight & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
+}
+static_assert(std::endian::native == std::endian::little, "the four-unit steps read little-endian units");
+// Widens ASCII bytes into UTF-16 units, four at a time.
+inline void WidenAscii(const char* from, size_t n, char16_t* to) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, from + i, sizeof four);
+    // Little-endian: byte k becomes unit k.
+    const uint64_t units = (four & 0xFFull) | ((four & 0xFF00ull) << 8) | ((four & 0xFF0000ull) << 16) |
+                           ((four & 0xFF000000ull) << 24);
+    std::memcpy(to + i, &units, sizeof units);
+  }
+  for (; i < n; ++i) to[i] = static_cast<char16_t>(static_cast<unsigned char>(from[i]));
 }
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 inline const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }

@@ -14,7 +14,6 @@
 #include "../tests/pt_judge.h"
 #include "platform/com.h"
 #include "platform/oleauto.h"
-#include "platform/strings.h"
 #include "platform/xml.h"
 #include "pt_fuzz_provider.h"
 
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       given, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), ticket.Get());
   Bstr xml;
   if (ticket->get_xml(xml.Out()) != S_OK) std::abort();
-  const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(xml.View()));
+  const std::string fault = ptjudge::Judge(xml.View());
   if (!fault.empty()) {
     std::fprintf(stderr, "ticket fails the judge (hr 0x%08X): %s\n", static_cast<unsigned>(hr), fault.c_str());
     std::abort();

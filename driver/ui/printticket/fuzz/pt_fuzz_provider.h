@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flat_test_printer.h"
+#include "framework/module_record.h"
 #include "framework/printer_data.h"
 #include "platform/com.h"
 #include "platform/fs.h"
@@ -66,6 +67,15 @@ inline IZvPTProvider* Provider() {
     static HANDLE hPrinter = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(kPrinter, &hPrinter, &defaults)) std::abort();
+    // The printer's module records are in place, as an installed printer's
+    // are: one feature-set record, switched off, so that no library is
+    // loaded. Without any, every request would run the standard modules'
+    // install again, to no avail (the package lists no module files).
+    ModuleRecord record{};
+    record.dwSize = kModuleRecordSize;
+    if (SetPrinterDataW(hPrinter, u"FeatureSet1", REG_BINARY, reinterpret_cast<const BYTE*>(&record),
+                        sizeof record) != ERROR_SUCCESS)
+      std::abort();
     IClassFactory* factory = nullptr;
     IPrintTicketProvider* p = nullptr;
     if (pt::GetClassObject(pt::kProviderClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK ||

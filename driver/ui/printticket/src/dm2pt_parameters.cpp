@@ -1,6 +1,8 @@
 // DEVMODE to PrintTicket: the ParameterInit conversion, the DEVMODE
 // snapshot, the save and chapter-insert options and two model tests.
 #define ZV_DEBUG_PREFIX "Jt User  : "
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -145,6 +147,7 @@ HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBas
 }
 
 HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
+  static_assert(std::endian::native == std::endian::little, "the widening below writes little-endian units");
   if (!pTicket || !pDevMode) return S_FALSE;
   if (!EnsureSupport()) return E_OUTOFMEMORY;
   const DWORD n = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
@@ -165,7 +168,16 @@ HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pD
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  for (DWORD i = 0; i < cch; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  // The Base64 characters widened four at a time (little-endian units).
+  DWORD i = 0;
+  for (; i + 4 <= cch; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, text.data() + i, sizeof four);
+    const uint64_t units = (four & 0xFFull) | ((four & 0xFF00ull) << 8) | ((four & 0xFF0000ull) << 16) |
+                           ((four & 0xFF000000ull) << 24);
+    std::memcpy(wide.data() + i, &units, sizeof units);
+  }
+  for (; i < cch; ++i) wide[i] = static_cast<unsigned char>(text[i]);
   return pTicket->SetParameterInit(kPriv, u"PageDevmodeSnapshot", kXsd, u"string", wide.c_str());
 }
 

@@ -4,7 +4,9 @@
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include "pt2dm.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -710,7 +712,21 @@ HRESULT IZvPT2DM::ReadDevmodeSnapshot(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
   std::unique_ptr<char[]> narrow(new (std::nothrow) char[size_t{cch} + 2]());
   std::unique_ptr<BYTE[]> decoded(new (std::nothrow) BYTE[size_t{cch} + 2]());
   if (!narrow || !decoded) return E_OUTOFMEMORY;
-  for (DWORD i = 0; i < cch && text[i]; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
+  // The low bytes of the units up to the first zero, four units at a time
+  // while none of the four is zero (little-endian units).
+  static_assert(std::endian::native == std::endian::little, "the narrowing below reads little-endian units");
+  DWORD i = 0;
+  for (; i + 4 <= cch; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, text.get() + i, sizeof four);
+    if ((four & 0xFFFFull) == 0 || (four & 0xFFFF0000ull) == 0 || (four & 0xFFFF00000000ull) == 0 ||
+        (four & 0xFFFF000000000000ull) == 0)
+      break;
+    const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                 ((four >> 24) & 0xFF000000));
+    std::memcpy(narrow.get() + i, &bytes, sizeof bytes);
+  }
+  for (; i < cch && text[i]; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
   DWORD cbDecoded = cch + 2;
   CPTPCSupport::DecodeBase64(narrow.get(), cch, decoded.get(), &cbDecoded);
   if (cbDecoded > cch + 2) cbDecoded = cch + 2;
