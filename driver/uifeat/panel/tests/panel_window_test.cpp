@@ -1480,10 +1480,11 @@ TEST(PanelWindow, ALaterPanelDrawsATabPictureWithoutMakingItAgain) {
     std::vector<COLORREF> pixels;
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 120; ++x) pixels.push_back(surface.Pixel(x, y));
-    if (round == 0)
+    if (round == 0) {
       first = pixels;
-    else
+    } else {
       EXPECT_EQ(pixels, first);
+    }
   }
 }
 
