@@ -1476,7 +1476,9 @@ TEST(PanelWindow, ALaterPanelDrawsATabPictureWithoutMakingItAgain) {
     dis.rcItem = RECT{10, 10, 110, 110};
     const size_t before = zv::gdi::ObjectCount();
     ASSERT_TRUE(panel->DrawPictureTabItem(panel->GetPanelWindow(), &dis));
-    if (round == 1) EXPECT_EQ(zv::gdi::ObjectCount(), before);
+    if (round == 1) {
+      EXPECT_EQ(zv::gdi::ObjectCount(), before);
+    }
     std::vector<COLORREF> pixels;
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 120; ++x) pixels.push_back(surface.Pixel(x, y));
