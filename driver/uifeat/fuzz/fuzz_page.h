@@ -124,9 +124,10 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
 // window once, as a message loop would.
 inline void PaintSheet(HWND hSheet) {
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-  static HWND hPainted = nullptr;
-  if (hPainted != hSheet) {
-    hPainted = hSheet;
+  // The mark dies with the sheet (a later sheet may get its handle).
+  static constexpr const char16_t* kPainted = u"ZvPageFuzzPainted";
+  if (!GetPropW(hSheet, kPainted)) {
+    SetPropW(hSheet, kPainted, reinterpret_cast<HANDLE>(1));
     ShowWindow(hSheet, SW_SHOWNA);
   } else {
     SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW | SWP_NOREDRAW);
