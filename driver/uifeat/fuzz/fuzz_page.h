@@ -117,12 +117,23 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
 // Paints the sheet and everything on it (the page, the preview panel) as a
 // user sees them. The sheet stays hidden between these paints, so that the
 // commands an input gives (each of which updates the page and its panel)
-// paint nothing, as hidden windows get no WM_PAINT; it is shown for this
-// paint and hidden again.
+// paint nothing, as hidden windows get no WM_PAINT; what they invalidate
+// stays in the windows' update regions. The first paint of a sheet shows it
+// and paints it whole; each later one shows it without redrawing it
+// (SWP_NOREDRAW) and paints only what was invalidated since the last, each
+// window once, as a message loop would.
 inline void PaintSheet(HWND hSheet) {
-  ShowWindow(hSheet, SW_SHOWNA);
-  RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  ShowWindow(hSheet, SW_HIDE);
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  // The mark dies with the sheet (a later sheet may get its handle).
+  static constexpr const char16_t* kPainted = u"ZvPageFuzzPainted";
+  if (!GetPropW(hSheet, kPainted)) {
+    SetPropW(hSheet, kPainted, reinterpret_cast<HANDLE>(1));
+    ShowWindow(hSheet, SW_SHOWNA);
+  } else {
+    SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW | SWP_NOREDRAW);
+  }
+  UpdateWindow(hSheet);
+  SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
 }
 
 // Readies the collection over the printer data and UI manager as the sheet

@@ -173,13 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zv::msgbox::Clear();
       }
       uifeatfuzz::PaintSheet(hSheet);
+      // A printer language without trapping leaves the list empty (and
+      // hidden): the stored level, shown nowhere, is kept as it is.
+      const bool bTrappingListed = SendDlgItemMessageW(h, kTrappingList, CB_GETCOUNT, 0, 0) > 0;
       tab->DeActivate(0);
       {
-        // Leaving writes a quality of the table and a trapping level of the
-        // list.
+        // Leaving writes a quality of the table and, where the list offers
+        // levels, a trapping level of the list.
         const auto* pLeft = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
         if (tab->IsInitialized() && (pLeft->dwQualityMode < 0 || pLeft->dwQualityMode > 3)) std::abort();
-        if (bTrapping % 6 < 5 && tab->Editable() && pLeft->Trapping.wLevel > 4) std::abort();
+        if (bTrapping % 6 < 5 && bTrappingListed && tab->Editable() && pLeft->Trapping.wLevel > 4) std::abort();
       }
       tab->GetSettingNodes();
       CheckMainHeader(pd);

@@ -889,25 +889,57 @@ INT CPanelDlg::OnPictureTabNotify(HWND, const NMHDR* pHeader) {
   return 1;
 }
 
-// The transparent picture of a tab item from the resource module, made on
+namespace {
+
+// The tab items' transparent pictures this thread has made, each with the
+// bytes it was decoded from: a picture depends on its bytes alone, and a
+// thread's pictures are drawn on that thread only (drawing selects them
+// into a DC of its own). A few kinds of item exist; past that many, the
+// oldest is given up (its panels keep theirs).
+struct MadeTabPicture {
+  std::vector<BYTE> bytes;
+  LONG nWidth = 0, nHeight = 0;
+  std::shared_ptr<const CTransparentBitmap> picture;
+};
+constexpr size_t kMadeTabPictures = 32;
+thread_local std::vector<MadeTabPicture> t_madeTabPictures;
+
+}  // namespace
+
+// The transparent picture of a tab item from the resource module, found on
 // first use; null when the resource cannot be read (nothing is kept then).
 const CPanelDlg::TabPicture* CPanelDlg::FindTabPicture(HDC hdc, UINT uPicture) {
   for (const TabPicture& t : m_tabPictures)
     if (t.hInstance == m_hInstance && t.uId == uPicture) return &t;
-  std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
-  if (!pImage) return nullptr;
   HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
-  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !pImage->IsValid()) return nullptr;
+  if (!hRes) return nullptr;
+  HGLOBAL hBlock = LoadResource(m_hInstance, hRes);
+  const auto* pBytes = static_cast<const BYTE*>(hBlock ? LockResource(hBlock) : nullptr);
+  const DWORD cbBytes = SizeofResource(m_hInstance, hRes);
+  if (!pBytes || cbBytes == 0) return nullptr;
   TabPicture t;
   t.hInstance = m_hInstance;
   t.uId = uPicture;
+  for (const MadeTabPicture& m : t_madeTabPictures) {
+    if (m.bytes.size() != cbBytes || std::memcmp(m.bytes.data(), pBytes, cbBytes) != 0) continue;
+    t.nWidth = m.nWidth;
+    t.nHeight = m.nHeight;
+    t.picture = m.picture;
+    m_tabPictures.push_back(std::move(t));
+    return &m_tabPictures.back();
+  }
+  std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
+  if (!pImage || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !pImage->IsValid()) return nullptr;
   t.nWidth = std::abs(static_cast<LONG>(pImage->GetWidth()));
   t.nHeight = std::abs(static_cast<LONG>(pImage->GetHeight()));
-  t.picture.reset(new (std::nothrow) CTransparentBitmap);
-  HBITMAP hBitmap = t.picture ? pImage->MakeBitmap(hdc) : nullptr;
+  std::shared_ptr<CTransparentBitmap> picture(new (std::nothrow) CTransparentBitmap);
+  HBITMAP hBitmap = picture ? pImage->MakeBitmap(hdc) : nullptr;
   if (!hBitmap) return nullptr;
-  t.picture->CreateFromBitmap(hBitmap);
+  picture->CreateFromBitmap(hBitmap);
   DeleteObject(hBitmap);
+  t.picture = picture;
+  if (t_madeTabPictures.size() >= kMadeTabPictures) t_madeTabPictures.erase(t_madeTabPictures.begin());
+  t_madeTabPictures.push_back(MadeTabPicture{std::vector<BYTE>(pBytes, pBytes + cbBytes), t.nWidth, t.nHeight, picture});
   m_tabPictures.push_back(std::move(t));
   return &m_tabPictures.back();
 }

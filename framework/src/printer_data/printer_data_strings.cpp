@@ -83,16 +83,20 @@ bool CPrinterData::BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder, const R
     GetW2k3ClusterDriverPath();
     folder = ToObjectCodePage(m_szClusterDriverPath) + "\\x64\\3\\";
   } else {
+    // The platform first: without one there is no folder, and the system
+    // folder need not be looked up (each look-up makes sure it exists).
+    const char* pszBelow = nullptr;
+    switch (m_nPlatform) {
+      case kPlatformX86: pszBelow = "\\spool\\drivers\\w32x86\\2\\"; break;
+      case kPlatformX64: pszBelow = "\\spool\\drivers\\x64\\3\\"; break;
+      case 3: pszBelow = "\\"; break;
+      default: return false;
+    }
     char szSystem[MAX_PATH] = {};
     const UINT cch = GetSystemDirectoryA(szSystem, MAX_PATH);
     if (cch == 0 || cch >= MAX_PATH) return false;
     folder = szSystem;
-    switch (m_nPlatform) {
-      case kPlatformX86: folder += "\\spool\\drivers\\w32x86\\2\\"; break;
-      case kPlatformX64: folder += "\\spool\\drivers\\x64\\3\\"; break;
-      case 3: folder += "\\"; break;
-      default: return false;
-    }
+    folder += pszBelow;
   }
   if (folder.size() >= cchFolder) return false;
   std::memcpy(pszFolder, folder.c_str(), folder.size() + 1);

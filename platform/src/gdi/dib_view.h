@@ -65,9 +65,9 @@ struct DibView {
 
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
-  BYTE* Row(int y) const { return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * stride; }
+  ZV_PER_PIXEL BYTE* Row(int y) const { return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * stride; }
 
-  uint32_t Get(int x, int y) const {
+  ZV_PER_PIXEL uint32_t Get(int x, int y) const {
     if (mirrored) x = width - 1 - x;
     const BYTE* p = Row(y);
     switch (bpp) {
@@ -85,7 +85,7 @@ struct DibView {
     }
   }
 
-  void Put(int x, int y, uint32_t v) const {
+  ZV_PER_PIXEL void Put(int x, int y, uint32_t v) const {
     if (mirrored) x = width - 1 - x;
     BYTE* p = Row(y);
     switch (bpp) {
@@ -150,7 +150,7 @@ struct DibView {
 
   // The raw value closest to a colour (the nearest table entry at 8 bits or
   // less, ties to the lower index).
-  uint32_t ValueOf(COLORREF color) const {
+  ZV_PER_PIXEL uint32_t ValueOf(COLORREF color) const {
     const int r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
     if (bpp <= 8) {
       if (!colors) return bpp == 1 ? ((r + g + b) >= 3 * 128 ? 1 : 0) : 0;

@@ -11,6 +11,16 @@
 #include "platform/handles.h"
 #include "platform/wingdi.h"
 
+// Marks a function that runs once a pixel (or once a window looked up) and
+// whose branches depend on the bitmap's format alone: the fuzz builds leave
+// it without coverage tracing, which would cost many times the work itself
+// and tell nothing that the calls around it do not.
+#if defined(__clang__)
+#define ZV_PER_PIXEL __attribute__((no_sanitize("coverage")))
+#else
+#define ZV_PER_PIXEL
+#endif
+
 namespace zv::fonts {
 class RealFont;  // fonts/font_service.h
 }  // namespace zv::fonts

@@ -48,7 +48,7 @@ class PixelTarget {
   }
 
   // Pixels left to right - 1 of row y (inside the bitmap).
-  void SetSpan(int left, int right, int y, uint32_t v) {
+  ZV_PER_PIXEL void SetSpan(int left, int right, int y, uint32_t v) {
     if (mirrored_) {
       const int turnedLeft = width_ - right;
       right = width_ - left;

@@ -304,13 +304,14 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   // The image page's colour sample, made on the page's first paint.
   std::unique_ptr<CColorPreview> m_pColourPreview;
   HBITMAP m_hLayoutBitmap = nullptr;
-  // The picture tab's item pictures, made from their resources when first
-  // drawn and kept while the panel lives.
+  // The picture tab's item pictures, found when first drawn and kept while
+  // the panel lives. A picture is made once a thread from the bytes of its
+  // resource: the thread's panels share it, however many are made.
   struct TabPicture {
     HINSTANCE hInstance = nullptr;
     UINT uId = 0;
     LONG nWidth = 0, nHeight = 0;
-    std::unique_ptr<CTransparentBitmap> picture;
+    std::shared_ptr<const CTransparentBitmap> picture;
   };
   std::vector<TabPicture> m_tabPictures;
   const TabPicture* FindTabPicture(HDC hdc, UINT uPicture);

@@ -1455,6 +1455,41 @@ TEST(PanelWindow, TabItemsAreDrawnByTheirDataOnTheirBackground) {
   }
 }
 
+// A tab item's picture is decoded and made transparent once: a later panel
+// drawing the same item makes no bitmap of its own, and draws the same
+// pixels.
+TEST(PanelWindow, ALaterPanelDrawsATabPictureWithoutMakingItAgain) {
+  World w;
+  std::vector<COLORREF> first;
+  for (int round = 0; round < 2; ++round) {
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    paneltest::Surface surface(120, 120);
+    ASSERT_TRUE(surface.ok());
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_TAB;
+    dis.CtlID = CPanelDlg::kPictureTab;
+    dis.itemID = 2;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = panel->GetTabWindow();
+    dis.hDC = surface.dc();
+    dis.rcItem = RECT{10, 10, 110, 110};
+    const size_t before = zv::gdi::ObjectCount();
+    ASSERT_TRUE(panel->DrawPictureTabItem(panel->GetPanelWindow(), &dis));
+    if (round == 1) {
+      EXPECT_EQ(zv::gdi::ObjectCount(), before);
+    }
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) pixels.push_back(surface.Pixel(x, y));
+    if (round == 0) {
+      first = pixels;
+    } else {
+      EXPECT_EQ(pixels, first);
+    }
+  }
+}
+
 // ---- The 3-D update operations on the panel -------------------------------------------
 
 TEST(PanelWindow, ThreeDUpdatesKeepThePageAndDoNothingForAUniversalDriverOrWithoutAWindow) {
