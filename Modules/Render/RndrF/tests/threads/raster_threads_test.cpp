@@ -200,8 +200,11 @@ TEST(RasterThreads, StripsHalftonedTogetherHoldTheBitsOfEachAlone) {
       zv::settings::ScopedSetting setting("RasterThreads", "1");
       CRndrF render;
       loadMatrix(render);
-      for (const HalftoneRequest& req : requests(alone))
-        if (req.nHeight > 0) ASSERT_TRUE(render.HalftoneImage(&req));
+      for (const HalftoneRequest& req : requests(alone)) {
+        if (req.nHeight > 0) {
+          ASSERT_TRUE(render.HalftoneImage(&req));
+        }
+      }
     }
     for (const char* threads : {"1", "0", "3"}) {
       SCOPED_TRACE(std::string("threads ") + threads);
@@ -216,8 +219,9 @@ TEST(RasterThreads, StripsHalftonedTogetherHoldTheBitsOfEachAlone) {
         EXPECT_TRUE(together[i] == alone[i]);
         // Nothing past the strip's rows is written.
         EXPECT_EQ(together[i].back(), 0xA5);
-        if (heights[i] > 1)
+        if (heights[i] > 1) {
           EXPECT_NE(std::count(together[i].begin(), together[i].end(), 0xA5), static_cast<long>(together[i].size()));
+        }
       }
     }
   }
