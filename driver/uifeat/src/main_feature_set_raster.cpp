@@ -526,22 +526,35 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
   const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
   std::vector<CApiObjBitmap*> strips;
   std::vector<BitBltEvent> records;
+  std::vector<HalftoneRequest> requests;
   LONGLONG y = llTop;
   DWORD dwFault = 0;
   try {
     strips.reserve(nMost);
     records.reserve(nMost);
+    requests.reserve(nMost);
     while (strips.size() < nMost && y < llPageRows) {
       const LONGLONG n = std::min(kStripRows, llPageRows - y);
       CApiObjBitmap* pStrip = nullptr;
-      dwFault = HalftonedStrip(page, pPageBits, y, n, &pStrip);
+      HalftoneRequest req{};
+      dwFault = StripToHalftone(page, pPageBits, y, n, &pStrip, &req);
       if (dwFault) break;
       strips.push_back(pStrip);
+      requests.push_back(req);
       records.push_back(TransferRecord(pTarget, pStrip, page.biWidth, y, n, 0));
       y += n;
     }
   } catch (const std::bad_alloc&) {
     // Those made so far go; the next ones follow.
+  }
+  // The strips' drawn rows are halftoned together, side by side. Strips
+  // that could not be halftoned would go out white: the page fails
+  // instead, and none of them is sent.
+  if (const DWORD dwHalftone = strips.empty() ? 0 : HalftoneStrips(requests.data(), requests.size())) {
+    DebugPrint("CMainFeatureSet::PrintPage(): the strips from row %d could not be halftoned\n", static_cast<int>(llTop));
+    for (CApiObjBitmap* p : strips) delete p;
+    fault(dwHalftone);
+    return y - llTop;
   }
   // Made ahead by the module as far as it can; the strips go in page order,
   // up to the first that could not be made, which fails the page.
@@ -561,10 +574,36 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
 
 DWORD CMainFeatureSet::HalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop,
                                       LONGLONG llRows, CApiObjBitmap** ppStrip) {
+  HalftoneRequest req{};
+  const DWORD dwFault = StripToHalftone(page, pPageBits, llTop, llRows, ppStrip, &req);
+  if (dwFault) return dwFault;
+  if (const DWORD dwHalftone = HalftoneStrips(&req, 1)) {
+    DebugPrint("CMainFeatureSet::PrintPage(): the strip at row %d could not be halftoned\n", static_cast<int>(llTop));
+    delete *ppStrip;
+    *ppStrip = nullptr;
+    return dwHalftone;
+  }
+  return 0;
+}
+
+DWORD CMainFeatureSet::HalftoneStrips(const HalftoneRequest* pRequests, size_t nRequests) {
+  size_t nRows = 0;
+  for (size_t i = 0; i < nRequests; ++i) nRows += pRequests[i].nHeight > 0 ? 1 : 0;
+  if (nRows == 0) return 0;
+  // The render module leaves the cause of a failed halftone (a part that
+  // failed on a worker, a cancelled job) as the last error.
+  SetLastError(ERROR_SUCCESS);
+  if (m_pRender->HalftoneImages(pRequests, nRequests)) return 0;
+  const DWORD dwFault = GetLastError();
+  return dwFault ? dwFault : ERROR_GEN_FAILURE;
+}
+
+DWORD CMainFeatureSet::StripToHalftone(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop,
+                                       LONGLONG llRows, CApiObjBitmap** ppStrip, HalftoneRequest* pRequest) {
   *ppStrip = nullptr;
+  *pRequest = HalftoneRequest{};
   CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0);
   if (!pStrip) return ERROR_NOT_ENOUGH_MEMORY;
-  DWORD dwFault = 0;
   const LONG lWidth = page.biWidth;
   const bool bTopDown = page.biHeight < 0;
   const LONGLONG llPageRows = AbsRows(page.biHeight);
@@ -590,68 +629,49 @@ DWORD CMainFeatureSet::HalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* 
   }
   CApiPageRows* pStripRows = PageRowsOf(pStrip);
   // No memory for the strip's bits: the page cannot be whole.
-  if (!pStripBits) dwFault = ERROR_NOT_ENOUGH_MEMORY;
-  if (pStripBits) {
-    // A bottom-up page keeps its top rows last.
-    const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 8, 4);
-    const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? llTop : llPageRows - llTop - llRows);
-    HalftoneRequest req{};
-    req.pSource = pPageBits + llFirstRow * llRow8;
-    req.pDest = pStripBits;
-    req.nSrcBitCount = 8;
-    req.nDstBitCount = 1;
-    req.nWidth = lWidth;
-    req.nHeight = lStripRows;
-    req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
-    req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
-    // Stored rows from the first holding drawing on are halftoned (from the
-    // strip's first stored row, which sets the matrix rows); the rows past
-    // it are white and take the halftone of white without being read.
-    const LONG lDrawn = DrawnStoredRows(bTopDown, llTop, lStripRows);
-    const ULONGLONG llRow1 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 1, 4);
-    bool bHalftoned = true;
-    // The render module leaves the cause of a failed halftone (a part that
-    // failed on a worker, a cancelled job) as the last error.
-    auto halftone = [&]() {
-      SetLastError(ERROR_SUCCESS);
-      if (m_pRender->HalftoneImage(&req)) return true;
-      dwFault = GetLastError();
-      if (dwFault == 0) dwFault = ERROR_GEN_FAILURE;
-      return false;
-    };
-    if (lDrawn < lStripRows && lStripRows <= kStripRows && WhiteStripRows(req, llRow1)) {
-      req.nHeight = lDrawn;
-      if (lDrawn > 0) bHalftoned = halftone();
-      // The halftoned stored rows, as rows of drawing (0 the strip's top).
-      if (pStripRows)
-        pStripRows->MarkRows(bTopDown ? 0 : lStripRows - lDrawn, bTopDown ? lDrawn : lStripRows);
-      // The rows past them take the halftone of white. Where that is one
-      // row over and over (white without dots) they stay unmarked: the PDL
-      // module then reads one of them for all. White with dots changes from
-      // row to row, so they count as written.
-      const size_t cbRow1 = static_cast<size_t>(llRow1);
-      const BYTE* pWhite = m_whiteStrip.data() + cbRow1 * static_cast<size_t>(lDrawn);
-      const size_t cbWhite = cbRow1 * static_cast<size_t>(lStripRows - lDrawn);
-      std::memcpy(pStripBits + cbRow1 * static_cast<size_t>(lDrawn), pWhite, cbWhite);
-      bool bOneRow = cbRow1 > 0;
-      for (size_t at = cbRow1; bOneRow && at < cbWhite; at += cbRow1)
-        bOneRow = std::memcmp(pWhite + at, pWhite, cbRow1) == 0;
-      if (pStripRows && !bOneRow) pStripRows->MarkAllRows();
-    } else {
-      if (pStripRows) pStripRows->MarkAllRows();
-      bHalftoned = halftone();
-    }
-    // A strip that could not be halftoned would go out white: the page
-    // fails instead, and the strip is not sent.
-    if (!bHalftoned) {
-      DebugPrint("CMainFeatureSet::PrintPage(): the strip at row %d could not be halftoned\n", static_cast<int>(llTop));
-    } else {
-      *ppStrip = pStrip;
-      return 0;
-    }
+  if (!pStripBits) {
+    delete pStrip;
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
-  delete pStrip;
-  return dwFault ? dwFault : ERROR_GEN_FAILURE;
+  // A bottom-up page keeps its top rows last.
+  const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 8, 4);
+  const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? llTop : llPageRows - llTop - llRows);
+  HalftoneRequest req{};
+  req.pSource = pPageBits + llFirstRow * llRow8;
+  req.pDest = pStripBits;
+  req.nSrcBitCount = 8;
+  req.nDstBitCount = 1;
+  req.nWidth = lWidth;
+  req.nHeight = lStripRows;
+  req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
+  req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
+  // Stored rows from the first holding drawing on are halftoned (from the
+  // strip's first stored row, which sets the matrix rows); the rows past
+  // it are white and take the halftone of white without being read.
+  const LONG lDrawn = DrawnStoredRows(bTopDown, llTop, lStripRows);
+  const ULONGLONG llRow1 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 1, 4);
+  if (lDrawn < lStripRows && lStripRows <= kStripRows && WhiteStripRows(req, llRow1)) {
+    req.nHeight = lDrawn;
+    // The halftoned stored rows, as rows of drawing (0 the strip's top).
+    if (pStripRows) pStripRows->MarkRows(bTopDown ? 0 : lStripRows - lDrawn, bTopDown ? lDrawn : lStripRows);
+    // The rows past them take the halftone of white. Where that is one
+    // row over and over (white without dots) they stay unmarked: the PDL
+    // module then reads one of them for all. White with dots changes from
+    // row to row, so they count as written.
+    const size_t cbRow1 = static_cast<size_t>(llRow1);
+    const BYTE* pWhite = m_whiteStrip.data() + cbRow1 * static_cast<size_t>(lDrawn);
+    const size_t cbWhite = cbRow1 * static_cast<size_t>(lStripRows - lDrawn);
+    std::memcpy(pStripBits + cbRow1 * static_cast<size_t>(lDrawn), pWhite, cbWhite);
+    bool bOneRow = cbRow1 > 0;
+    for (size_t at = cbRow1; bOneRow && at < cbWhite; at += cbRow1)
+      bOneRow = std::memcmp(pWhite + at, pWhite, cbRow1) == 0;
+    if (pStripRows && !bOneRow) pStripRows->MarkAllRows();
+  } else if (pStripRows) {
+    pStripRows->MarkAllRows();
+  }
+  *ppStrip = pStrip;
+  *pRequest = req;
+  return 0;
 }
 
 LONG CMainFeatureSet::DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows) {

@@ -1279,12 +1279,14 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
       auto photo = GreyImage(&rig->job, 97, 61);
       auto logo = GreyImage(&rig->job, 40, 40);
 
-      // A line of "text": glyphs blitted along it and an underline.
-      auto textLine = [&](LONG y) {
+      // A line of "text": glyphs blitted along it (clipped when a clip is
+      // given) and an underline.
+      auto textLine = [&](LONG y, CApiObjRegion* pClip = nullptr) {
         for (LONG x = 40; x + 24 < kWidth - 40; x += 27) {
           BitBltEvent e{};
           e.pTarget = pPage;
           e.pSource = glyph.get();
+          e.pClip = pClip;
           e.lDstLeft = x;
           e.lDstTop = y;
           e.lDstWidth = 24;
@@ -1321,6 +1323,22 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
           {"a full page of text",
            [&] {
              for (LONG y = 20; y + 40 < kRows; y += 40) textLine(y);
+           }},
+          {"lines of text across the strips' edges (256 rows a strip)",
+           [&] {
+             for (LONG y : {256 - 15, 512 - 29, 768 - 1, 1024 - 30, 1280 - 16}) textLine(y);
+           }},
+          {"text clipped to a rectangle and to two",
+           [&] {
+             std::unique_ptr<CApiObjRegion> box(rig->job.CreateRegionObject(0));
+             const RECT rcBox{100, 250, 700, 530};
+             box->SetRects(&rcBox, 0, nullptr);
+             for (LONG y = 230; y < 560; y += 40) textLine(y, box.get());
+             std::unique_ptr<CApiObjRegion> two(rig->job.CreateRegionObject(0));
+             const RECT rects[] = {{60, 1000, 400, 1040}, {300, 1040, 1100, 1090}};
+             const RECT rcTwo{60, 1000, 1100, 1090};
+             two->SetRects(&rcTwo, 2, rects);
+             for (LONG y = 990; y < 1100; y += 35) textLine(y, two.get());
            }},
           {"a full-page photo",
            [&] {
@@ -1390,7 +1408,10 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
         EXPECT_TRUE(pages[run][0] != pages[run][1]);
         EXPECT_TRUE(pages[run][1] != pages[run][2]);
       }
-      for (size_t i : {4, 5, 6}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
+      for (size_t i : {6, 7, 8}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
+      if (tone.wBits != 1) {
+        for (size_t i : {4, 5}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
+      }
     }
   }
 }

@@ -12,6 +12,8 @@
 // unless the renderer overrides them.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/render_records.h"
@@ -232,9 +234,18 @@ class CApiRender {
     if (ppOut) *ppOut = nullptr;
     return 0;
   }
+  // Several requests as HalftoneImage does each (the same bits), possibly
+  // side by side: true when every one was halftoned. Requests of no rows
+  // are passed over. Here one after the other, up to the first that fails.
+  /* 56 */ virtual bool HalftoneImages(const HalftoneRequest* pRequests, size_t nRequests) {
+    if (!pRequests && nRequests) return false;
+    for (size_t i = 0; i < nRequests; ++i)
+      if (pRequests[i].nHeight > 0 && !HalftoneImage(&pRequests[i])) return false;
+    return true;
+  }
 
  protected:
   CApiRender() = default;
 };
 
-inline constexpr int kApiRenderOperationCount = 56;
+inline constexpr int kApiRenderOperationCount = 57;

@@ -2,6 +2,8 @@
 // the renderer's JPEG encoder state, halftone matrix and job settings.
 #include <cstddef>
 #include <functional>
+#include <new>
+#include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
@@ -123,6 +125,31 @@ bool CRndrCommon::HalftoneImage(const HalftoneRequest* pRequest) {
   };
   return m_halftone.HalftoneImage(pRequest->pSource, pRequest->pDest, pRequest->nWidth, pRequest->nHeight,
                                   pRequest->nContrast, pRequest->nBrightness, &runner);
+}
+
+bool CRndrCommon::HalftoneImages(const HalftoneRequest* pRequests, size_t nRequests) {
+  if (!pRequests && nRequests) return false;
+  bool bAlike = true;
+  for (size_t i = 1; i < nRequests && bAlike; ++i)
+    bAlike = pRequests[i].nWidth == pRequests[0].nWidth && pRequests[i].nContrast == pRequests[0].nContrast &&
+             pRequests[i].nBrightness == pRequests[0].nBrightness;
+  std::vector<rndr::HalftoneMatrix::Rows> images;
+  try {
+    if (bAlike && nRequests > 1) {
+      images.reserve(nRequests);
+      for (size_t i = 0; i < nRequests; ++i)
+        if (pRequests[i].nHeight > 0)
+          images.push_back({pRequests[i].pSource, pRequests[i].pDest, pRequests[i].nHeight});
+    }
+  } catch (const std::bad_alloc&) {
+    images.clear();
+  }
+  if (images.size() < 2) return CApiRender::HalftoneImages(pRequests, nRequests);
+  const rndr::PartRunner runner = [this](size_t nParts, const std::function<bool(size_t)>& part) {
+    return m_workers.Run(nParts, part);
+  };
+  return m_halftone.HalftoneImages(images.data(), images.size(), pRequests[0].nWidth, pRequests[0].nContrast,
+                                   pRequests[0].nBrightness, &runner);
 }
 
 DWORD CRndrCommon::JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) {

@@ -219,7 +219,8 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // The strips of an 8-bit page from llTop on, a few at a time (two a
   // thread), halftoned and handed to the PDL module to be made ahead, then
   // sent in page order: the rows they covered. A strip that could not be
-  // made goes to fault, after the ones before it were sent.
+  // made goes to fault, after the ones before it were sent; strips that
+  // could not be halftoned go to fault unsent.
   LONGLONG SendHalftonedStrips(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
                                CApiStripsAhead* pAhead, LONGLONG llTop, LONGLONG llPageRows,
                                const std::function<void(DWORD)>& fault);
@@ -227,6 +228,14 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // strip (the caller's to delete), or the cause it could not be made.
   DWORD HalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop, LONGLONG llRows,
                        CApiObjBitmap** ppStrip);
+  // The same strip made and its white rows filled, with the request that
+  // halftones its drawn rows (of no rows when there are none): 0, or the
+  // cause it could not be made (no strip then).
+  DWORD StripToHalftone(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop, LONGLONG llRows,
+                        CApiObjBitmap** ppStrip, HalftoneRequest* pRequest);
+  // The requests' rows halftoned by the render module, side by side where
+  // it can: 0, or the cause they could not be.
+  DWORD HalftoneStrips(const HalftoneRequest* pRequests, size_t nRequests);
   // How many of a strip's stored rows, counted from its first stored row,
   // reach the last one that may hold drawing (the rest are white).
   // Colour bands sent side by side: how many band copies are held before

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "framework/drawing/halftone_tables.h"
 #include "halftone_tables.h"
 #include "simd_rgb.h"
+#include "platform/errors.h"
 #include "platform/wingdi.h"
 #include "rndr_image/fast_paths.h"
 #include "rndr_image/image_utils.h"
@@ -263,6 +265,56 @@ bool HalftoneMatrix::HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT
     rows(j0, std::min(nPartRows, nHeight - j0));
     return true;
   });
+}
+
+bool HalftoneMatrix::HalftoneImages(const Rows* pImages, size_t nImages, INT nWidth, INT nContrast, INT nBrightness,
+                                    const PartRunner* pRunner) {
+  if (!IsLoaded() && !SetDitherMatrix(&kHalftoneThresholds16[0][0], 16, 16)) return false;
+  if (!pImages && nImages) return false;
+  INT nTallest = 0;
+  for (size_t i = 0; i < nImages; ++i) {
+    if (!pImages[i].pSrc || !pImages[i].pDst) return false;
+    nTallest = std::max(nTallest, pImages[i].nHeight);
+  }
+  if (nWidth <= 0 || nTallest <= 0) return true;
+  BYTE table[256];
+  BuildToneTable(nContrast, nBrightness, table);
+  // The fast lines cover the matrix rows of the tallest image: every
+  // shorter one meets the first of them, as it would alone.
+  const bool bFast = FastPathsEnabled() && PrepareFast(*this, m_fast, table, nWidth, nTallest);
+  const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
+  const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
+  // Parts as HalftoneImage cuts them, each inside one image.
+  const size_t cbMatrixRows = srcStride * static_cast<size_t>(Height());
+  const INT nPartRows = Height() * static_cast<INT>(std::max<size_t>(1, (kHalftonePartBytes + cbMatrixRows - 1) / cbMatrixRows));
+  struct Part {
+    size_t image;
+    INT j0, n;
+  };
+  std::vector<Part> parts;
+  try {
+    for (size_t i = 0; i < nImages; ++i)
+      for (INT j0 = 0; j0 < pImages[i].nHeight; j0 += nPartRows)
+        parts.push_back(Part{i, j0, std::min(nPartRows, pImages[i].nHeight - j0)});
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  auto run = [&](size_t k) {
+    const Part& p = parts[k];
+    const BYTE* pSrc = pImages[p.image].pSrc + static_cast<size_t>(p.j0) * srcStride;
+    BYTE* pDst = pImages[p.image].pDst + static_cast<size_t>(p.j0) * dstStride;
+    if (bFast)
+      FastRows(*this, m_fast, pSrc, pDst, nWidth, p.n);
+    else
+      HalftonePlain(*this, table, pSrc, pDst, nWidth, p.n);
+    return true;
+  };
+  if (!pRunner || !*pRunner || parts.size() < 2) {
+    for (size_t k = 0; k < parts.size(); ++k) run(k);
+    return true;
+  }
+  return (*pRunner)(parts.size(), run);
 }
 
 // ---- Scaled conversion ------------------------------------------------------

@@ -89,6 +89,9 @@ class CRndrCommon : public CApiRender {
   // failure: 0, whatever was written; the encoder's status says why.
   INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) override;
   bool HalftoneImage(const HalftoneRequest* pRequest) override;
+  // Requests of one width and tone go to the workers together; others one
+  // at a time.
+  bool HalftoneImages(const HalftoneRequest* pRequests, size_t nRequests) override;
   DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
   DWORD JpegEncodeRgbRows(INT nWidth, INT nHeight, JpegRowReader pfnRow, void* pContext, BYTE** ppOut) override;
 

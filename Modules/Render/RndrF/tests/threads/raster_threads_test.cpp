@@ -144,6 +144,111 @@ TEST(RasterThreads, HalftonedBandsAreTheSameOnEveryThreadCount) {
   rndr::SetFastPaths(true);
 }
 
+// Several strips halftoned together (their parts side by side) hold the
+// bits each one gets alone on one thread: strips of a page's height, short
+// ones, strips of no rows, a matrix whose height does not divide the strip.
+TEST(RasterThreads, StripsHalftonedTogetherHoldTheBitsOfEachAlone) {
+  struct Case {
+    const char* name;
+    INT nWidth, nContrast, nBrightness;
+    bool bFast;
+    INT nMatrixSide;  // 0: the built-in matrix
+  };
+  const Case cases[] = {
+      {"strips of a page", 4958, 0, 0, true, 0},
+      {"tone", 1001, 30, -20, true, 0},
+      {"plain path", 999, 0, 0, false, 0},
+      {"a matrix 7 rows high", 777, 0, 0, true, 7},
+  };
+  const INT heights[] = {256, 5, 0, 256, 1, 130, 256, 33};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rndr::SetFastPaths(c.bFast);
+    const size_t src = static_cast<size_t>((c.nWidth + 3) / 4 * 4), dst = static_cast<size_t>((c.nWidth + 31) / 32 * 4);
+    std::vector<std::vector<BYTE>> grey;
+    for (INT h : heights) {
+      std::vector<BYTE>& g = grey.emplace_back(src * static_cast<size_t>(h));
+      for (size_t i = 0; i < g.size(); ++i) g[i] = (i / src) % 3 ? static_cast<BYTE>(rng()) : 255;
+    }
+    auto requests = [&](std::vector<std::vector<BYTE>>& bits) {
+      std::vector<HalftoneRequest> out;
+      for (size_t i = 0; i < std::size(heights); ++i) {
+        bits.emplace_back(dst * static_cast<size_t>(heights[i]) + 1, 0xA5);
+        HalftoneRequest req{};
+        req.pSource = grey[i].data();
+        req.pDest = bits.back().data();
+        req.nSrcBitCount = 8;
+        req.nDstBitCount = 1;
+        req.nWidth = c.nWidth;
+        req.nHeight = heights[i];
+        req.nContrast = c.nContrast;
+        req.nBrightness = c.nBrightness;
+        out.push_back(req);
+      }
+      return out;
+    };
+    auto loadMatrix = [&](CRndrF& render) {
+      if (!c.nMatrixSide) return;
+      std::vector<BYTE> m(static_cast<size_t>(c.nMatrixSide) * c.nMatrixSide);
+      for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<BYTE>(i * 37 % 255);
+      render.SetDitherMatrix(m.data(), c.nMatrixSide, c.nMatrixSide);
+    };
+    // The reference: each strip alone, one thread.
+    std::vector<std::vector<BYTE>> alone;
+    {
+      zv::settings::ScopedSetting setting("RasterThreads", "1");
+      CRndrF render;
+      loadMatrix(render);
+      for (const HalftoneRequest& req : requests(alone)) {
+        if (req.nHeight > 0) {
+          ASSERT_TRUE(render.HalftoneImage(&req));
+        }
+      }
+    }
+    for (const char* threads : {"1", "0", "3"}) {
+      SCOPED_TRACE(std::string("threads ") + threads);
+      zv::settings::ScopedSetting setting("RasterThreads", threads);
+      CRndrF render;
+      loadMatrix(render);
+      std::vector<std::vector<BYTE>> together;
+      const std::vector<HalftoneRequest> reqs = requests(together);
+      ASSERT_TRUE(render.HalftoneImages(reqs.data(), reqs.size()));
+      for (size_t i = 0; i < std::size(heights); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(together[i] == alone[i]);
+        // Nothing past the strip's rows is written.
+        EXPECT_EQ(together[i].back(), 0xA5);
+        if (heights[i] > 1) {
+          EXPECT_NE(std::count(together[i].begin(), together[i].end(), 0xA5), static_cast<long>(together[i].size()));
+        }
+      }
+    }
+  }
+  rndr::SetFastPaths(true);
+}
+
+// A failed part fails the strips halftoned together, with its cause.
+TEST(RasterThreads, AFailedPartFailsTheStripsHalftonedTogether) {
+  zv::settings::ScopedSetting setting("RasterThreads", "3");
+  std::vector<BYTE> grey(1000 * 600, 0x80), bits[2];
+  std::vector<HalftoneRequest> reqs;
+  for (int i = 0; i < 2; ++i) {
+    bits[i].assign(128 * 300, 0);
+    HalftoneRequest req{};
+    req.pSource = grey.data() + static_cast<size_t>(i) * 1000 * 300;
+    req.pDest = bits[i].data();
+    req.nWidth = 1000;
+    req.nHeight = 300;
+    reqs.push_back(req);
+  }
+  CRndrF render;
+  zv::testpoint::ScopedFailure fail(zv::testpoint::kRasterPart);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(render.HalftoneImages(reqs.data(), reqs.size()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
 // A work that fails leaves its cause as the caller's last error: the one
 // the failed part left on its thread, out of memory for a part that threw
 // std::bad_alloc or that the raster-part test point failed, the stop

@@ -49,6 +49,18 @@ class HalftoneMatrix {
   bool HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast, INT nBrightness,
                      const PartRunner* pRunner = nullptr);
 
+  // Rows of one image for HalftoneImages.
+  struct Rows {
+    const BYTE* pSrc;
+    BYTE* pDst;
+    INT nHeight;
+  };
+  // HalftoneImage of several images of one width and tone, their parts all
+  // handed to the runner together (the bits are those of one call each).
+  // Images of no rows are passed over; false as HalftoneImage gives it.
+  bool HalftoneImages(const Rows* pImages, size_t nImages, INT nWidth, INT nContrast, INT nBrightness,
+                      const PartRunner* pRunner = nullptr);
+
   // The fast path's per-band lines (threshold lines, never-set lines and the
   // white bits of each matrix row), kept for the next band of the same
   // width and tone table; a new matrix drops them.
