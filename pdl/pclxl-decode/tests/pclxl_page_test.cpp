@@ -82,15 +82,21 @@ TEST(PclXlPage, PatternBrushRepeatsFromItsOriginWithItsPalette) {
   EXPECT_EQ(page.At(11, 0), 0);    // its white left the black below
 }
 
-TEST(PclXlPage, BitmapFontTextWithSpacing) {
+// A stream with bitmap font "F" set in black, whose character "A" is 3 x 2
+// (left offset 1, top offset 2; rows 101 and 010).
+Stream WithOneCharacterFont() {
   std::string header = std::string("\0\0", 2) + Be16(0x263) + std::string("\xFE\0\xFF\0", 4) + "BR" +
                        std::string("\0\0\0\x04", 4) + Be16(600) + Be16(600) + std::string("\xFF\xFF\0\0\0\0", 6);
-  // A 3 x 2 character: left offset 1, top offset 2; rows 101 and 010.
   std::string ch = std::string("\0\0", 2) + Be16(1) + Be16(2) + Be16(3) + Be16(2) + std::string("\xA0\x40", 2);
   Stream s;
   s.Open().FontHeader("F", header).BeginChar("F").ReadChar(0x41, ch).EndChar();
   s.Bytes(0xA8, "F").Raw(std::string("\xC5\x00\x00\x80\x3F\xF8\xA6", 7)).UInt16(0xAA, 611).Op(0x6F);
   s.ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  return s;
+}
+
+TEST(PclXlPage, BitmapFontTextWithSpacing) {
+  Stream s = WithOneCharacterFont();
   s.SInt16XY(0x4C, 10, 20).Op(0x6B);
   // Text "AA" with x spacing 5 and y spacing 1.
   s.Raw(std::string("\xC9\xC1\x02\x00\x41\x00\x41\x00\xF8\xAB\xCB\xC1\x02\x00\x05\x00\x05\x00\xF8\xAF"
@@ -112,14 +118,7 @@ TEST(PclXlPage, BitmapFontTextWithSpacing) {
 // A character that sticks out of the page is drawn where it is on it: at
 // the top-left corner and at the bottom-right one.
 TEST(PclXlPage, BitmapCharactersAcrossThePageEdges) {
-  std::string header = std::string("\0\0", 2) + Be16(0x263) + std::string("\xFE\0\xFF\0", 4) + "BR" +
-                       std::string("\0\0\0\x04", 4) + Be16(600) + Be16(600) + std::string("\xFF\xFF\0\0\0\0", 6);
-  // A 3 x 2 character: left offset 1, top offset 2; rows 101 and 010.
-  std::string ch = std::string("\0\0", 2) + Be16(1) + Be16(2) + Be16(3) + Be16(2) + std::string("\xA0\x40", 2);
-  Stream s;
-  s.Open().FontHeader("F", header).BeginChar("F").ReadChar(0x41, ch).EndChar();
-  s.Bytes(0xA8, "F").Raw(std::string("\xC5\x00\x00\x80\x3F\xF8\xA6", 7)).UInt16(0xAA, 611).Op(0x6F);
-  s.ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  Stream s = WithOneCharacterFont();
   const std::string text("\xC9\xC1\x01\x00\x41\x00\xF8\xAB", 8);  // "A"
   // From (0, 1) the top row lies above the page; from (62, 64) the
   // character's right part lies beyond it and its bottom row below it.
