@@ -234,37 +234,8 @@ void FastRows(const HalftoneMatrix& m, const HalftoneMatrix::FastLines& fast, co
 
 bool HalftoneMatrix::HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast,
                                    INT nBrightness, const PartRunner* pRunner) {
-  if (!IsLoaded() && !SetDitherMatrix(&kHalftoneThresholds16[0][0], 16, 16)) return false;
-  if (pSrc == nullptr || pDst == nullptr) return false;
-  if (nWidth <= 0 || nHeight <= 0) return true;
-  BYTE table[256];
-  BuildToneTable(nContrast, nBrightness, table);
-  const bool bFast = FastPathsEnabled() && PrepareFast(*this, m_fast, table, nWidth, nHeight);
-  const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
-  const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
-  // Row j takes matrix row j mod the matrix height: parts start at a
-  // multiple of it, so that each part's rows meet the same matrix rows as
-  // in one pass.
-  // A part reads at least kHalftonePartBytes: smaller ones cost more in
-  // hand-over than they save.
-  const size_t cbMatrixRows = srcStride * static_cast<size_t>(Height());
-  const INT nPartRows = Height() * static_cast<INT>(std::max<size_t>(1, (kHalftonePartBytes + cbMatrixRows - 1) / cbMatrixRows));
-  auto rows = [&](INT j0, INT n) {
-    if (bFast)
-      FastRows(*this, m_fast, pSrc + j0 * srcStride, pDst + j0 * dstStride, nWidth, n);
-    else
-      HalftonePlain(*this, table, pSrc + j0 * srcStride, pDst + j0 * dstStride, nWidth, n);
-  };
-  if (!pRunner || !*pRunner || nHeight <= nPartRows) {
-    rows(0, nHeight);
-    return true;
-  }
-  const size_t nParts = static_cast<size_t>((nHeight + nPartRows - 1) / nPartRows);
-  return (*pRunner)(nParts, [&](size_t k) {
-    const INT j0 = static_cast<INT>(k) * nPartRows;
-    rows(j0, std::min(nPartRows, nHeight - j0));
-    return true;
-  });
+  const Rows image{pSrc, pDst, nHeight};
+  return HalftoneImages(&image, 1, nWidth, nContrast, nBrightness, pRunner);
 }
 
 bool HalftoneMatrix::HalftoneImages(const Rows* pImages, size_t nImages, INT nWidth, INT nContrast, INT nBrightness,
@@ -284,7 +255,10 @@ bool HalftoneMatrix::HalftoneImages(const Rows* pImages, size_t nImages, INT nWi
   const bool bFast = FastPathsEnabled() && PrepareFast(*this, m_fast, table, nWidth, nTallest);
   const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
   const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
-  // Parts as HalftoneImage cuts them, each inside one image.
+  // Row j of an image takes matrix row j mod the matrix height: parts start
+  // at a multiple of it, so that each part's rows meet the same matrix rows
+  // as in one pass; each part lies inside one image. A part reads at least
+  // kHalftonePartBytes: smaller ones cost more in hand-over than they save.
   const size_t cbMatrixRows = srcStride * static_cast<size_t>(Height());
   const INT nPartRows = Height() * static_cast<INT>(std::max<size_t>(1, (kHalftonePartBytes + cbMatrixRows - 1) / cbMatrixRows));
   struct Part {
