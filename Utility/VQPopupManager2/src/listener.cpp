@@ -1,6 +1,7 @@
 // The listener: the hidden window, the reader thread, the popups and their
 // replies.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/popup_record.h"
@@ -74,6 +75,18 @@ LRESULT ClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+struct ReaderState {
+  std::u16string name;
+  HWND window = nullptr;
+  HANDLE stop = nullptr;
+  ReaderState() = default;
+  ReaderState(const ReaderState&) = delete;
+  ReaderState& operator=(const ReaderState&) = delete;
+  ~ReaderState() {
+    if (stop) CloseHandle(stop);
+  }
+};
+
 HWND PopupDialog() { return g_list.dialog; }
 HWND PopupListBox() { return g_list.list; }
 int WidestLine() { return g_list.widest; }
@@ -128,8 +141,13 @@ bool CListener::Create(HINSTANCE instance) {
   window_ = CreateWindowExW(0, kWindowClass, kWindowClass, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (!window_) return false;
-  stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  readerThread_ = CreateThread(nullptr, 0, &CListener::ReaderThread, this, 0, nullptr);
+  reader_ = std::make_shared<ReaderState>();
+  reader_->name = name_;
+  reader_->window = window_;
+  reader_->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto* share = new std::shared_ptr<ReaderState>(reader_);
+  readerThread_ = CreateThread(nullptr, 0, &CListener::ReaderThread, share, 0, nullptr);
+  if (!readerThread_) delete share;
   if (timeOut_ > 0) timer_ = SetTimer(window_, kTimeOutTimer, TimerPeriod(timeOut_), nullptr);
   return true;
 }
@@ -160,14 +178,15 @@ LRESULT CListener::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 DWORD CListener::ReaderThread(LPVOID param) {
-  auto* self = static_cast<CListener*>(param);
+  const std::unique_ptr<std::shared_ptr<ReaderState>> share(static_cast<std::shared_ptr<ReaderState>*>(param));
+  const std::shared_ptr<ReaderState> self = *share;
   std::u16string slotName;
-  if (!MailslotName(self->name_, &slotName)) return 0;
+  if (!MailslotName(self->name, &slotName)) return 0;
   HANDLE slot = CreateMailslotW(slotName.c_str(), 0, MAILSLOT_WAIT_FOREVER, nullptr);
   if (slot == INVALID_HANDLE_VALUE) return 0;
   DWORD count = 0;
   for (;;) {
-    const DWORD wait = WaitForSingleObject(self->stopEvent_, kPollMs);
+    const DWORD wait = WaitForSingleObject(self->stop, kPollMs);
     if (wait != WAIT_TIMEOUT) break;
     DWORD next = MAILSLOT_NO_MESSAGE;
     const BOOL ok = GetMailslotInfo(slot, nullptr, &next, &count, nullptr);
@@ -179,7 +198,7 @@ DWORD CListener::ReaderThread(LPVOID param) {
     if (!buffer) break;
     DWORD read = 0;
     if (ReadFile(slot, buffer, next, &read, nullptr))
-      SendMessageW(self->window_, kRequestMessage, reinterpret_cast<WPARAM>(buffer), static_cast<LPARAM>(read));
+      SendMessageW(self->window, kRequestMessage, reinterpret_cast<WPARAM>(buffer), static_cast<LPARAM>(read));
     delete[] buffer;
   }
   CloseHandle(slot);
@@ -241,11 +260,11 @@ void CListener::ShowPopup(const BYTE* bytes, DWORD count) {
 }
 
 bool CListener::StopReader() {
-  if (!stopEvent_) return true;
-  SetEvent(stopEvent_);
+  if (!reader_) return true;
+  SetEvent(reader_->stop);
   const DWORD wait = readerThread_ ? WaitForSingleObject(readerThread_, kStopWaitMs) : WAIT_OBJECT_0;
-  CloseHandle(stopEvent_);
-  stopEvent_ = nullptr;
+  // A reader still running keeps its share (and the event) until it ends.
+  reader_.reset();
   return wait != WAIT_TIMEOUT;
 }
 

@@ -535,6 +535,56 @@ TEST(PopupManagerRun, TheReaderHandsOverEachRecordInTurn) {
   zv::msgbox::Clear();
 }
 
+// The listener gone while its reader waits on the handler of a request (so
+// the listener's stop gives up waiting): the reader ends on its own share of
+// the state, touching nothing of the listener, and gives its mailslot back.
+TEST(PopupManagerRun, AListenerGoneBeforeItsReaderEndsIsNotTouched) {
+  zv::clock::ScopedManualClock manual;
+  const std::u16string name = u"Gone Printer";
+  std::u16string slot;
+  ASSERT_TRUE(vqpopup::MailslotName(name, &slot));
+  class GoneInHandler : public CListener {
+   public:
+    GoneInHandler(std::u16string_view n, std::unique_ptr<CListener>* owner) : CListener(n, -1), owner_(owner) {}
+    LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg != vqpopup::kRequestMessage) return CListener::WindowProc(hwnd, msg, wParam, lParam);
+      std::unique_ptr<CListener>* owner = owner_;
+      owner->reset();  // this listener, its window and its stop go here
+      PostQuitMessage(0);
+      return 0;
+    }
+
+   private:
+    std::unique_ptr<CListener>* owner_;
+  };
+  vqpopup::RegisterListenerClass(GetModuleHandleW(nullptr));
+  std::unique_ptr<CListener> listener;
+  listener = std::make_unique<GoneInHandler>(name, &listener);
+  ASSERT_TRUE(listener->Create(GetModuleHandleW(nullptr)));
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 10000000 && h == INVALID_HANDLE_VALUE; ++i) {
+    h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE) std::this_thread::yield();
+  }
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const PopupMailslotRecord r = Record(MB_OK, u"Gone", u"text", u"");
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, &r, sizeof r, &written, nullptr));
+  CloseHandle(h);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+  EXPECT_EQ(listener, nullptr);
+  // The reader has ended once its mailslot can be made again.
+  HANDLE again = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 10000000 && again == INVALID_HANDLE_VALUE; ++i) {
+    again = CreateMailslotW(slot.c_str(), 0, 0, nullptr);
+    if (again == INVALID_HANDLE_VALUE) std::this_thread::yield();
+  }
+  EXPECT_NE(again, INVALID_HANDLE_VALUE);
+  CloseHandle(again);
+}
+
 // --- The program as a child process ---------------------------------------------------
 
 class ProgramTest : public testing::Test {

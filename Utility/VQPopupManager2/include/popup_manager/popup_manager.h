@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,9 @@ ButtonFont ButtonFontFor(LCID locale);
 
 // --- The listener --------------------------------------------------------------
 
+// What the reader thread shares with its listener.
+struct ReaderState;
+
 class CListener {
  public:
   CListener(std::u16string_view name, int timeOut);
@@ -72,7 +76,10 @@ class CListener {
   // time-out above 0, timer 101. False when the window is not created.
   bool Create(HINSTANCE instance);
   virtual LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static DWORD ReaderThread(LPVOID listener);
+  // The reader's argument is its own share of the listener's state (the
+  // name, the stop event, the hidden window), so a listener that is gone
+  // before its reader has ended is never touched by it.
+  static DWORD ReaderThread(LPVOID reader);
   // Shows one request (message 1127) and writes its reply.
   void ShowPopup(const BYTE* bytes, DWORD count);
   // Sets the stop event and waits up to 5 s for the reader; false when it
@@ -98,7 +105,7 @@ class CListener {
   HANDLE readerThread_ = nullptr;
   HWND window_ = nullptr;
   std::u16string name_;
-  HANDLE stopEvent_ = nullptr;
+  std::shared_ptr<ReaderState> reader_;
   int busy_ = 0;
   int timeOut_ = -1;
   UINT_PTR timer_ = 0;
