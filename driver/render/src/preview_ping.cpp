@@ -9,6 +9,7 @@
 #include "platform/namedpipe.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/threads.h"
 
 namespace {
@@ -48,6 +49,7 @@ DWORD PrintPreviewPing::Start() {
   Stop();
   if (PingSwitchedOff()) return 0;
   const std::u16string name = PreviewInstancingPipeName();
+  zv::testpoint::Reach(kPreviewPingConnecting);
   Sleep(kConnectPause);
   HANDLE hPipe = nullptr;
   DWORD dwError = ERROR_FILE_NOT_FOUND;

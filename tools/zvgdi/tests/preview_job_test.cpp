@@ -14,12 +14,14 @@
 
 #include "commands.h"
 #include "own_state_folder.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/threads.h"
 #include "print_command.h"
 
@@ -68,10 +70,15 @@ class PreviewJob : public zvtest::OwnStateFolder {
     fs::remove(zv::state::Folder() / "zvpreview.log", ec);
     fs::remove(output_, ec);
     zv::process::ClearStartRecords();
+    // The job looks for the application a few times within a moment of the
+    // first page; a machine under load may take longer to start it, so the
+    // job waits here until the application's pipe is up.
+    zv::testpoint::SetForTests("preview-ping-connecting", [] { WaitForApplication(); });
     std::istringstream in;
     std::ostringstream out, err;
     PrintResult r;
     r.rc = zvgdi::RunPrint({"-d", kPrinter, "--output", output_.string()}, in, out, err);
+    zv::testpoint::SetForTests("preview-ping-connecting", {});
     r.out = out.str() + err.str();
     // The application stays for the next job: its log is whole once the
     // job has ended, and it is stopped here.
@@ -79,6 +86,16 @@ class PreviewJob : public zvtest::OwnStateFolder {
     std::ifstream log(zv::state::Folder() / "zvpreview.log");
     for (std::string line; std::getline(log, line);) r.log.push_back(line);
     return r;
+  }
+  // Until the application has logged that its instancing pipe exists (a
+  // minute at most, for an application that never starts).
+  static void WaitForApplication() {
+    for (int i = 0; i < 6000; ++i) {
+      std::ifstream log(zv::state::Folder() / "zvpreview.log");
+      for (std::string line; std::getline(log, line);)
+        if (line == "ready") return;
+      Sleep(10);
+    }
   }
   // Ends the preview applications the document starts ran, by their ids.
   static void StopApplications() {

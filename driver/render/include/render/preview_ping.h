@@ -27,6 +27,8 @@ static_assert(offsetof(PreviewPingMessage, dwLength) == 12);
 inline constexpr DWORD kPreviewPipeMagic = 0xFF010310u;
 inline constexpr DWORD kPreviewPingCommand = 302;
 inline constexpr DWORD kPreviewPingPeriod = 500;  // milliseconds
+// The point the ping reaches before it first looks for the application.
+inline constexpr char kPreviewPingConnecting[] = "preview-ping-connecting";
 // The switch: HKLM "SOFTWARE\Morvade Quel\Shared Files", DWORD "PrintPreview";
 // 1 or 2: no ping.
 inline constexpr char16_t kPreviewSwitchKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
