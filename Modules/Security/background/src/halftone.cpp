@@ -180,13 +180,29 @@ uint32_t BuildThresholdTile(const uint8_t* matrix, int width, int height, int le
     std::free(rows);
     return 0;
   }
+  // A pixel is set when its threshold (0 counting as 8) is 1 to level.
+  bool on[256];
+  for (int v = 0; v < 256; ++v) {
+    const int t = v == 0 ? 8 : v;
+    on[v] = t >= 1 && t <= level;
+  }
   for (int r = 0; r < hp; ++r) {
     rows[r] = static_cast<uint32_t>(r * wp / 32);
     const int mr = r % height;
-    for (int c = 0; c < wp; ++c) {
-      int t = matrix[static_cast<size_t>(mr) * width + (c % width)];
-      if (t == 0) t = 8;
-      if (t >= 1 && t <= level) tile[rows[r] + c / 32] |= 0x80000000u >> (c % 32);
+    if (r >= height) {
+      // The rows below the matrix repeat its first ones.
+      std::memcpy(tile + rows[r], tile + rows[mr], static_cast<size_t>(words) * sizeof(uint32_t));
+      continue;
+    }
+    const uint8_t* m = matrix + static_cast<size_t>(mr) * width;
+    int column = 0;
+    for (int w = 0; w < words; ++w) {
+      uint32_t bits = 0;
+      for (int b = 0; b < 32; ++b) {
+        bits = (bits << 1) | (on[m[column]] ? 1u : 0u);
+        if (++column == width) column = 0;
+      }
+      tile[rows[r] + w] = bits;
     }
   }
   g_state.tile = tile;
@@ -259,6 +275,32 @@ void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
   std::memset(row, 0, static_cast<size_t>(words) * 4);
   if (g_state.tile == nullptr) return;
   const uint32_t* tileRow = g_state.tile + g_state.rowTable[m_row];
+  if (m_tileWidth == static_cast<uint32_t>(g_state.width) && m_tileWidth != 0 && m_column < m_tileWidth) {
+    // The tile's row past its width (to the 32-bit padding) repeats its
+    // start, so 32 pixels from any column that ends within the padding are
+    // one read of two words; a run across the padding's end goes by pixel.
+    const uint32_t padded = static_cast<uint32_t>(g_state.wordsPerRow) * 32;
+    uint32_t c = m_column;
+    for (int64_t w = 0; w < words; ++w) {
+      uint32_t bits;
+      if (c + 32 <= padded) {
+        const uint32_t i = c / 32, off = c % 32;
+        bits = off == 0 ? tileRow[i] : (tileRow[i] << off) | (tileRow[i + 1] >> (32 - off));
+      } else {
+        bits = 0;
+        uint32_t k = c;
+        for (int b = 0; b < 32; ++b) {
+          bits = (bits << 1) | ((tileRow[k / 32] >> (31 - k % 32)) & 1u);
+          if (++k == m_tileWidth) k = 0;
+        }
+      }
+      c = static_cast<uint32_t>((c + 32) % m_tileWidth);
+      row[w] = bits;
+    }
+    // Nothing past the width.
+    if (width % 32 != 0) row[words - 1] &= ~(0xFFFFFFFFu >> (width % 32));
+    return;
+  }
   uint32_t c = m_column;
   for (int x = 0; x < width; ++x) {
     if (tileRow[c / 32] & (0x80000000u >> (c % 32))) row[x / 32] |= 0x80000000u >> (x % 32);
