@@ -149,6 +149,27 @@ TEST(HalftoneScreens, RowsFollowTheTileFromAnyPhase) {
   ReleaseHalftone();
 }
 
+// Each screen's tile of every level follows its thresholds however often
+// and in whatever order the levels come.
+TEST(HalftoneScreens, TilesOfEveryLevelComeBackTheSame) {
+  for (int screen = 0; screen < 2; ++screen) {
+    const int side = screen ? 180 : 112;
+    const uint8_t* m = screen ? ScreenMatrix180() : ScreenMatrix112();
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < 256; ++i) {
+        const int level = pass == 1 ? 255 - i : pass == 2 ? (i * 7) % 256 : i;
+        ASSERT_EQ(SetupHalftone(HalftoneRequest{m, side, side, level}), 0);
+        for (int r = 0; r < side; ++r)
+          for (int c = 0; c < side; ++c) {
+            const int t = m[r * side + c] == 0 ? 8 : m[r * side + c];
+            ASSERT_EQ(HalftoneTileBit(r, c), t <= level) << side << " level " << level << " " << r << "," << c;
+          }
+      }
+    }
+  }
+  ReleaseHalftone();
+}
+
 TEST(HalftoneScreens, ApplyAnchorsAtThePictureCorner) {
   ASSERT_EQ(SetupHalftone(HalftoneRequest{ScreenMatrix112(), 112, 112, 128}), 0);
   // 200 wide: columns 112 ... 199 repeat columns 0 ... 87. Height 100: row 0 takes tile row 12.
