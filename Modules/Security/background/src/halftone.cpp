@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -167,27 +168,118 @@ void FreeTile() {
 const uint8_t* ScreenMatrix112() { return TheMatrices().m112; }
 const uint8_t* ScreenMatrix180() { return TheMatrices().m180; }
 
+namespace {
+
+// Fills tile (words * hp words, rows of words each) from the matrix: a pixel
+// is set when its threshold (0 counting as 8) is 1 to level; the matrix
+// repeats across the padding to 32 pixels.
+void FillThresholdTile(const uint8_t* matrix, int width, int height, int level, int words, int hp, uint32_t* tile) {
+  uint32_t on[256];
+  for (int v = 0; v < 256; ++v) {
+    const int t = v == 0 ? 8 : v;
+    on[v] = t >= 1 && t <= level ? 1u : 0u;
+  }
+  for (int r = 0; r < hp; ++r) {
+    uint32_t* out = tile + static_cast<size_t>(r) * words;
+    const int mr = r % height;
+    if (r >= height) {
+      // The rows below the matrix repeat its first ones.
+      std::memcpy(out, tile + static_cast<size_t>(mr) * words, static_cast<size_t>(words) * sizeof(uint32_t));
+      continue;
+    }
+    const uint8_t* m = matrix + static_cast<size_t>(mr) * width;
+    for (int w = 0; w < words; ++w) {
+      const int start = static_cast<int>(static_cast<int64_t>(w) * 32 % width);
+      uint32_t bits = 0;
+      if (start + 32 <= width) {
+        const uint8_t* q = m + start;
+        for (int b = 0; b < 32; ++b) bits = (bits << 1) | on[q[b]];
+      } else {
+        int column = start;
+        for (int b = 0; b < 32; ++b) {
+          bits = (bits << 1) | on[m[column]];
+          if (++column == width) column = 0;
+        }
+      }
+      out[w] = bits;
+    }
+  }
+}
+
+// The tiles of the two screens built so far, by level: a request comes back
+// to the same few levels, and each tile is the same every time. At most
+// kMaxTiles are kept (the oldest gives way).
+class ScreenTiles {
+ public:
+  // Copies the kept tile into tile; false when there is none.
+  bool Find(const uint8_t* matrix, int level, uint32_t* tile, size_t count) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Entry& e : m_entries)
+      if (e.matrix == matrix && e.level == level && e.words.size() == count) {
+        std::memcpy(tile, e.words.data(), count * sizeof(uint32_t));
+        return true;
+      }
+    return false;
+  }
+  void Add(const uint8_t* matrix, int level, const uint32_t* tile, size_t count) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    try {
+      Entry e{matrix, level, std::vector<uint32_t>(tile, tile + count)};
+      if (m_entries.size() < kMaxTiles) {
+        m_entries.push_back(std::move(e));
+      } else {
+        m_entries[m_next] = std::move(e);
+        m_next = (m_next + 1) % kMaxTiles;
+      }
+    } catch (const std::bad_alloc&) {
+      // Not kept: built again next time.
+    }
+  }
+
+ private:
+  struct Entry {
+    const uint8_t* matrix;
+    int level;
+    std::vector<uint32_t> words;
+  };
+  static constexpr size_t kMaxTiles = 64;
+  std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+  size_t m_next = 0;
+};
+
+ScreenTiles& KeptTiles() {
+  static ScreenTiles* tiles = new ScreenTiles;  // kept to the process's end
+  return *tiles;
+}
+
+// One of the two screens at its own size: the matrices never change.
+bool IsBuiltInScreen(const uint8_t* matrix, int width, int height) {
+  return (matrix == TheMatrices().m112 && width == 112 && height == 112) ||
+         (matrix == TheMatrices().m180 && width == 180 && height == 180);
+}
+
+}  // namespace
+
 uint32_t BuildThresholdTile(const uint8_t* matrix, int width, int height, int level) {
   FreeTile();
   if (matrix == nullptr || width <= 0 || height <= 0) return 0;
   const int wp = (width + 31) / 32 * 32;
   const int hp = (height + 31) / 32 * 32;
   const int words = wp / 32;
-  auto* tile = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(words) * hp, sizeof(uint32_t)));
+  const size_t count = static_cast<size_t>(words) * hp;
+  auto* tile = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
   auto* rows = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(hp), sizeof(uint32_t)));
   if (tile == nullptr || rows == nullptr) {
     std::free(tile);
     std::free(rows);
     return 0;
   }
-  for (int r = 0; r < hp; ++r) {
-    rows[r] = static_cast<uint32_t>(r * wp / 32);
-    const int mr = r % height;
-    for (int c = 0; c < wp; ++c) {
-      int t = matrix[static_cast<size_t>(mr) * width + (c % width)];
-      if (t == 0) t = 8;
-      if (t >= 1 && t <= level) tile[rows[r] + c / 32] |= 0x80000000u >> (c % 32);
-    }
+  for (int r = 0; r < hp; ++r) rows[r] = static_cast<uint32_t>(r * wp / 32);
+  const bool builtIn = IsBuiltInScreen(matrix, width, height);
+  if (!builtIn || !KeptTiles().Find(matrix, level, tile, count)) {
+    FillThresholdTile(matrix, width, height, level, words, hp, tile);
+    if (builtIn) KeptTiles().Add(matrix, level, tile, count);
   }
   g_state.tile = tile;
   g_state.rowTable = rows;
@@ -259,6 +351,32 @@ void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
   std::memset(row, 0, static_cast<size_t>(words) * 4);
   if (g_state.tile == nullptr) return;
   const uint32_t* tileRow = g_state.tile + g_state.rowTable[m_row];
+  if (m_tileWidth == static_cast<uint32_t>(g_state.width) && m_tileWidth != 0 && m_column < m_tileWidth) {
+    // The tile's row past its width (to the 32-bit padding) repeats its
+    // start, so 32 pixels from any column that ends within the padding are
+    // one read of two words; a run across the padding's end goes by pixel.
+    const uint32_t padded = static_cast<uint32_t>(g_state.wordsPerRow) * 32;
+    uint32_t c = m_column;
+    for (int64_t w = 0; w < words; ++w) {
+      uint32_t bits;
+      if (c + 32 <= padded) {
+        const uint32_t i = c / 32, off = c % 32;
+        bits = off == 0 ? tileRow[i] : (tileRow[i] << off) | (tileRow[i + 1] >> (32 - off));
+      } else {
+        bits = 0;
+        uint32_t k = c;
+        for (int b = 0; b < 32; ++b) {
+          bits = (bits << 1) | ((tileRow[k / 32] >> (31 - k % 32)) & 1u);
+          if (++k == m_tileWidth) k = 0;
+        }
+      }
+      c = static_cast<uint32_t>((c + 32) % m_tileWidth);
+      row[w] = bits;
+    }
+    // Nothing past the width.
+    if (width % 32 != 0) row[words - 1] &= ~(0xFFFFFFFFu >> (width % 32));
+    return;
+  }
   uint32_t c = m_column;
   for (int x = 0; x < width; ++x) {
     if (tileRow[c / 32] & (0x80000000u >> (c % 32))) row[x / 32] |= 0x80000000u >> (x % 32);

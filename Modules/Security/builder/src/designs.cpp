@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -628,8 +629,21 @@ const uint8_t* GuardPatternImage() {
   return image.bits;
 }
 
-void RenderDesignTile(int32_t design, uint16_t code, const char* face, GlyphList& list, int32_t penWidth,
-                      double scale, bool guard) {
+namespace {
+
+// How a design's outline is put on its tile.
+enum class TileDrawing { kNone, kStroked, kFilled };
+
+TileDrawing DrawingOf(int32_t design) {
+  if (design == 7 || design == 14) return TileDrawing::kFilled;
+  if ((design >= 0 && design <= 20) || design == 1000) return TileDrawing::kStroked;
+  return TileDrawing::kNone;
+}
+
+// Draws the tile on a bitmap of the screen's kind and reads it back, 1 bit a
+// pixel, bottom-up, into bits (zeroed, stride * height bytes). False when no
+// bitmap could be had (bits stay as they are).
+bool DrawTileBits(int32_t design, int32_t penWidth, double scale, bool guard, uint8_t* bits) {
   COutlinePath* path = BuildDesignPath(guard ? 0 : design, penWidth);
   const int width = guard ? kGuardTileWidth : kDesignTileSide;
   const int height = guard ? kGuardTileHeight : kDesignTileSide;
@@ -650,17 +664,13 @@ void RenderDesignTile(int32_t design, uint16_t code, const char* face, GlyphList
   HPEN pen = CreatePen(PS_SOLID, 0, 0xFFFFFF);
   HGDIOBJ previousPen = SelectObject(dc, pen);
   COutlinePath* copy = path != nullptr ? new (std::nothrow) COutlinePath(*path) : nullptr;
-  if (design == 7 || design == 14) {
-    DrawDesignFilled(DrawRequest{dc, scale, copy, penWidth});
-  } else if ((design >= 0 && design <= 20) || design == 1000) {
-    DrawDesignStroked(DrawRequest{dc, scale, copy, penWidth});
-  } else {
-    DeleteOutlinePath(copy);
+  switch (DrawingOf(design)) {
+    case TileDrawing::kFilled: DrawDesignFilled(DrawRequest{dc, scale, copy, penWidth}); break;
+    case TileDrawing::kStroked: DrawDesignStroked(DrawRequest{dc, scale, copy, penWidth}); break;
+    case TileDrawing::kNone: DeleteOutlinePath(copy); break;
   }
-  const size_t stride = static_cast<size_t>((width + 31) / 32) * 4;
-  const size_t bytes = stride * static_cast<size_t>(height);
-  auto* bits = static_cast<uint8_t*>(std::calloc(1, bytes));
-  if (bits != nullptr && dc != nullptr && bitmap != nullptr) {
+  const bool read = bits != nullptr && dc != nullptr && bitmap != nullptr;
+  if (read) {
     struct {
       BITMAPINFOHEADER header;
       RGBQUAD colours[2];
@@ -670,19 +680,6 @@ void RenderDesignTile(int32_t design, uint16_t code, const char* face, GlyphList
     GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS);
     oldBitmap = SelectObject(dc, bitmap);
   }
-  if (bits != nullptr && guard) {
-    const uint8_t* g = GuardPatternImage();
-    for (size_t i = 0; i < kGuardImageBytes && i < bytes; ++i) bits[i] |= g[i];
-  }
-  GlyphRecord record;
-  record.code = code;
-  SetFace(record.face, face, 32);
-  record.type = kGlyphDesignTile;
-  record.metrics.gmBlackBoxX = static_cast<UINT>(width);
-  record.metrics.gmBlackBoxY = static_cast<UINT>(height);
-  record.bitmap = bits;
-  record.bitmapSize = bits != nullptr ? static_cast<int32_t>(bytes) : 0;
-  list.records.push_back(record);
   if (dc != nullptr) {
     SelectObject(dc, oldBitmap);
     SelectObject(dc, previousBrush);
@@ -694,6 +691,95 @@ void RenderDesignTile(int32_t design, uint16_t code, const char* face, GlyphList
   if (dc != nullptr) DeleteDC(dc);
   if (screen != nullptr) ReleaseDC(GetDesktopWindow(), screen);
   DeleteOutlinePath(path);
+  return read;
+}
+
+// The tiles drawn so far in this process: a tile is the same picture every
+// time its design, pen and scale come again, so each is drawn once. The
+// designs that draw nothing share one entry; the count is bounded all the
+// same (a caller with ever new pens or scales draws the rest each time).
+class TileCache {
+ public:
+  // Copies the cached tile into bits; false when it has not been drawn.
+  bool Find(int32_t design, int32_t penWidth, double scale, bool guard, uint8_t* bits, size_t bytes) {
+    const Key key = KeyOf(design, penWidth, scale, guard);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Entry& e : m_entries)
+      if (e.key == key && e.bits.size() == bytes) {
+        std::memcpy(bits, e.bits.data(), bytes);
+        return true;
+      }
+    return false;
+  }
+  void Add(int32_t design, int32_t penWidth, double scale, bool guard, const uint8_t* bits, size_t bytes) {
+    const Key key = KeyOf(design, penWidth, scale, guard);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries.size() >= kMaxEntries) return;
+    for (const Entry& e : m_entries)
+      if (e.key == key) return;
+    try {
+      m_entries.push_back(Entry{key, std::vector<uint8_t>(bits, bits + bytes)});
+    } catch (const std::bad_alloc&) {
+      // Not kept: the next request draws it again.
+    }
+  }
+
+ private:
+  struct Key {
+    TileDrawing drawing;
+    int32_t path;  // the outline drawn (none for kNone)
+    int32_t penWidth;
+    double scale;
+    bool guard;
+    bool operator==(const Key& o) const {
+      return drawing == o.drawing && path == o.path && penWidth == o.penWidth && guard == o.guard &&
+             std::memcmp(&scale, &o.scale, sizeof scale) == 0;
+    }
+  };
+  struct Entry {
+    Key key;
+    std::vector<uint8_t> bits;
+  };
+  static constexpr size_t kMaxEntries = 128;
+  static Key KeyOf(int32_t design, int32_t penWidth, double scale, bool guard) {
+    const TileDrawing drawing = DrawingOf(design);
+    return Key{drawing, drawing == TileDrawing::kNone ? 0 : (guard ? 0 : design), penWidth, scale, guard};
+  }
+  std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+};
+
+TileCache& Tiles() {
+  static TileCache* cache = new TileCache;  // kept to the process's end
+  return *cache;
+}
+
+}  // namespace
+
+void RenderDesignTile(int32_t design, uint16_t code, const char* face, GlyphList& list, int32_t penWidth,
+                      double scale, bool guard) {
+  const int width = guard ? kGuardTileWidth : kDesignTileSide;
+  const int height = guard ? kGuardTileHeight : kDesignTileSide;
+  const size_t stride = static_cast<size_t>((width + 31) / 32) * 4;
+  const size_t bytes = stride * static_cast<size_t>(height);
+  auto* bits = static_cast<uint8_t*>(std::calloc(1, bytes));
+  if (bits != nullptr && !Tiles().Find(design, penWidth, scale, guard, bits, bytes)) {
+    const bool drawn = DrawTileBits(design, penWidth, scale, guard, bits);
+    if (guard) {
+      const uint8_t* g = GuardPatternImage();
+      for (size_t i = 0; i < kGuardImageBytes && i < bytes; ++i) bits[i] |= g[i];
+    }
+    if (drawn) Tiles().Add(design, penWidth, scale, guard, bits, bytes);
+  }
+  GlyphRecord record;
+  record.code = code;
+  SetFace(record.face, face, 32);
+  record.type = kGlyphDesignTile;
+  record.metrics.gmBlackBoxX = static_cast<UINT>(width);
+  record.metrics.gmBlackBoxY = static_cast<UINT>(height);
+  record.bitmap = bits;
+  record.bitmapSize = bits != nullptr ? static_cast<int32_t>(bytes) : 0;
+  list.records.push_back(record);
 }
 
 }  // namespace builder

@@ -103,6 +103,73 @@ TEST(HalftoneScreens, TileLevelsAndDensities) {
   EXPECT_EQ(dest[0], 1);
 }
 
+// Every tile pixel follows its threshold (1 to the level, 0 counting as 8),
+// and a screen row from any phase and of any width is the tile row read
+// from that column on, wrapping at the screen's width, with nothing set
+// past the row's width.
+TEST(HalftoneScreens, RowsFollowTheTileFromAnyPhase) {
+  uint8_t small[5 * 3];
+  for (int i = 0; i < 15; ++i) small[i] = static_cast<uint8_t>(i * 37 % 256);
+  small[4] = 0;
+  struct Screen {
+    const uint8_t* m;
+    int w, h;
+  } screens[] = {{ScreenMatrix112(), 112, 112}, {ScreenMatrix180(), 180, 180}, {small, 5, 3}};
+  for (const Screen& sc : screens) {
+    for (int level : {1, 8, 100, 255}) {
+      ASSERT_EQ(SetupHalftone(HalftoneRequest{sc.m, sc.w, sc.h, level}), 0);
+      for (int r = 0; r < sc.h; ++r)
+        for (int c = 0; c < sc.w; ++c) {
+          const int t = sc.m[r * sc.w + c] == 0 ? 8 : sc.m[r * sc.w + c];
+          ASSERT_EQ(HalftoneTileBit(r, c), t >= 1 && t <= level) << sc.w << " level " << level << " " << r << "," << c;
+        }
+      // The screen of the tile's width, and one narrower than the tile.
+      for (int screenWidth : {sc.w, sc.w - 1}) {
+        CHalftoneScreen screen(static_cast<uint32_t>(screenWidth), static_cast<uint32_t>(sc.h));
+        for (int phase : {0, 1, 31, 32, 33, screenWidth - 1}) {
+          for (int width : {1, 31, 32, 33, 100, 257}) {
+            for (int row : {0, sc.h - 1}) {
+              screen.SetPhase(phase, row);
+              std::vector<uint32_t> words(static_cast<size_t>((width + 31) / 32) + 1, 0xA5A5A5A5u);
+              screen.FillRow(width, words.data());
+              for (int x = 0; x < static_cast<int>(words.size() - 1) * 32; ++x) {
+                const bool got = (words[static_cast<size_t>(x / 32)] >> (31 - x % 32)) & 1u;
+                const int phaseCol = ((phase % screenWidth) + screenWidth) % screenWidth;
+                const bool want = x < width && HalftoneTileBit(row, (phaseCol + x) % screenWidth);
+                ASSERT_EQ(got, want) << sc.w << " screen " << screenWidth << " level " << level << " phase " << phase
+                                     << " width " << width << " row " << row << " x " << x;
+              }
+              EXPECT_EQ(words.back(), 0xA5A5A5A5u);  // nothing written past the row
+            }
+          }
+        }
+      }
+    }
+  }
+  ReleaseHalftone();
+}
+
+// Each screen's tile of every level follows its thresholds however often
+// and in whatever order the levels come.
+TEST(HalftoneScreens, TilesOfEveryLevelComeBackTheSame) {
+  for (int screen = 0; screen < 2; ++screen) {
+    const int side = screen ? 180 : 112;
+    const uint8_t* m = screen ? ScreenMatrix180() : ScreenMatrix112();
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < 256; ++i) {
+        const int level = pass == 1 ? 255 - i : pass == 2 ? (i * 7) % 256 : i;
+        ASSERT_EQ(SetupHalftone(HalftoneRequest{m, side, side, level}), 0);
+        for (int r = 0; r < side; ++r)
+          for (int c = 0; c < side; ++c) {
+            const int t = m[r * side + c] == 0 ? 8 : m[r * side + c];
+            ASSERT_EQ(HalftoneTileBit(r, c), t <= level) << side << " level " << level << " " << r << "," << c;
+          }
+      }
+    }
+  }
+  ReleaseHalftone();
+}
+
 TEST(HalftoneScreens, ApplyAnchorsAtThePictureCorner) {
   ASSERT_EQ(SetupHalftone(HalftoneRequest{ScreenMatrix112(), 112, 112, 128}), 0);
   // 200 wide: columns 112 ... 199 repeat columns 0 ... 87. Height 100: row 0 takes tile row 12.

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "builder/designs.h"
 #include "builder_test_support.h"
@@ -169,6 +171,51 @@ TEST(DesignTile, EveryDesignDrawsItsTileAndSnapshot) {
   EXPECT_FALSE(buildertest::WriteBits("designs-all", all.data(), mw, mh, buildertest::Stride(mw), true).empty());
   for (int id : {21, 999, -1}) EXPECT_EQ(SetBits(Tile(list, id, false)), 0) << id;
   EXPECT_GT(SetBits(Tile(list, 1000, false)), 1500);
+}
+
+// A tile is the same picture whatever was drawn before it and however often:
+// each design stroked, filled, as a guard or not drawn, in two orders, with
+// two pens; every record owns bits of its own.
+TEST(DesignTile, SamePictureWhateverCameBefore) {
+  struct Case {
+    int design;
+    bool guard;
+    int pen;
+  };
+  std::vector<Case> cases;
+  for (int pen : {8, 3})
+    for (bool guard : {false, true})
+      for (int id : {0, 1, 5, 7, 12, 14, 20, 21, 1000, -1}) cases.push_back({id, guard, pen});
+  GlyphList first, second;
+  for (const Case& c : cases)
+    RenderDesignTile(c.design, kDesignTileCode, "follower", first, c.pen, 600.0 / 72, c.guard);
+  for (size_t i = cases.size(); i-- > 0;)
+    RenderDesignTile(cases[i].design, kDesignTileCode, "follower", second, cases[i].pen, 600.0 / 72, cases[i].guard);
+  ASSERT_EQ(first.records.size(), cases.size());
+  ASSERT_EQ(second.records.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const GlyphRecord& a = first.records[i];
+    const GlyphRecord& b = second.records[cases.size() - 1 - i];
+    const std::string what = "design " + std::to_string(cases[i].design) + (cases[i].guard ? " guard" : "") +
+                             " pen " + std::to_string(cases[i].pen);
+    ASSERT_EQ(a.bitmapSize, b.bitmapSize) << what;
+    EXPECT_EQ(std::memcmp(a.bitmap, b.bitmap, static_cast<size_t>(a.bitmapSize)), 0) << what;
+    EXPECT_NE(a.bitmap, b.bitmap) << what;
+  }
+  // The pen shows: design 5 drawn with the thinner pen sets fewer bits.
+  auto at = [&](int design, bool guard, int pen) -> const GlyphRecord& {
+    for (size_t i = 0; i < cases.size(); ++i)
+      if (cases[i].design == design && cases[i].guard == guard && cases[i].pen == pen) return first.records[i];
+    return first.records.front();
+  };
+  EXPECT_LT(SetBits(at(5, false, 3)), SetBits(at(5, false, 8)));
+  // A design that draws nothing is empty.
+  EXPECT_EQ(SetBits(at(21, false, 8)), 0);
+  EXPECT_EQ(SetBits(at(-1, false, 3)), 0);
+  // Freeing one list leaves the other's tiles whole.
+  const std::vector<uint8_t> kept(second.records[0].bitmap, second.records[0].bitmap + second.records[0].bitmapSize);
+  first.Release();
+  EXPECT_EQ(std::memcmp(second.records[0].bitmap, kept.data(), kept.size()), 0);
 }
 
 TEST(DesignTile, ReadBackIsBottomUp) {
