@@ -151,7 +151,11 @@ TEST_F(PsPrintWindowTest, TheImageInItsFrame) {
   const RECT mark{10, 10, 60, 40};
   FillRect(pw.GetImageDC(), &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   pw.InvalidateImage(nullptr);
-  // The paints, on the window's thread.
+  // The paints, on the window's thread. Its own first paint may be under way
+  // (the update taken, the frame not yet drawn), which UpdateWindow does not
+  // wait for: a message sent to the thread returns only once that paint is
+  // done, and what is still invalid is then painted at once.
+  SendMessageW(hWnd, WM_NULL, 0, 0);
   UpdateWindow(hWnd);
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
