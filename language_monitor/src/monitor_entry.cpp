@@ -11,6 +11,7 @@
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "session_bridge.h"
 
 MonitorSettings g_settings;
@@ -310,6 +311,12 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     return FALSE;
   }
   ClearPortFlags(port, PP_ACTIVE);
+  // No status thread starts from now on (a utility session still holding the
+  // port may start a document until it lets the port go below): the wait
+  // below then covers every thread that can use the port.
+  EnterCriticalSection(&g_csPortList);
+  port->closing = true;
+  LeaveCriticalSection(&g_csPortList);
   // A thread that is leaving already (its run flag cleared) still uses the
   // port until it has cleared its wake event: it is waited for as well.
   if (HasPortFlags(port, PP_RUN_THREAD) || port->statusThreads.load() > 0) {
@@ -327,6 +334,7 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     }
     g_bJunction = junction;
   }
+  zv::testpoint::Reach(kPortStatusThreadsEnded);
   SessionClosePrinterOf(port);
   RemovePowerHook();
   try {

@@ -92,6 +92,10 @@ BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
   // One looping thread per port: a thread that has not decided to leave is
   // kept running instead of a second one being started beside it.
   EnterCriticalSection(&g_csPortList);
+  if (port->closing) {
+    LeaveCriticalSection(&g_csPortList);
+    return FALSE;
+  }
   if (port->statusThreads.load() > 0 && !port->statusThreadLeaving) {
     SetPortFlags(port, PP_RUN_THREAD);
     LeaveCriticalSection(&g_csPortList);
@@ -129,6 +133,7 @@ DWORD StatusThreadProc(LPVOID param) {
   IniPort* port = start->port;
   bool giveBack = start->giveBackLock;
   delete start;
+  zv::testpoint::Reach(kStatusThreadStarted);
 
   HANDLE wake = port->hWakeEvent.load();
   auto decideToLeave = [port] {

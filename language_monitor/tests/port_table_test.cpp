@@ -89,6 +89,36 @@ TEST_F(PortTable, ClosePortWaitsForALeavingStatusThread) {
   handle_ = nullptr;  // closed
 }
 
+// A document started on the port while ClosePort is under way (a utility
+// session still holds the port until ClosePort lets it go) starts no status
+// thread once ClosePort has waited for the port's threads: such a thread
+// would still use the port after it is freed.
+TEST_F(PortTable, NoStatusThreadStartsOnAPortBeingClosed) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_, nullptr);
+  std::atomic<bool> late{false};
+  std::atomic<int> lateStarted{-1};
+  std::promise<void> freed;
+  std::shared_future<void> portFreed = freed.get_future().share();
+  // A thread started late is held before its first use of the port until
+  // the port is gone.
+  zv::testpoint::SetForTests(kStatusThreadStarted, [&late, portFreed] {
+    if (late.load()) portFreed.wait();
+  });
+  zv::testpoint::SetForTests(kPortStatusThreadsEnded, [&, port = ini_] {
+    late = true;
+    lateStarted = StartStatusThread(port, true) ? 1 : 0;
+  });
+  const size_t threads = zv::threads::RunningCount();
+  EXPECT_TRUE(PJLMonClosePort(handle_));
+  handle_ = nullptr;
+  freed.set_value();
+  zv::testpoint::SetForTests(kPortStatusThreadsEnded, nullptr);
+  EXPECT_EQ(lateStarted.load(), 0) << "a status thread was started on the port being closed";
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  zv::testpoint::SetForTests(kStatusThreadStarted, nullptr);
+}
+
 TEST_F(PortTable, OpenTwiceAndBadMonitors) {
   Open(u"IP_127.0.0.1");
   HANDLE second = nullptr;
