@@ -177,6 +177,10 @@ class CUtilitySession {
   // second close returns, so neither may still be using it then.
   std::recursive_mutex m_closeLock;
   std::atomic<DWORD> m_bDestroying{0};
+  // Taken by ResumeCloser and by the destructor to set m_bDestroying: a
+  // closer is resumed (and kept for the destructor to wait for) only while
+  // the destructor has not yet begun, so none is resumed behind its back.
+  std::mutex m_closerLock;
 
  private:
   void StopSession();
