@@ -54,6 +54,10 @@ class CAccessPoint {
   static DWORD ThreadProc(LPVOID self);
   static DWORD AdvertiseThreadProc(LPVOID self);
   static DWORD SelfKillerProc(LPVOID self);
+  // Advertises the access point again on a thread of its own (a session
+  // leaving its suspension): Stop ends and waits for every such thread
+  // before the access point may go. False when no thread could be started.
+  bool StartAdvertiser();
 
   std::atomic<DWORD> m_dwLastTick;
   std::atomic<DWORD> m_bDeviceStatusOn{0};
@@ -77,6 +81,8 @@ class CAccessPoint {
   int PassOn(CMailMessage* request);
   CUtilitySession* m_pOwner;  // the session of the chain (for lifetime only)
   uid_t m_clientUid = 0;
+  std::mutex m_advertiseLock;
+  std::vector<HANDLE> m_advertisers;  // threads of StartAdvertiser, waited for by Stop
 };
 
 class CUtilitySession {

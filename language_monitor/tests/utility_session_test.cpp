@@ -366,4 +366,26 @@ TEST(UtilitySessionLifetime, ACloserIsNeverResumedBehindTheDestructor) {
   CloseHandle(g_hSessionGone);
 }
 
+// An access point stopped while a thread of its own advertises it again
+// (its session leaving a suspension) and waits for the session to come up:
+// the stop ends that wait, and the access point goes only once the thread
+// has ended, which touches nothing of it afterwards.
+TEST(UtilitySessionLifetime, AnAccessPointGoesOnlyAfterItsAdvertiser) {
+  auto* session = new CUtilitySession();
+  session->m_hReadyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(session->m_hReadyEvent, nullptr);
+  auto* ap = new CAccessPoint(session);
+  ap->m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(ap->m_hStopEvent, nullptr);
+  const size_t threads = zv::threads::RunningCount();
+  ASSERT_TRUE(ap->StartAdvertiser());
+  // As its self-killer does.
+  ap->Stop();
+  delete ap;
+  // The session comes up only now.
+  SetEvent(session->m_hReadyEvent);
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  delete session;
+}
+
 }  // namespace
