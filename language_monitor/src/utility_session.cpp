@@ -750,8 +750,14 @@ DWORD CUtilitySession::EmergencyShutdown(LPVOID primary) {
   auto* ap = static_cast<CAccessPoint*>(primary);
   CUtilitySession* s = ap->Session();
   if (s) {
-    std::lock_guard<std::recursive_mutex> chain(s->m_chainLock);
-    ap->StopChain();
+    // The access points stopped here may all be gone before the chain lock
+    // is let go: the reference keeps the session (and its lock) until then.
+    ++s->m_refs;
+    {
+      std::lock_guard<std::recursive_mutex> chain(s->m_chainLock);
+      ap->StopChain();
+    }
+    --s->m_refs;
   } else {
     ap->StopChain();
   }
