@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "error_log.h"
 #include "mail_server.h"
@@ -152,6 +153,7 @@ void DeleteIniPort(IniPort* port) {
     ReleaseJob(job);  // the list's reference
     job = next;
   }
+  for (HANDLE t : port->statusThreadHandles) CloseHandle(t);
   port->dwSignature = 0;
   delete port;
 }
@@ -333,6 +335,17 @@ BOOL PJLMonClosePort(HANDLE hPort) {
       Sleep(500);
     }
     g_bJunction = junction;
+  }
+  // Counted out, a thread still takes its last steps: it is waited for until
+  // it has returned (nothing it waits for is held here).
+  std::vector<HANDLE> statusThreads;
+  EnterCriticalSection(&g_csPortList);
+  statusThreads.swap(port->statusThreadHandles);
+  LeaveCriticalSection(&g_csPortList);
+  zv::testpoint::Reach(kPortWaitingForStatusThreads);
+  for (HANDLE t : statusThreads) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
   }
   zv::testpoint::Reach(kPortStatusThreadsEnded);
   SessionClosePrinterOf(port);

@@ -119,6 +119,40 @@ TEST_F(PortTable, NoStatusThreadStartsOnAPortBeingClosed) {
   zv::testpoint::SetForTests(kStatusThreadStarted, nullptr);
 }
 
+// ClosePort returns only once the port's status threads have returned, not
+// merely counted themselves out: code of the monitor still runs on such a
+// thread, and the module may be unloaded as soon as the port is closed.
+TEST_F(PortTable, ClosePortReturnsOnlyOnceItsStatusThreadsHaveReturned) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
+  HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(closed, nullptr);
+  ASSERT_NE(waiting, nullptr);
+  std::atomic<bool> once{false};
+  std::atomic<bool> closedFirst{false};
+  // The thread, counted out, is held before it returns until ClosePort
+  // either waits for it or has returned.
+  zv::testpoint::SetForTests(kStatusThreadLeft, [&] {
+    if (once.exchange(true)) return;
+    const HANDLE either[2] = {closed, waiting};
+    closedFirst = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+  });
+  zv::testpoint::SetForTests(kPortWaitingForStatusThreads, [waiting] { SetEvent(waiting); });
+  std::thread closer([&] {
+    PJLMonClosePort(handle_);
+    SetEvent(closed);
+  });
+  closer.join();
+  handle_ = nullptr;
+  zv::testpoint::SetForTests(kPortWaitingForStatusThreads, nullptr);
+  EXPECT_TRUE(once.load()) << "the status thread left";
+  EXPECT_FALSE(closedFirst.load()) << "ClosePort returned before its status thread";
+  zv::testpoint::SetForTests(kStatusThreadLeft, nullptr);
+  CloseHandle(closed);
+  CloseHandle(waiting);
+}
+
 TEST_F(PortTable, OpenTwiceAndBadMonitors) {
   Open(u"IP_127.0.0.1");
   HANDLE second = nullptr;
