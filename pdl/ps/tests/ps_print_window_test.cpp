@@ -151,12 +151,12 @@ TEST_F(PsPrintWindowTest, TheImageInItsFrame) {
   const RECT mark{10, 10, 60, 40};
   FillRect(pw.GetImageDC(), &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   pw.InvalidateImage(nullptr);
-  // The paints, on the window's thread. Its own first paint may be under way
-  // (the update taken, the frame not yet drawn), which UpdateWindow does not
-  // wait for: a message sent to the thread returns only once that paint is
-  // done, and what is still invalid is then painted at once.
-  SendMessageW(hWnd, WM_NULL, 0, 0);
+  // The paints, on the window's thread. UpdateWindow paints what is still
+  // invalid, but the thread may have taken the update itself for a paint
+  // still under way, which UpdateWindow does not wait for: a message sent to
+  // the thread returns only once that paint is done.
   UpdateWindow(hWnd);
+  SendMessageW(hWnd, WM_NULL, 0, 0);
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(zv::ui::SnapshotPixels(hWnd, false, &pixels, &w, &h));
