@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "error_log.h"
 #include "outside_tools.h"
@@ -39,6 +41,12 @@ CAccessPoint::CAccessPoint(CAccessPoint* last) : m_dwLastTick(GetTickCount()), m
 }
 
 CAccessPoint::~CAccessPoint() {
+  // Advertisers left by an access point that was never stopped end first.
+  if (!m_advertisers.empty() && m_hStopEvent != INVALID_HANDLE_VALUE) SetEvent(m_hStopEvent);
+  for (HANDLE t : m_advertisers) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
   if (m_hJunction) CloseHandle(m_hJunction);
   m_hJunction = nullptr;
   if (HANDLE s = m_hSlot.exchange(INVALID_HANDLE_VALUE); s != INVALID_HANDLE_VALUE) CloseHandle(s);
@@ -131,12 +139,38 @@ DWORD CAccessPoint::AdvertiseThreadProc(LPVOID self) {
   return 0;
 }
 
+bool CAccessPoint::StartAdvertiser() {
+  std::lock_guard<std::mutex> lock(m_advertiseLock);
+  // Those that have ended are let go.
+  for (auto it = m_advertisers.begin(); it != m_advertisers.end();) {
+    if (WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
+      CloseHandle(*it);
+      it = m_advertisers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  HANDLE t = CreateThread(nullptr, 0, &CAccessPoint::AdvertiseThreadProc, this, 0, nullptr);
+  if (!t) return false;
+  try {
+    m_advertisers.push_back(t);
+  } catch (...) {
+    // Kept nowhere: waited for at once.
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+  return true;
+}
+
 DWORD CAccessPoint::WaitForSession(DWORD ms) {
   CUtilitySession* s = m_pOwner;
   if (!s || s->m_hReadyEvent == INVALID_HANDLE_VALUE) return 0xFFFFFFFFu;
   ErrorLogPrintf("AP is waiting VS until %x.[%08x]\r\n", GetTickCount() + ms,
                  static_cast<DWORD>(reinterpret_cast<uintptr_t>(s)));
-  return WaitForSingleObject(s->m_hReadyEvent, ms);
+  // A stop ends the wait: the access point is going.
+  if (m_hStopEvent == INVALID_HANDLE_VALUE) return WaitForSingleObject(s->m_hReadyEvent, ms);
+  const HANDLE both[2] = {s->m_hReadyEvent, m_hStopEvent};
+  return WaitForMultipleObjects(2, both, FALSE, ms);
 }
 
 DWORD CAccessPoint::Advertise() {
@@ -393,6 +427,17 @@ int CAccessPoint::Stop() {
     if (w == WAIT_TIMEOUT) WaitForSingleObject(m_hThread, INFINITE);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
+  }
+  // The advertisers read the access point too (their wait for the session
+  // ends with the stop).
+  std::vector<HANDLE> advertisers;
+  {
+    std::lock_guard<std::mutex> lock(m_advertiseLock);
+    advertisers.swap(m_advertisers);
+  }
+  for (HANDLE t : advertisers) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
   }
   if (m_hStopEvent != INVALID_HANDLE_VALUE) CloseHandle(m_hStopEvent);
   m_hStopEvent = INVALID_HANDLE_VALUE;

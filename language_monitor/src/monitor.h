@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "pjl_parser.h"
 #include "platform/hooks.h"
@@ -116,6 +117,14 @@ struct IniPort {
   // lock): a port has one looping status thread at a time.
   std::atomic<LONG> statusThreads{0};
   bool statusThreadLeaving = false;
+  // Set by ClosePort (under the port-list lock) before it waits for the
+  // status threads: none is started after that, so the wait covers every
+  // thread that can still use the port.
+  bool closing = false;
+  // The handles of the port's status threads (under the port-list lock):
+  // ClosePort waits for each to have returned (the count above drops just
+  // before a thread's last steps) before the port, or the module, may go.
+  std::vector<HANDLE> statusThreadHandles;
 };
 
 // Flag word helpers: bits change with atomic or / and, so threads setting
@@ -259,9 +268,19 @@ extern std::atomic<IniPort*> LastProbedPort;
 // ---------------------------------------------------------------------------
 // Status thread, watchdog, power events.
 
+// False (no thread) also for a port being closed.
 BOOL StartStatusThread(IniPort* port, bool portLockHeld = false);
 // Reached by a status thread once it leaves its loop (tests hold it there).
 inline constexpr char kStatusThreadLeaving[] = "vqpjl-status-thread-leaving";
+// Reached by a status thread after its last use of the port.
+inline constexpr char kStatusThreadLeft[] = "vqpjl-status-thread-left";
+// Reached by ClosePort before it waits for the status threads to return.
+inline constexpr char kPortWaitingForStatusThreads[] = "vqpjl-port-waiting-for-status-threads";
+// Reached by a new status thread before it first uses its port.
+inline constexpr char kStatusThreadStarted[] = "vqpjl-status-thread-started";
+// Reached by ClosePort once the port's status threads have ended, before
+// the port's session lets it go.
+inline constexpr char kPortStatusThreadsEnded[] = "vqpjl-port-status-threads-ended";
 DWORD StatusThreadProc(LPVOID param);
 BOOL ReadStatusPass(IniPort* port);
 LRESULT PowerHookProc(int code, WPARAM wParam, LPARAM lParam);

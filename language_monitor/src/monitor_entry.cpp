@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "error_log.h"
 #include "mail_server.h"
@@ -11,6 +12,7 @@
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "session_bridge.h"
 
 MonitorSettings g_settings;
@@ -151,6 +153,7 @@ void DeleteIniPort(IniPort* port) {
     ReleaseJob(job);  // the list's reference
     job = next;
   }
+  for (HANDLE t : port->statusThreadHandles) CloseHandle(t);
   port->dwSignature = 0;
   delete port;
 }
@@ -310,6 +313,12 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     return FALSE;
   }
   ClearPortFlags(port, PP_ACTIVE);
+  // No status thread starts from now on (a utility session still holding the
+  // port may start a document until it lets the port go below): the wait
+  // below then covers every thread that can use the port.
+  EnterCriticalSection(&g_csPortList);
+  port->closing = true;
+  LeaveCriticalSection(&g_csPortList);
   // A thread that is leaving already (its run flag cleared) still uses the
   // port until it has cleared its wake event: it is waited for as well.
   if (HasPortFlags(port, PP_RUN_THREAD) || port->statusThreads.load() > 0) {
@@ -327,6 +336,18 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     }
     g_bJunction = junction;
   }
+  // Counted out, a thread still takes its last steps: it is waited for until
+  // it has returned (nothing it waits for is held here).
+  std::vector<HANDLE> statusThreads;
+  EnterCriticalSection(&g_csPortList);
+  statusThreads.swap(port->statusThreadHandles);
+  LeaveCriticalSection(&g_csPortList);
+  zv::testpoint::Reach(kPortWaitingForStatusThreads);
+  for (HANDLE t : statusThreads) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+  zv::testpoint::Reach(kPortStatusThreadsEnded);
   SessionClosePrinterOf(port);
   RemovePowerHook();
   try {

@@ -54,6 +54,10 @@ class CAccessPoint {
   static DWORD ThreadProc(LPVOID self);
   static DWORD AdvertiseThreadProc(LPVOID self);
   static DWORD SelfKillerProc(LPVOID self);
+  // Advertises the access point again on a thread of its own (a session
+  // leaving its suspension): Stop ends and waits for every such thread
+  // before the access point may go. False when no thread could be started.
+  bool StartAdvertiser();
 
   std::atomic<DWORD> m_dwLastTick;
   std::atomic<DWORD> m_bDeviceStatusOn{0};
@@ -77,6 +81,8 @@ class CAccessPoint {
   int PassOn(CMailMessage* request);
   CUtilitySession* m_pOwner;  // the session of the chain (for lifetime only)
   uid_t m_clientUid = 0;
+  std::mutex m_advertiseLock;
+  std::vector<HANDLE> m_advertisers;  // threads of StartAdvertiser, waited for by Stop
 };
 
 class CUtilitySession {
@@ -177,6 +183,10 @@ class CUtilitySession {
   // second close returns, so neither may still be using it then.
   std::recursive_mutex m_closeLock;
   std::atomic<DWORD> m_bDestroying{0};
+  // Taken by ResumeCloser and by the destructor to set m_bDestroying: a
+  // closer is resumed (and kept for the destructor to wait for) only while
+  // the destructor has not yet begun, so none is resumed behind its back.
+  std::mutex m_closerLock;
 
  private:
   void StopSession();

@@ -381,8 +381,7 @@ DWORD CUtilitySession::PollingThreadProc(LPVOID self) {
         std::lock_guard<std::recursive_mutex> chain(s->m_chainLock);
         if (CAccessPoint* primary = s->m_pAccessPoint) {
           primary->m_bHoldAdvertise = 0;
-          if (HANDLE t = CreateThread(nullptr, 0, &CAccessPoint::AdvertiseThreadProc, primary, 0, nullptr))
-            CloseHandle(t);
+          primary->StartAdvertiser();
         }
       }
       SetEvent(s->m_hPollingEvents[eventPoll]);

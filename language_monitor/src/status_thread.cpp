@@ -2,6 +2,7 @@
 // the printer reported done, and the power-state tracking.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "error_log.h"
 #include "monitor.h"
@@ -53,8 +54,10 @@ void LeaveThread(IniPort* port, HANDLE ownWake, HANDLE ownReadDone) {
   HANDLE expected = ownWake;
   port->hWakeEvent.compare_exchange_strong(expected, nullptr);
   if (ownWake) CloseHandle(ownWake);
-  // The last use of the port: with no thread left ClosePort may free it.
+  // The last use of the port: with no thread left ClosePort may free it
+  // (once this thread has returned).
   port->statusThreads.fetch_sub(1);
+  zv::testpoint::Reach(kStatusThreadLeft);
 }
 
 void InstallPowerHook() {
@@ -92,6 +95,10 @@ BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
   // One looping thread per port: a thread that has not decided to leave is
   // kept running instead of a second one being started beside it.
   EnterCriticalSection(&g_csPortList);
+  if (port->closing) {
+    LeaveCriticalSection(&g_csPortList);
+    return FALSE;
+  }
   if (port->statusThreads.load() > 0 && !port->statusThreadLeaving) {
     SetPortFlags(port, PP_RUN_THREAD);
     LeaveCriticalSection(&g_csPortList);
@@ -120,7 +127,26 @@ BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
     return FALSE;
   }
   SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
-  CloseHandle(thread);
+  // Kept for ClosePort, which waits for the thread to have returned; the
+  // handles of threads that have are let go here.
+  EnterCriticalSection(&g_csPortList);
+  auto& kept = port->statusThreadHandles;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
+      CloseHandle(*it);
+      it = kept.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  bool bKept = true;
+  try {
+    kept.push_back(thread);
+  } catch (const std::bad_alloc&) {
+    bKept = false;
+  }
+  LeaveCriticalSection(&g_csPortList);
+  if (!bKept) CloseHandle(thread);
   return TRUE;
 }
 
@@ -129,6 +155,7 @@ DWORD StatusThreadProc(LPVOID param) {
   IniPort* port = start->port;
   bool giveBack = start->giveBackLock;
   delete start;
+  zv::testpoint::Reach(kStatusThreadStarted);
 
   HANDLE wake = port->hWakeEvent.load();
   auto decideToLeave = [port] {

@@ -30,7 +30,12 @@ CUtilitySession::CUtilitySession() {
 
 CUtilitySession::~CUtilitySession() {
   // Nothing is freed while a thread or an access point can reach the session.
-  m_bDestroying = 1;
+  // From here on no access point resumes the closer: the destructor resumes
+  // it itself and waits for its end.
+  {
+    std::lock_guard<std::mutex> closer(m_closerLock);
+    m_bDestroying = 1;
+  }
   if (m_hPollingEvents[eventKiller]) SetEvent(m_hPollingEvents[eventKiller]);
   m_dwNextTick = 1;
   // A closer already resumed still reads the session and waits on the
@@ -118,6 +123,10 @@ DWORD CUtilitySession::GetPortReadTimeout(const WCHAR* monitorName) {
 }
 
 void CUtilitySession::ResumeCloser() {
+  // An access point's request may come while the session is being
+  // destroyed: a closer resumed then would be waited for by nobody.
+  std::lock_guard<std::mutex> lock(m_closerLock);
+  if (m_bDestroying.load()) return;
   if (HANDLE closer = m_hCloserThread.exchange(nullptr)) {
     m_dwNextTick = 0;
     ResumeThread(closer);
@@ -741,8 +750,14 @@ DWORD CUtilitySession::EmergencyShutdown(LPVOID primary) {
   auto* ap = static_cast<CAccessPoint*>(primary);
   CUtilitySession* s = ap->Session();
   if (s) {
-    std::lock_guard<std::recursive_mutex> chain(s->m_chainLock);
-    ap->StopChain();
+    // The access points stopped here may all be gone before the chain lock
+    // is let go: the reference keeps the session (and its lock) until then.
+    ++s->m_refs;
+    {
+      std::lock_guard<std::recursive_mutex> chain(s->m_chainLock);
+      ap->StopChain();
+    }
+    --s->m_refs;
   } else {
     ap->StopChain();
   }

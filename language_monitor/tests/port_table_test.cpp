@@ -89,6 +89,70 @@ TEST_F(PortTable, ClosePortWaitsForALeavingStatusThread) {
   handle_ = nullptr;  // closed
 }
 
+// A document started on the port while ClosePort is under way (a utility
+// session still holds the port until ClosePort lets it go) starts no status
+// thread once ClosePort has waited for the port's threads: such a thread
+// would still use the port after it is freed.
+TEST_F(PortTable, NoStatusThreadStartsOnAPortBeingClosed) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_, nullptr);
+  std::atomic<bool> late{false};
+  std::atomic<int> lateStarted{-1};
+  std::promise<void> freed;
+  std::shared_future<void> portFreed = freed.get_future().share();
+  // A thread started late is held before its first use of the port until
+  // the port is gone.
+  zv::testpoint::SetForTests(kStatusThreadStarted, [&late, portFreed] {
+    if (late.load()) portFreed.wait();
+  });
+  zv::testpoint::SetForTests(kPortStatusThreadsEnded, [&, port = ini_] {
+    late = true;
+    lateStarted = StartStatusThread(port, true) ? 1 : 0;
+  });
+  const size_t threads = zv::threads::RunningCount();
+  EXPECT_TRUE(PJLMonClosePort(handle_));
+  handle_ = nullptr;
+  freed.set_value();
+  zv::testpoint::SetForTests(kPortStatusThreadsEnded, nullptr);
+  EXPECT_EQ(lateStarted.load(), 0) << "a status thread was started on the port being closed";
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  zv::testpoint::SetForTests(kStatusThreadStarted, nullptr);
+}
+
+// ClosePort returns only once the port's status threads have returned, not
+// merely counted themselves out: code of the monitor still runs on such a
+// thread, and the module may be unloaded as soon as the port is closed.
+TEST_F(PortTable, ClosePortReturnsOnlyOnceItsStatusThreadsHaveReturned) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
+  HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(closed, nullptr);
+  ASSERT_NE(waiting, nullptr);
+  std::atomic<bool> once{false};
+  std::atomic<bool> closedFirst{false};
+  // The thread, counted out, is held before it returns until ClosePort
+  // either waits for it or has returned.
+  zv::testpoint::SetForTests(kStatusThreadLeft, [&] {
+    if (once.exchange(true)) return;
+    const HANDLE either[2] = {closed, waiting};
+    closedFirst = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+  });
+  zv::testpoint::SetForTests(kPortWaitingForStatusThreads, [waiting] { SetEvent(waiting); });
+  std::thread closer([&] {
+    PJLMonClosePort(handle_);
+    SetEvent(closed);
+  });
+  closer.join();
+  handle_ = nullptr;
+  zv::testpoint::SetForTests(kPortWaitingForStatusThreads, nullptr);
+  EXPECT_TRUE(once.load()) << "the status thread left";
+  EXPECT_FALSE(closedFirst.load()) << "ClosePort returned before its status thread";
+  zv::testpoint::SetForTests(kStatusThreadLeft, nullptr);
+  CloseHandle(closed);
+  CloseHandle(waiting);
+}
+
 TEST_F(PortTable, OpenTwiceAndBadMonitors) {
   Open(u"IP_127.0.0.1");
   HANDLE second = nullptr;

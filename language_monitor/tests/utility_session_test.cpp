@@ -312,4 +312,80 @@ TEST_F(UtilitySession, ANewStatusInTheMonitorKeyReachesTheClient) {
   ASSERT_TRUE(Client::Post(ap, CloseRecord()));
 }
 
+// An access point's keep-alive time-out that comes while its session is
+// being destroyed (the session's own threads waited for, its access points
+// not yet gone) may not resume the closer behind the destructor's back: the
+// session would go with that closer still to run on it. The destructor
+// resumes the closer itself and waits for its end.
+HANDLE g_hListenerDone = nullptr;
+HANDLE g_hSessionGone = nullptr;
+std::atomic<bool> g_closerResumedByListener{false};
+
+TEST(UtilitySessionLifetime, ACloserIsNeverResumedBehindTheDestructor) {
+  g_hListenerDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_hSessionGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(g_hListenerDone, nullptr);
+  ASSERT_NE(g_hSessionGone, nullptr);
+  const size_t threads = zv::threads::RunningCount();
+  auto* session = new CUtilitySession();
+  // The closer, once resumed, waits until the listener below is done; one
+  // the listener resumed is then held until the session has gone.
+  session->m_hCloserThread = CreateThread(
+      nullptr, 0,
+      [](LPVOID s) -> DWORD {
+        WaitForSingleObject(g_hListenerDone, INFINITE);
+        if (g_closerResumedByListener.load()) WaitForSingleObject(g_hSessionGone, INFINITE);
+        return CUtilitySession::CloserThreadProc(s);
+      },
+      session, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(session->m_hCloserThread.load(), nullptr);
+  // The registry thread, which the destructor waits for after the closers
+  // it knows of: the access point's listener asks meanwhile, as its
+  // keep-alive deadline has passed.
+  session->m_hRegistryThread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* s = static_cast<CUtilitySession*>(p);
+        while (!s->m_bDestroying.load()) std::this_thread::yield();
+        CMailMessage idle;
+        idle.Build(typeIdle, nullptr, nullptr);
+        s->m_dwNextTick = 1;
+        s->m_bNextTickPassed = 0;
+        s->HandleRequest(&idle);
+        g_closerResumedByListener = s->m_hCloserThread.load() == nullptr;
+        SetEvent(g_hListenerDone);
+        return 0;
+      },
+      session, 0, nullptr);
+  ASSERT_NE(session->m_hRegistryThread, nullptr);
+  delete session;
+  SetEvent(g_hSessionGone);
+  EXPECT_FALSE(g_closerResumedByListener.load()) << "the closer was resumed while the session was being destroyed";
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  CloseHandle(g_hListenerDone);
+  CloseHandle(g_hSessionGone);
+}
+
+// An access point stopped while a thread of its own advertises it again
+// (its session leaving a suspension) and waits for the session to come up:
+// the stop ends that wait, and the access point goes only once the thread
+// has ended, which touches nothing of it afterwards.
+TEST(UtilitySessionLifetime, AnAccessPointGoesOnlyAfterItsAdvertiser) {
+  auto* session = new CUtilitySession();
+  session->m_hReadyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(session->m_hReadyEvent, nullptr);
+  auto* ap = new CAccessPoint(session);
+  ap->m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(ap->m_hStopEvent, nullptr);
+  const size_t threads = zv::threads::RunningCount();
+  ASSERT_TRUE(ap->StartAdvertiser());
+  // As its self-killer does.
+  ap->Stop();
+  delete ap;
+  // The session comes up only now.
+  SetEvent(session->m_hReadyEvent);
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  delete session;
+}
+
 }  // namespace

@@ -379,6 +379,31 @@ TEST_F(WmPaint, EachWindowDcStartsAsTheSurfaceShowsWhateverDcsCameBefore) {
   DeleteObject(blue);
 }
 
+// A DC held while another draws (another thread's paint, as a window's own
+// thread paints while its owner holds a DC of it) gives back only what was
+// drawn on it: the other's pixels stay.
+TEST_F(WmPaint, ADcGivenBackPutsOnlyItsOwnDrawingOnTheSurface) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  Paint();
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HDC held = GetDC(top);
+  ASSERT_NE(held, nullptr);
+  const RECT left{0, 0, 50, 100}, corner{60, 60, 70, 70};
+  FillRect(held, &corner, green);
+  HDC other = GetDC(top);
+  ASSERT_NE(other, nullptr);
+  FillRect(other, &left, blue);
+  EXPECT_EQ(ReleaseDC(top, other), 1);
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue);
+  EXPECT_EQ(ReleaseDC(top, held), 1);
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "the held DC put its old pixels back";
+  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 80, 20), kRed);
+  DeleteObject(blue);
+  DeleteObject(green);
+}
+
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
   HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
   HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30}, RGB(0, 255, 0));

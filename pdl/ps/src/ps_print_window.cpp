@@ -3,6 +3,9 @@
 #include "pdl/ps/print_window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "framework/debug.h"
@@ -25,32 +28,80 @@ namespace {
 constexpr DWORD kStartWaitMs = 10000;
 constexpr DWORD kCloseWaitMs = 5000;
 
-// The window being made, which its first message binds to the window.
-CPrintWindow* g_pCurrent = nullptr;
+}  // namespace
+
+struct CPrintWindow::Share {
+  char16_t szClassName[64] = {};
+  HANDLE hPageEvent = nullptr;
+  HANDLE hReady = nullptr;  // set by the window thread once it runs (or ended)
+  std::atomic<HWND> hWnd{nullptr};
+  HDC hMemDC = nullptr;
+  HBITMAP hBitmap = nullptr;
+  HGDIOBJ hPrevBitmap = nullptr;
+  SIZE size{0, 0};
+  std::atomic<int> bRunning{0};
+  std::atomic<int> bPausing{1};
+  std::atomic<bool> bClassRegistered{false};
+  // Set by Close; the window thread reads it when it publishes its window,
+  // under the same lock, so a close before the window exists still ends it.
+  std::mutex closeLock;
+  bool bClosing = false;
+
+  Share() = default;
+  Share(const Share&) = delete;
+  Share& operator=(const Share&) = delete;
+  // The last holder frees the image and the events and unregisters the
+  // class: by then the window thread (and its window) has ended.
+  ~Share() {
+    if (hPageEvent) CloseHandle(hPageEvent);
+    if (hReady) CloseHandle(hReady);
+    if (hMemDC) {
+      if (hPrevBitmap) SelectObject(hMemDC, hPrevBitmap);
+      DeleteDC(hMemDC);
+    }
+    if (hBitmap) DeleteObject(hBitmap);
+    if (bClassRegistered.load()) UnregisterClassW(szClassName, nullptr);
+  }
+
+  RECT ImageRect() const { return {kFrame, kFrame, size.cx + kFrame, size.cy + kFrame}; }
+  void PaintWhite() {
+    if (hMemDC) PatBlt(hMemDC, 0, 0, size.cx, size.cy, WHITENESS);
+  }
+  void SetTitle(const char* pszTitle) {
+    if (HWND h = hWnd.load()) SetWindowTextA(h, pszTitle);
+  }
+  void RunWindowThread();
+  LRESULT OnEraseBackground(HWND h, HDC hDC);
+  void OnPaint(HWND h);
+};
+
+namespace {
+
+// The state of the window this thread is making, which its first message
+// binds to the window.
+thread_local CPrintWindow::Share* t_pMaking = nullptr;
 
 }  // namespace
 
-CPrintWindow::CPrintWindow(LPCWSTR pszClassName) {
+CPrintWindow::CPrintWindow(LPCWSTR pszClassName) : m_share(std::make_shared<Share>()) {
+  Share& s = *m_share;
   const char16_t* name = pszClassName && pszClassName[0] ? pszClassName : kDefaultClassName;
-  for (size_t i = 0; name[i] && i + 1 < std::size(m_szClassName); ++i) m_szClassName[i] = name[i];
-  m_hPageEvent = CreateEventW(nullptr, FALSE, FALSE, kPageEventName);
-  m_hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!m_hPageEvent) DebugPrint("CPrintWindow: the page event could not be made (%u)\n", GetLastError());
-  g_pCurrent = this;
+  for (size_t i = 0; name[i] && i + 1 < std::size(s.szClassName); ++i) s.szClassName[i] = name[i];
+  s.hPageEvent = CreateEventW(nullptr, FALSE, FALSE, kPageEventName);
+  s.hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!s.hPageEvent) DebugPrint("CPrintWindow: the page event could not be made (%u)\n", GetLastError());
 }
 
-CPrintWindow::~CPrintWindow() {
-  Close();
-  if (m_hPageEvent) CloseHandle(m_hPageEvent);
-  if (m_hReady) CloseHandle(m_hReady);
-  if (m_hMemDC) {
-    if (m_hPrevBitmap) SelectObject(m_hMemDC, m_hPrevBitmap);
-    DeleteDC(m_hMemDC);
-  }
-  if (m_hBitmap) DeleteObject(m_hBitmap);
-  if (m_bClassRegistered) UnregisterClassW(m_szClassName, nullptr);
-  if (g_pCurrent == this) g_pCurrent = nullptr;
-}
+// The share goes with its last holder: this object, or a window thread
+// that outlived its close.
+CPrintWindow::~CPrintWindow() { Close(); }
+
+HWND CPrintWindow::GetWindow() const { return m_share->hWnd.load(); }
+HDC CPrintWindow::GetImageDC() const { return m_share->hMemDC; }
+SIZE CPrintWindow::GetImageSize() const { return m_share->size; }
+RECT CPrintWindow::GetImageRect() const { return m_share->ImageRect(); }
+bool CPrintWindow::IsRunning() const { return m_share->bRunning.load() != 0; }
+bool CPrintWindow::IsPausing() const { return m_share->bPausing.load() != 0; }
 
 double CPrintWindow::FitFactor(INT nWidth, INT nHeight, INT nScreenWidth, INT nScreenHeight) {
   double f = 1.0;
@@ -62,187 +113,212 @@ double CPrintWindow::FitFactor(INT nWidth, INT nHeight, INT nScreenWidth, INT nS
 }
 
 bool CPrintWindow::Start(INT nWidth, INT nHeight) {
-  if (nWidth <= 0 || nHeight <= 0 || !m_hPageEvent || m_hThread) return false;
+  Share& s = *m_share;
+  // A window thread that outlived an earlier close still holds the share.
+  if (nWidth <= 0 || nHeight <= 0 || !s.hPageEvent || m_hThread || m_share.use_count() > 1) return false;
   const double f = FitFactor(nWidth, nHeight, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
-  m_size.cx = std::max<LONG>(1, static_cast<LONG>(nWidth * f));
-  m_size.cy = std::max<LONG>(1, static_cast<LONG>(nHeight * f));
-  g_pCurrent = this;
-  ResetEvent(m_hPageEvent);
-  if (m_hReady) ResetEvent(m_hReady);
+  s.size.cx = std::max<LONG>(1, static_cast<LONG>(nWidth * f));
+  s.size.cy = std::max<LONG>(1, static_cast<LONG>(nHeight * f));
+  {
+    std::lock_guard<std::mutex> lock(s.closeLock);
+    s.bClosing = false;
+  }
+  ResetEvent(s.hPageEvent);
+  if (s.hReady) ResetEvent(s.hReady);
   DWORD id = 0;
-  m_hThread = CreateThread(nullptr, 0, &CPrintWindow::ThreadProc, this, 0, &id);
-  if (!m_hThread) return false;
+  auto* share = new std::shared_ptr<Share>(m_share);
+  m_hThread = CreateThread(nullptr, 0, &CPrintWindow::ThreadProc, share, 0, &id);
+  if (!m_hThread) {
+    delete share;
+    return false;
+  }
   // The thread is ready once its window is shown (or could not be made):
   // the page event's signals of its start are all given by then, so none of
   // them can release the first page's wait.
-  if (!m_hReady || WaitForSingleObject(m_hReady, kStartWaitMs) != WAIT_OBJECT_0) return false;
-  HWND hWnd = m_hWnd.load();
+  if (!s.hReady || WaitForSingleObject(s.hReady, kStartWaitMs) != WAIT_OBJECT_0) return false;
+  HWND hWnd = s.hWnd.load();
 
   HDC hWindowDC = GetDC(hWnd);
-  m_hMemDC = CreateCompatibleDC(hWindowDC);
-  if (m_hMemDC) m_hBitmap = CreateCompatibleBitmap(hWindowDC, m_size.cx, m_size.cy);
+  s.hMemDC = CreateCompatibleDC(hWindowDC);
+  if (s.hMemDC) s.hBitmap = CreateCompatibleBitmap(hWindowDC, s.size.cx, s.size.cy);
   if (hWindowDC) ReleaseDC(hWnd, hWindowDC);
-  if (!m_hMemDC || !m_hBitmap) {
+  if (!s.hMemDC || !s.hBitmap) {
     DebugPrint("CPrintWindow::Start(): the page image could not be made\n");
     return false;
   }
-  m_hPrevBitmap = SelectObject(m_hMemDC, m_hBitmap);
-  PaintWhite();
-  m_bRunning = 1;
+  s.hPrevBitmap = SelectObject(s.hMemDC, s.hBitmap);
+  s.PaintWhite();
+  s.bRunning = 1;
   return true;
 }
 
 DWORD CPrintWindow::ThreadProc(LPVOID pParam) {
-  static_cast<CPrintWindow*>(pParam)->RunWindowThread();
+  const std::unique_ptr<std::shared_ptr<Share>> share(static_cast<std::shared_ptr<Share>*>(pParam));
+  const std::shared_ptr<Share> self = *share;
+  self->RunWindowThread();
   return 0;
 }
 
-void CPrintWindow::RunWindowThread() {
+void CPrintWindow::Share::RunWindowThread() {
   // 1.
   HANDLE hEvent = OpenEventW(EVENT_ALL_ACCESS, TRUE, kPageEventName);
   auto signal = [&] {
     if (hEvent) SetEvent(hEvent);
   };
   // 2.
-  const INT cx = m_size.cx + 2 * kFrame + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-  const INT cy = m_size.cy + 2 * kFrame + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+  const INT cx = size.cx + 2 * kFrame + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+  const INT cy = size.cy + 2 * kFrame + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
   // 3.
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(nullptr, m_szClassName, &wc)) {
+  if (!GetClassInfoExW(nullptr, szClassName, &wc)) {
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_CLASSDC;
     wc.lpfnWndProc = &CPrintWindow::Dispatch;  // what the export runs
     wc.cbWndExtra = sizeof(void*);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = m_szClassName;
-    if (RegisterClassExW(&wc)) m_bClassRegistered = true;
+    wc.lpszClassName = szClassName;
+    if (RegisterClassExW(&wc)) bClassRegistered = true;
   }
-  HWND hWnd = CreateWindowExW(0, m_szClassName, u"ScreenPrint", WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                              20, 20, cx, cy, nullptr, nullptr, nullptr, nullptr);
-  if (!hWnd) {
+  t_pMaking = this;
+  HWND h = CreateWindowExW(0, szClassName, u"ScreenPrint", WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 20,
+                           20, cx, cy, nullptr, nullptr, nullptr, nullptr);
+  t_pMaking = nullptr;
+  if (!h) {
     char szText[512] = {};
     if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, szText,
                         sizeof(szText), nullptr))
       szText[0] = '\0';
     MessageBoxA(nullptr, szText, "Error", MB_OK);
   }
-  m_hWnd = hWnd;
+  bool bClosing;
+  {
+    std::lock_guard<std::mutex> lock(closeLock);
+    hWnd = h;
+    bClosing = this->bClosing;
+  }
   // 4.
   signal();
-  if (!hWnd) {
+  if (!h || bClosing) {
+    // Closed before its window was up: the window goes at once.
+    hWnd = nullptr;
+    if (h) DestroyWindow(h);
     signal();
-    SetEvent(m_hReady);
+    SetEvent(hReady);
     if (hEvent) CloseHandle(hEvent);
     return;
   }
   // 5.
-  ShowWindow(hWnd, SW_SHOWNORMAL);
-  SetForegroundWindow(hWnd);
+  ShowWindow(h, SW_SHOWNORMAL);
+  SetForegroundWindow(h);
   signal();
-  m_bRunning = 1;
-  SetEvent(m_hReady);
+  bRunning = 1;
+  SetEvent(hReady);
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  m_bRunning = 0;
+  bRunning = 0;
   // The window goes with the thread that owns it (it would stay on the
   // screen, answering nothing).
-  m_hWnd = nullptr;
-  if (IsWindow(hWnd)) DestroyWindow(hWnd);
+  hWnd = nullptr;
+  if (IsWindow(h)) DestroyWindow(h);
   signal();
   if (hEvent) CloseHandle(hEvent);
 }
 
-void CPrintWindow::SetTitle(const char* pszTitle) {
-  if (HWND hWnd = m_hWnd.load()) SetWindowTextA(hWnd, pszTitle);
-}
-
 void CPrintWindow::WaitForPage(INT nPage) {
-  if (!m_hWnd.load()) return;
+  Share& s = *m_share;
+  if (!s.hWnd.load()) return;
   const std::string title =
       "ScreenPrint - Page #" + std::to_string(nPage) + " (Left-Click when done, Right-Click for no pausing)";
-  SetTitle(title.c_str());
-  if (m_hPageEvent) {
-    ResetEvent(m_hPageEvent);
+  s.SetTitle(title.c_str());
+  if (s.hPageEvent) {
+    ResetEvent(s.hPageEvent);
     // Nobody can click a window no one sees: without a presenter the page
     // goes on at once.
-    if (m_bRunning.load() && m_bPausing.load() && zv::ui::X11PresenterRunning())
-      WaitForSingleObject(m_hPageEvent, INFINITE);
+    if (s.bRunning.load() && s.bPausing.load() && zv::ui::X11PresenterRunning())
+      WaitForSingleObject(s.hPageEvent, INFINITE);
   }
-  SetTitle("ScreenPrint - Processing - Please wait...");
+  s.SetTitle("ScreenPrint - Processing - Please wait...");
 }
 
 void CPrintWindow::ShowProcessing(INT nPage) {
-  SetTitle(("ScreenPrint - Page #" + std::to_string(nPage) + " (Processing...)").c_str());
+  m_share->SetTitle(("ScreenPrint - Page #" + std::to_string(nPage) + " (Processing...)").c_str());
 }
 
 void CPrintWindow::ShowPrinting(INT nPage) {
-  SetTitle(("ScreenPrint - Page #" + std::to_string(nPage) + " (Printing...)").c_str());
+  m_share->SetTitle(("ScreenPrint - Page #" + std::to_string(nPage) + " (Printing...)").c_str());
 }
 
 void CPrintWindow::InvalidateImage(const RECT* pRect) {
-  HWND hWnd = m_hWnd.load();
+  HWND hWnd = m_share->hWnd.load();
   if (!hWnd) return;
-  RECT rc = pRect ? *pRect : RECT{0, 0, m_size.cx, m_size.cy};
+  RECT rc = pRect ? *pRect : RECT{0, 0, m_share->size.cx, m_share->size.cy};
   OffsetRect(&rc, kFrame, kFrame);
   InvalidateRect(hWnd, &rc, FALSE);
 }
 
-void CPrintWindow::PaintWhite() {
-  if (m_hMemDC) PatBlt(m_hMemDC, 0, 0, m_size.cx, m_size.cy, WHITENESS);
-}
-
 void CPrintWindow::ClearImage() {
-  HWND hWnd = m_hWnd.load();
-  if (!hWnd || !m_hBitmap || !m_hMemDC) return;
-  PaintWhite();
+  Share& s = *m_share;
+  HWND hWnd = s.hWnd.load();
+  if (!hWnd || !s.hBitmap || !s.hMemDC) return;
+  s.PaintWhite();
   InvalidateRect(hWnd, nullptr, FALSE);
 }
 
 void CPrintWindow::Close() {
-  HWND hWnd = m_hWnd.load();
+  Share& s = *m_share;
+  HWND hWnd;
+  {
+    // A window thread that has not published its window yet sees the close
+    // when it does, and ends without a window loop.
+    std::lock_guard<std::mutex> lock(s.closeLock);
+    s.bClosing = true;
+    hWnd = s.hWnd.load();
+  }
   if (hWnd) PostMessageW(hWnd, WM_DESTROY, 0, 0);
   if (m_hThread) {
-    if (m_bRunning.load() || hWnd) WaitForSingleObject(m_hThread, kCloseWaitMs);
+    // A thread still running after the wait ends on its own share.
+    WaitForSingleObject(m_hThread, kCloseWaitMs);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
   }
 }
 
-LRESULT CPrintWindow::OnEraseBackground(HWND hWnd, HDC hDC) {
+LRESULT CPrintWindow::Share::OnEraseBackground(HWND h, HDC hDC) {
   RECT client{};
-  GetClientRect(hWnd, &client);
-  const RECT image = GetImageRect();
+  GetClientRect(h, &client);
+  const RECT image = ImageRect();
   const RECT strips[] = {{0, 0, kFrame, client.bottom},
                          {image.right, 0, image.right + kFrame, client.bottom},
-                         {kFrame, 0, kFrame + m_size.cx, kFrame},
-                         {kFrame, image.bottom, kFrame + m_size.cx, image.bottom + kFrame}};
+                         {kFrame, 0, kFrame + size.cx, kFrame},
+                         {kFrame, image.bottom, kFrame + size.cx, image.bottom + kFrame}};
   for (const RECT& r : strips) FillRect(hDC, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   return 1;
 }
 
-void CPrintWindow::OnPaint(HWND hWnd) {
+void CPrintWindow::Share::OnPaint(HWND h) {
   PAINTSTRUCT ps{};
-  HDC hDC = BeginPaint(hWnd, &ps);
-  if (hDC && m_hMemDC) {
-    const RECT image = GetImageRect();
+  HDC hDC = BeginPaint(h, &ps);
+  if (hDC && hMemDC) {
+    const RECT image = ImageRect();
     const RECT r{std::max(ps.rcPaint.left, image.left), std::max(ps.rcPaint.top, image.top),
                  std::min(ps.rcPaint.right, image.right), std::min(ps.rcPaint.bottom, image.bottom)};
     if (r.left < r.right && r.top < r.bottom)
-      BitBlt(hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, m_hMemDC, r.left - kFrame, r.top - kFrame,
+      BitBlt(hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, hMemDC, r.left - kFrame, r.top - kFrame,
              SRCCOPY);
   }
-  EndPaint(hWnd, &ps);
+  EndPaint(h, &ps);
 }
 
 LRESULT CPrintWindow::Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<CPrintWindow*>(GetWindowLongPtrW(hWnd, 0));
-  if (!self && g_pCurrent) {
-    self = g_pCurrent;
+  // The window's thread holds the state for as long as the window lives.
+  auto* self = reinterpret_cast<Share*>(GetWindowLongPtrW(hWnd, 0));
+  if (!self && t_pMaking) {
+    self = t_pMaking;
     SetWindowLongPtrW(hWnd, 0, reinterpret_cast<LONG_PTR>(self));
   }
   if (self) {
@@ -251,11 +327,11 @@ LRESULT CPrintWindow::Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
         PostQuitMessage(0);
         return 0;
       case WM_LBUTTONDOWN:
-        if (self->m_hPageEvent) SetEvent(self->m_hPageEvent);
+        if (self->hPageEvent) SetEvent(self->hPageEvent);
         break;
       case WM_RBUTTONDOWN:
-        self->m_bPausing = 0;
-        if (self->m_hPageEvent) SetEvent(self->m_hPageEvent);
+        self->bPausing = 0;
+        if (self->hPageEvent) SetEvent(self->hPageEvent);
         break;
       case WM_ERASEBKGND:
         return self->OnEraseBackground(hWnd, reinterpret_cast<HDC>(wParam));

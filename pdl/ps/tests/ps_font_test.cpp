@@ -162,11 +162,16 @@ struct Raster {
 };
 
 Raster Render(const std::string& ps, std::string* pOutput, const std::string& name) {
-  // Kept beside the test program for review.
-  const std::filesystem::path out = std::filesystem::current_path() / "ps_font_pages" / (name + ".pgm");
-  std::filesystem::create_directories(out.parent_path());
-  std::ofstream(out.parent_path() / (name + ".ps"), std::ios::binary) << ps;
+  // Kept beside the test program for review. The page is made in this
+  // process's own folder and read from there: copies of the program run
+  // side by side write the review files of the same names.
+  const std::filesystem::path review = std::filesystem::current_path() / "ps_font_pages";
+  std::filesystem::create_directories(review);
+  std::ofstream(review / (name + ".ps"), std::ios::binary) << ps;
+  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / (name + ".pgm");
   const pstesting::GsResult r = pstesting::RunGhostscript(ps, "-sDEVICE=pgmraw -r300 -sOutputFile=" + out.string());
+  std::error_code ec;
+  std::filesystem::copy_file(out, review / (name + ".pgm"), std::filesystem::copy_options::overwrite_existing, ec);
   *pOutput = r.output + (r.status ? "\nstatus " + std::to_string(r.status) : "");
   Raster img;
   std::ifstream in(out, std::ios::binary);

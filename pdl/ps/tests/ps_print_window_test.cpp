@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cxxabi.h>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
@@ -149,8 +151,12 @@ TEST_F(PsPrintWindowTest, TheImageInItsFrame) {
   const RECT mark{10, 10, 60, 40};
   FillRect(pw.GetImageDC(), &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   pw.InvalidateImage(nullptr);
-  // The paints, on the window's thread.
+  // The paints, on the window's thread. UpdateWindow paints what is still
+  // invalid, but the thread may have taken the update itself for a paint
+  // still under way, which UpdateWindow does not wait for: a message sent to
+  // the thread returns only once that paint is done.
   UpdateWindow(hWnd);
+  SendMessageW(hWnd, WM_NULL, 0, 0);
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(zv::ui::SnapshotPixels(hWnd, false, &pixels, &w, &h));
@@ -172,6 +178,47 @@ TEST_F(PsPrintWindowTest, TheImageInItsFrame) {
   EXPECT_EQ(px(30 + 20, 30 + 20), 0u) << "the owner's mark";
   pw.ClearImage();
   EXPECT_EQ(GetPixel(pw.GetImageDC(), 20, 20) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The owner gone while its window thread is still making the window (so
+// its start and its close give up waiting, as they do at once under the
+// manual clock): the thread ends on its own share of the state, without a
+// window loop, touching nothing of the owner.
+HANDLE g_hOwnerGone = nullptr;
+HANDLE g_hHeldWindowGone = nullptr;
+
+LRESULT HoldingProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) WaitForSingleObject(g_hOwnerGone, INFINITE);
+  if (uMsg == WM_NCDESTROY) SetEvent(g_hHeldWindowGone);
+  return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+TEST_F(PsPrintWindowTest, AnOwnerGoneBeforeItsWindowThreadEndsIsNotTouched) {
+  zv::clock::ScopedManualClock manual;
+  g_hOwnerGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_hHeldWindowGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(g_hOwnerGone, nullptr);
+  ASSERT_NE(g_hHeldWindowGone, nullptr);
+  // A class the thread finds registered: its procedure holds the window's
+  // creation until the owner is gone.
+  constexpr char16_t kHeldClass[] = u"HeldScreenPrint";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = HoldingProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = kHeldClass;
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  const size_t threads = zv::threads::RunningCount();
+  auto pw = std::make_unique<CPrintWindow>(kHeldClass);
+  EXPECT_FALSE(pw->Start(600, 800)) << "the window thread cannot answer while its window is held";
+  pw.reset();
+  SetEvent(g_hOwnerGone);
+  // The window made after the close goes at once, with its thread.
+  EXPECT_EQ(WaitForSingleObject(g_hHeldWindowGone, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
+  EXPECT_TRUE(UnregisterClassW(kHeldClass, nullptr));
+  CloseHandle(g_hOwnerGone);
+  CloseHandle(g_hHeldWindowGone);
 }
 
 // The module exports the window procedure under the user-interface feature

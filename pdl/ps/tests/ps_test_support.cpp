@@ -137,7 +137,11 @@ Raster ReadPnm(const std::filesystem::path& file) {
 
 Raster RenderPage(const std::string& program, const std::filesystem::path& folder, const std::string& name,
                   const std::string& args, bool bColor, int nDpi, std::string* pErrors) {
-  const std::filesystem::path raw = folder / (name + (bColor ? ".ppm" : ".pgm"));
+  // The page read back is made in this process's own folder: copies of the
+  // program run side by side share the review folder.
+  const std::filesystem::path raw =
+      zv::fs::Root() / "gs" / (name + "_" + std::to_string(::getpid()) + (bColor ? ".ppm" : ".pgm"));
+  std::filesystem::create_directories(raw.parent_path());
   const std::filesystem::path png = folder / (name + ".png");
   std::ofstream(folder / (name + ".ps"), std::ios::binary) << program;
   const std::string common = args + " -r" + std::to_string(nDpi) + " -dTextAlphaBits=1 -dGraphicsAlphaBits=1";

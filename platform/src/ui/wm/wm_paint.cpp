@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -113,6 +114,11 @@ struct WindowDc {
   RECT area{};                 // in surface coordinates
   std::vector<RECT> visible;   // in surface coordinates
   bool turned = false;         // a right-to-left client area: pixels held left for right
+  // The DC's pixels as the surface showed them when the DC was made (or as
+  // it last put them there): only pixels drawn on the DC since reach the
+  // surface, so a DC held while another (of this thread or another) draws
+  // never puts its old pixels back over the other's.
+  std::shared_ptr<std::vector<uint32_t>> base;
 };
 
 std::unordered_map<HDC, WindowDc>& Dcs() {
@@ -277,6 +283,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                 static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
     std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
   }
+  d.base = std::make_shared<std::vector<uint32_t>>(d.bits, d.bits + static_cast<size_t>(width) * height);
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -302,19 +309,18 @@ void ShowDcLocked(const WindowDc& d) {
     for (const RECT& r : d.visible) {
       const LONG right = std::min<LONG>(r.right, surface->width);
       const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
-      if (d.turned) {
-        // The DC's row is held right to left: the surface's columns r.left
-        // to right - 1 come from its columns width - 1 - (right - 1 - area
-        // left) up to width - 1 - (r.left - area left), reversed.
-        for (LONG y = r.top; y < bottom; ++y)
-          CopyReversed(surface->bits + static_cast<size_t>(y) * surface->width + r.left,
-                       d.bits + static_cast<size_t>(y - d.area.top) * width + (width - right + d.area.left),
-                       static_cast<size_t>(right - r.left));
-      } else {
-        for (LONG y = r.top; y < bottom; ++y)
-          std::memcpy(surface->bits + static_cast<size_t>(y) * surface->width + r.left,
-                      d.bits + static_cast<size_t>(y - d.area.top) * width + (r.left - d.area.left),
-                      static_cast<size_t>(right - r.left) * sizeof(uint32_t));
+      // Only the pixels drawn on the DC (those that differ from what it
+      // started from) are put on the surface.
+      const uint32_t* base = d.base ? d.base->data() : nullptr;
+      for (LONG y = r.top; y < bottom; ++y) {
+        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width;
+        const size_t row = static_cast<size_t>(y - d.area.top) * width;
+        for (LONG x = r.left; x < right; ++x) {
+          // The DC's row is held right to left in a turned DC: the surface's
+          // column x comes from its column width - 1 - (x - area left).
+          const size_t i = row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
+          if (!base || d.bits[i] != base[i]) dst[x] = d.bits[i];
+        }
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
                           MaxOf(damage.bottom, r.bottom)}
@@ -505,6 +511,9 @@ bool ShowWindowDc(HDC dc) {
   if (it == Dcs().end()) return false;
   const WindowDc& d = it->second;
   ShowDcLocked(d);
+  // What it showed is the DC's starting point from now on.
+  const int shownWidth = std::max<LONG>(d.area.right - d.area.left, 1);
+  if (d.base) d.base->assign(d.bits, d.bits + static_cast<size_t>(shownWidth) * std::max<LONG>(d.area.bottom - d.area.top, 1));
   // The window's other open DCs (a paint DC around the call among them)
   // hold what the surface showed when they were made; they take the pixels
   // just shown, so that their release does not put the old ones back.
@@ -518,10 +527,13 @@ bool ShowWindowDc(HDC dc) {
       const RECT area = Intersect(r, o.area);
       const LONG right = std::min<LONG>(area.right, surface->width);
       if (area.left >= right) continue;
-      for (LONG y = area.top; y < area.bottom && y < surface->height; ++y)
-        std::memcpy(o.bits + static_cast<size_t>(y - o.area.top) * width + (area.left - o.area.left),
-                    surface->bits + static_cast<size_t>(y) * surface->width + area.left,
-                    static_cast<size_t>(right - area.left) * sizeof(uint32_t));
+      for (LONG y = area.top; y < area.bottom && y < surface->height; ++y) {
+        const size_t at = static_cast<size_t>(y - o.area.top) * width + (area.left - o.area.left);
+        const uint32_t* from = surface->bits + static_cast<size_t>(y) * surface->width + area.left;
+        const size_t n = static_cast<size_t>(right - area.left);
+        std::memcpy(o.bits + at, from, n * sizeof(uint32_t));
+        if (o.base) std::memcpy(o.base->data() + at, from, n * sizeof(uint32_t));
+      }
     }
   }
   return true;

@@ -12,7 +12,7 @@
 // does not wait, so it never blocks a job nobody can release.
 #pragma once
 
-#include <atomic>
+#include <memory>
 
 #include "platform/types.h"
 #include "platform/wingdi.h"
@@ -50,45 +50,38 @@ class CPrintWindow {
   void InvalidateImage(const RECT* pRect);
   // Paints the image white and repaints the window.
   void ClearImage();
-  // Ends the window and its thread (waits up to 5 seconds for the thread).
+  // Ends the window and its thread (waits up to 5 seconds for the thread). A
+  // thread still running then (or not yet running) ends on its own, without
+  // a window loop, and touches nothing of this object.
   void Close();
 
   // The fit factor for a page on a full-screen area: 1, times 0.96 while the
   // page is wider than the area less 80 or taller than it less 120.
   static double FitFactor(INT nWidth, INT nHeight, INT nScreenWidth, INT nScreenHeight);
 
-  HWND GetWindow() const { return m_hWnd.load(); }
-  HDC GetImageDC() const { return m_hMemDC; }
-  SIZE GetImageSize() const { return m_size; }
-  RECT GetImageRect() const { return {kFrame, kFrame, m_size.cx + kFrame, m_size.cy + kFrame}; }
-  bool IsRunning() const { return m_bRunning.load() != 0; }
-  bool IsPausing() const { return m_bPausing.load() != 0; }
+  HWND GetWindow() const;
+  HDC GetImageDC() const;
+  SIZE GetImageSize() const;
+  RECT GetImageRect() const;
+  bool IsRunning() const;
+  bool IsPausing() const;
 
   // The window procedure, the module's export (defined with the exports).
   static LRESULT WndProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // What WndProcedure runs, and the procedure the class is registered with:
-  // the window object from the window's extra bytes (the window being made
-  // takes the current window first), then the handlers.
+  // the window's state from the window's extra bytes (the window being made
+  // on its thread takes its thread's state first), then the handlers.
   static LRESULT Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  // What the window thread and its window share with the owner: the class
+  // name, the events, the window, the page image and the flags. The thread
+  // holds its own share, so an owner gone before the thread has ended (its
+  // close gave up waiting) is never touched by it.
+  struct Share;
 
  private:
   static DWORD ThreadProc(LPVOID pParam);
-  void RunWindowThread();
-  void SetTitle(const char* pszTitle);
-  void PaintWhite();
-  LRESULT OnEraseBackground(HWND hWnd, HDC hDC);
-  void OnPaint(HWND hWnd);
 
-  char16_t m_szClassName[64] = {};
-  HANDLE m_hPageEvent = nullptr;
-  HANDLE m_hReady = nullptr;  // set by the window thread once it runs (or ended)
+  std::shared_ptr<Share> m_share;
   HANDLE m_hThread = nullptr;
-  std::atomic<HWND> m_hWnd{nullptr};
-  HDC m_hMemDC = nullptr;
-  HBITMAP m_hBitmap = nullptr;
-  HGDIOBJ m_hPrevBitmap = nullptr;
-  SIZE m_size{0, 0};
-  std::atomic<int> m_bRunning{0};
-  std::atomic<int> m_bPausing{1};
-  bool m_bClassRegistered = false;
 };
