@@ -69,7 +69,7 @@ class SpareDibs {
 
  private:
   static constexpr size_t kBudget = size_t{16} << 20;
-  static constexpr size_t kCount = 256;
+  static constexpr size_t kCount = 48;
   static size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
   struct Spare {
     HBITMAP bitmap;
