@@ -10,6 +10,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
 #include "platform/winuser_rect.h"
 #include "gdi_canvas.h"
 
@@ -432,6 +433,70 @@ TEST(GdiPaintTest, OffsetAndInflateRect) {
   EXPECT_EQ(static_cast<LONG>(r.bottom), 44);
   EXPECT_FALSE(OffsetRect(nullptr, 1, 1));
   EXPECT_FALSE(InflateRect(nullptr, 1, 1));
+}
+
+// Solid and hatched fills and the edges of the system's look reach only
+// the pixels of a clip region of two pieces, each piece as far as the
+// rectangle goes; an empty rectangle fills nothing.
+TEST(GdiPaintTest, FillsAndEdgesKeepToAClipOfTwoPieces) {
+  HBRUSH black = CreateSolidBrush(kBlack);
+  const LOGBRUSH cross{BS_HATCHED, kBlack, HS_CROSS};
+  HBRUSH hatched = CreateBrushIndirect(&cross);
+  struct Case {
+    const char* name;
+    RECT rect;
+    int draw;  // 0 solid, 1 hatched, 2 raised edge
+    int inLeft, inRight;  // the columns drawn in each piece (solid), or whether any (hatched, edge)
+  };
+  // The clip: columns 0 to 19 and 30 to 39, every row.
+  const Case cases[] = {
+      {"solid across the gap", {10, 5, 35, 15}, 0, 10, 5},
+      {"solid in the gap only", {21, 5, 29, 15}, 0, 0, 0},
+      {"solid of no width", {12, 5, 12, 15}, 0, 0, 0},
+      {"solid past the canvas", {-5, -5, 60, 60}, 0, 20, 10},
+      {"hatched across the gap", {0, 0, 40, 30}, 1, 1, 1},
+      {"raised edge across the gap", {10, 5, 35, 15}, 2, 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c(40, 30);
+    ASSERT_EQ(ExcludeClipRect(c.dc(), 20, 0, 30, 30), COMPLEXREGION);
+    RECT r = k.rect;
+    if (k.draw == 0) {
+      EXPECT_NE(FillRect(c.dc(), &r, black), 0);
+    } else if (k.draw == 1) {
+      EXPECT_NE(FillRect(c.dc(), &r, hatched), 0);
+    } else {
+      EXPECT_NE(DrawEdge(c.dc(), &r, EDGE_RAISED, BF_RECT), 0);
+    }
+    int inGap = 0, inLeft = 0, inRight = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (c.At(x, y) == kWhite) continue;
+        (x < 20 ? inLeft : x < 30 ? inGap : inRight)++;
+      }
+    EXPECT_EQ(inGap, 0);
+    if (k.draw == 0) {
+      const int rows = std::min<LONG>(k.rect.bottom, 30) - std::max<LONG>(k.rect.top, 0);
+      EXPECT_EQ(inLeft, k.inLeft * rows);
+      EXPECT_EQ(inRight, k.inRight * rows);
+      EXPECT_EQ(c.Count(kBlack), inLeft + inRight);
+    } else {
+      EXPECT_EQ(inLeft > 0, k.inLeft != 0);
+      EXPECT_EQ(inRight > 0, k.inRight != 0);
+    }
+    if (k.draw == 2) {
+      // The outer left and top lines start at the rectangle's corner; the
+      // bottom line ends inside its right edge.
+      EXPECT_NE(c.At(10, 5), kWhite);
+      EXPECT_NE(c.At(10, 14), kWhite);
+      EXPECT_NE(c.At(34, 14), kWhite);
+      EXPECT_EQ(c.At(15, 10), kWhite) << "inside the edge";
+    }
+    SelectClipRgn(c.dc(), nullptr);
+  }
+  DeleteObject(hatched);
+  DeleteObject(black);
 }
 
 }  // namespace

@@ -417,10 +417,15 @@ HRESULT ZvXMLHandler::GetChildElement(IXMLDOMNode* pParent, const WCHAR* pszUri,
     if (FAILED(hr = node->get_nodeType(&type))) return hr;
     if (type != NODE_ELEMENT) continue;
     // The local name first: most children differ in it, and their
-    // namespace is not read.
+    // namespace is not read. The platform DOM compares it in place; another
+    // DOM is asked for it.
     Bstr uri, local;
-    if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-    if (local.View() != View(pszLocal)) continue;
+    int same = zv::xml::ElementLocalNameIs(node.Get(), View(pszLocal));
+    if (same < 0) {
+      if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
+      same = local.View() == View(pszLocal) ? 1 : 0;
+    }
+    if (same != 1) continue;
     if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
     if (uri.View() != View(pszUri)) continue;
     if (seen++ == index) return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));

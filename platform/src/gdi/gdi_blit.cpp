@@ -30,11 +30,6 @@ std::shared_ptr<DcObject> PixelDc(HDC hdc) {
 
 namespace {
 
-RECTL Intersect(const RECTL& a, const RECTL& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 LONG Clamp32(double v) {
   if (!(v > INT32_MIN)) return INT32_MIN;
@@ -54,18 +49,8 @@ constexpr BYTE kHatch[6][8] = {
 }  // namespace
 
 std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc) {
-  const RECTL bounds{0, 0, dc.bitmap->header.biWidth, std::abs(dc.bitmap->header.biHeight)};
-  const RECTL r = Intersect(rc, bounds);
   std::vector<RECTL> out;
-  if (Empty(r) || dc.showsNothing) return out;
-  if (!dc.hasClip) {
-    out.push_back(r);
-    return out;
-  }
-  for (const RECTL& c : dc.clip.Rects()) {
-    const RECTL i = Intersect(r, c);
-    if (!Empty(i)) out.push_back(i);
-  }
+  ForEachDrawableRect(dc, rc, [&](const RECTL& r) { out.push_back(r); });
   return out;
 }
 
@@ -512,7 +497,10 @@ BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
   return TRUE;
 }
 
-void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop) {
+namespace {
+
+void PatRects(DcObject& dc, const RECTL* rects, size_t count, const BrushDesc& brush, BYTE rop) {
+  if (count == 0) return;
   DibView dst = DibView::OfDc(dc);
   PatternValues pattern;
   if (RopUsesPattern(rop)) {
@@ -525,18 +513,31 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
   if (rop == 0xF0 && pattern.values.size() == 1) {
     // A solid brush copied (PATCOPY): each pixel becomes the brush's value.
     const uint32_t v = pattern.values[0] & mask;
-    for (const RECTL& piece : region.Rects())
-      for (const RECTL& r : DrawableRects(dc, piece))
+    for (size_t i = 0; i < count; ++i)
+      ForEachDrawableRect(dc, rects[i], [&](const RECTL& r) {
         for (LONG y = r.top; y < r.bottom; ++y) dst.FillRow(y, r.left, r.right, v);
+      });
     return;
   }
-  for (const RECTL& piece : region.Rects())
-    for (const RECTL& r : DrawableRects(dc, piece))
+  for (size_t i = 0; i < count; ++i)
+    ForEachDrawableRect(dc, rects[i], [&](const RECTL& r) {
       for (LONG y = r.top; y < r.bottom; ++y)
         for (LONG x = r.left; x < r.right; ++x) {
           const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
           dst.Put(x, y, Rop3(rop, p, 0, dst.Get(x, y)) & mask);
         }
+    });
+}
+
+}  // namespace
+
+void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop) {
+  PatRects(dc, region.Rects().data(), region.Rects().size(), brush, rop);
+}
+
+void PatRect(DcObject& dc, const RECTL& rect, const BrushDesc& brush, BYTE rop) {
+  if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+  PatRects(dc, &rect, 1, brush, rop);
 }
 
 }  // namespace zv::gdi

@@ -1,6 +1,8 @@
 // The pixel side of the blits, shared with the shapes and the icons.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -12,8 +14,26 @@ namespace zv::gdi {
 // The DC when it has a bitmap with bits to draw into (not a printer DC).
 std::shared_ptr<DcObject> PixelDc(HDC hdc);
 
-// The rectangles of the destination a drawing may touch: rc cut to the
-// bitmap and the DC's clip region.
+// Calls fn with each rectangle of the destination a drawing may touch: rc
+// cut to the bitmap and the DC's clip region, in the clip's order.
+template <class Fn>
+void ForEachDrawableRect(const DcObject& dc, const RECTL& rc, Fn&& fn) {
+  const LONG width = dc.bitmap->header.biWidth, height = std::abs(dc.bitmap->header.biHeight);
+  const RECTL r{std::max<LONG>(rc.left, 0), std::max<LONG>(rc.top, 0), std::min<LONG>(rc.right, width),
+                std::min<LONG>(rc.bottom, height)};
+  if (r.left >= r.right || r.top >= r.bottom || dc.showsNothing) return;
+  if (!dc.hasClip) {
+    fn(r);
+    return;
+  }
+  for (const RECTL& c : dc.clip.Rects()) {
+    const RECTL i{std::max<LONG>(r.left, c.left), std::max<LONG>(r.top, c.top), std::min<LONG>(r.right, c.right),
+                  std::min<LONG>(r.bottom, c.bottom)};
+    if (i.left < i.right && i.top < i.bottom) fn(i);
+  }
+}
+
+// The same rectangles as a list.
 std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc);
 
 // The brush as destination values: a solid value, or a pattern repeated from
@@ -37,6 +57,8 @@ DibView ViewOf(const DibLayout& layout, const void* bits);
 // Fills a region of the DC with a raster operation of the brush and the
 // destination (no source).
 void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop);
+// The same for one rectangle (an empty or reversed one fills nothing).
+void PatRect(DcObject& dc, const RECTL& rect, const BrushDesc& brush, BYTE rop);
 
 // PatBlt into the DC's bitmap.
 BOOL PixelPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);

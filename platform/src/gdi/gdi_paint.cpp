@@ -108,11 +108,11 @@ BOOL PaintFillRect(DcObject& dc, const RECT& rc, const BrushDesc& brush) {
   if (!SolidColor(brush, &color)) {
     if (brush.lb.lbStyle == BS_NULL) return TRUE;
     // Pattern and hatch brushes are copied cell by cell (PATCOPY).
-    PatRegion(dc, zv::raster::Region::FromRect(r), brush, 0xF0);
+    PatRect(dc, r, brush, 0xF0);
     return TRUE;
   }
   PixelTarget target(*dc.bitmap, MirrorsPixels(dc));
-  FillRegion(target, Clip{&dc}, zv::raster::Region::FromRect(r), target.Value(color));
+  FillRects(target, Clip{&dc}, &r, 1, target.Value(color));
   return TRUE;
 }
 

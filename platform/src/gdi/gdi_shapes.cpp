@@ -316,7 +316,7 @@ void Border(zv::gdi::DcObject& dc, RECT* rc, const BorderColours& c, UINT flags)
     if (l >= r || t >= b) return;
     zv::gdi::BrushDesc brush;
     brush.lb = LOGBRUSH{BS_SOLID, GetSysColor(colour), 0};
-    zv::gdi::PatRegion(dc, zv::raster::Region::FromRect(RECTL{l, t, r, b}), brush, 0xF0);
+    zv::gdi::PatRect(dc, RECTL{l, t, r, b}, brush, 0xF0);
   };
   const LONG l = rc->left, t = rc->top, r = rc->right, b = rc->bottom;
   if (flags & BF_LEFT) fill(l, t, l + 1, (flags & BF_BOTTOM) ? b - 1 : b, c.topLeft);

@@ -150,13 +150,22 @@ struct Clip {
   }
 };
 
-inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::Region& region, uint32_t value) {
-  // The region cut to the bitmap, the DC's clip and the clipping rectangle.
+// Fills rectangles that do not overlap (an empty or reversed one fills
+// nothing), cut to the bitmap, the DC's clip and the clipping rectangle.
+inline void FillRects(PixelTarget& target, const Clip& clip, const RECTL* rects, size_t count, uint32_t value) {
   if (clip.dc->showsNothing) return;
-  std::vector<RECTL> bounds{{0, 0, target.Width(), target.Height()}};
-  if (clip.dc->hasClip) bounds = clip.dc->clip.Rects();
-  for (const RECTL& r : region.Rects())
-    for (const RECTL& b : bounds) {
+  const RECTL whole{0, 0, target.Width(), target.Height()};
+  const RECTL* bounds = &whole;
+  size_t nBounds = 1;
+  if (clip.dc->hasClip) {
+    bounds = clip.dc->clip.Rects().data();
+    nBounds = clip.dc->clip.Rects().size();
+  }
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = 0; j < nBounds; ++j) {
+      const RECTL& r = rects[i];
+      const RECTL& b = bounds[j];
+      if (r.left >= r.right || r.top >= r.bottom) break;
       RECTL c{std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right), std::min(r.bottom, b.bottom)};
       if (clip.useRect) {
         // RECTL is packed: its fields are read by value, never bound.
@@ -168,6 +177,10 @@ inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::
            std::min<LONG>(c.bottom, target.Height())};
       for (LONG y = c.top; y < c.bottom; ++y) target.SetSpan(c.left, c.right, y, value);
     }
+}
+
+inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::Region& region, uint32_t value) {
+  FillRects(target, clip, region.Rects().data(), region.Rects().size(), value);
 }
 
 inline void FillQuad(PixelTarget& target, const Clip& clip, const zv::raster::PointD (&q)[4], uint32_t value) {

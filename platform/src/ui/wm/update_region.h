@@ -41,6 +41,11 @@ class UpdateRegion {
 
   void Add(const RECT& r) {
     if (IsEmptyRect(r)) return;
+    // A rectangle that meets none held goes in whole.
+    if (!Intersects(r)) {
+      rects_.push_back(r);
+      return;
+    }
     // Keep only the parts of r that are not covered yet.
     std::vector<RECT> pieces{r};
     for (const RECT& have : rects_) {
@@ -53,20 +58,21 @@ class UpdateRegion {
   }
 
   void Subtract(const RECT& r) {
-    if (IsEmptyRect(r)) return;
+    if (IsEmptyRect(r) || !Intersects(r)) return;
     std::vector<RECT> next;
     for (const RECT& have : rects_) Cut(have, r, &next);
     rects_.swap(next);
   }
 
+  // In place: the pieces keep their order.
   void Intersect(const RECT& r) {
-    std::vector<RECT> next;
+    size_t kept = 0;
     for (const RECT& have : rects_) {
       RECT i{MaxOf(have.left, r.left), MaxOf(have.top, r.top), MinOf(have.right, r.right),
              MinOf(have.bottom, r.bottom)};
-      if (!IsEmptyRect(i)) next.push_back(i);
+      if (!IsEmptyRect(i)) rects_[kept++] = i;
     }
-    rects_.swap(next);
+    rects_.resize(kept);
   }
 
   // The pixels that lie in both lists of rectangles, neither of which

@@ -19,6 +19,7 @@
 
 #include "platform/winuser.h"
 #include "ui/wm/update_region.h"
+#include "ui/wm/window_table.h"
 
 namespace zv::wm {
 
@@ -140,7 +141,7 @@ struct ThreadState {
 
 struct State {
   std::mutex mu;
-  std::unordered_map<uint32_t, std::shared_ptr<Window>> windows;
+  WindowTable<Window> windows;
   std::vector<HWND> topLevel;  // z-order, topmost first
   std::vector<std::shared_ptr<Class>> classes;
   std::map<DWORD, std::shared_ptr<ThreadState>> threads;

@@ -31,7 +31,7 @@ HWND Desktop() { return reinterpret_cast<HWND>(kDesktopHandle); }
 
 namespace {
 
-uint32_t Key(HWND h) {
+ZV_WM_NO_COVERAGE uint32_t Key(HWND h) {
   const auto v = reinterpret_cast<uintptr_t>(h);
   return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
 }
@@ -42,7 +42,7 @@ uint32_t NewHandleLocked() {
   for (;;) {
     uint32_t h = s.nextHandle;
     s.nextHandle = h >= kLastHandle ? kFirstHandle : h + 4;
-    if (!s.windows.count(h)) return h;
+    if (!s.windows.Contains(h)) return h;
   }
 }
 
@@ -55,22 +55,20 @@ thread_local ThreadHolder t_holder;
 
 }  // namespace
 
-std::shared_ptr<Window> FindLocked(HWND h) {
+ZV_WM_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
   uint32_t k = Key(h);
   if (!k) return nullptr;
-  auto& map = S().windows;
-  auto it = map.find(k);
-  if (it == map.end() || it->second->life == Life::kGone) return nullptr;
-  return it->second;
+  const std::shared_ptr<Window>* w = S().windows.Find(k);
+  if (!w || (*w)->life == Life::kGone) return nullptr;
+  return *w;
 }
 
-Window* LiveLocked(HWND h) {
+ZV_WM_NO_COVERAGE Window* LiveLocked(HWND h) {
   uint32_t k = Key(h);
   if (!k) return nullptr;
-  auto& map = S().windows;
-  auto it = map.find(k);
-  if (it == map.end() || it->second->life == Life::kGone) return nullptr;
-  return it->second.get();
+  const std::shared_ptr<Window>* w = S().windows.Find(k);
+  if (!w || (*w)->life == Life::kGone) return nullptr;
+  return w->get();
 }
 
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid) {
@@ -137,7 +135,7 @@ void RemoveLocked(Window& w) {
   }
   if (s.foreground == w.handle) s.foreground = nullptr;
   if (s.capture == w.handle) s.capture = nullptr;
-  s.windows.erase(Key(w.handle));
+  s.windows.Erase(Key(w.handle));
 }
 
 ThreadHolder::~ThreadHolder() {
@@ -375,7 +373,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
       cy = child ? 0 : 480;
     }
     win->life = Life::kCreating;
-    s.windows[Key(win->handle)] = win;
+    s.windows.Put(Key(win->handle), win);
     if (child) {
       p->children.push_back(win->handle);  // new children go to the bottom: creation order is tab order
     } else if (!messageOnly) {

@@ -1,0 +1,125 @@
+// The table of windows by handle value: open addressing with linear probing
+// over a power-of-two array of slots, at most half of them used, so that a
+// look-up (which every window call makes, often once for each child of a
+// window) touches one or two slots and allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The look-ups' branches say nothing of what a caller did: fuzz builds leave
+// them without coverage tracing, which costs more than the look-up itself.
+#if defined(__clang__)
+#define ZV_WM_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define ZV_WM_NO_COVERAGE
+#endif
+
+namespace zv::wm {
+
+template <class T>
+class WindowTable {
+ public:
+  struct Slot {
+    uint32_t key = 0;  // 0: free
+    std::shared_ptr<T> value;
+  };
+
+  class Iterator {
+   public:
+    Iterator(Slot* at, Slot* end) : at_(at), end_(end) { Skip(); }
+    Slot& operator*() const { return *at_; }
+    Slot* operator->() const { return at_; }
+    Iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && at_->key == 0) ++at_;
+    }
+    Slot* at_;
+    Slot* end_;
+  };
+
+  size_t size() const { return size_; }
+  Iterator begin() { return Iterator(slots_.data(), slots_.data() + slots_.size()); }
+  Iterator end() { return Iterator(slots_.data() + slots_.size(), slots_.data() + slots_.size()); }
+
+  // The value of the key (never 0), or null.
+  ZV_WM_NO_COVERAGE const std::shared_ptr<T>* Find(uint32_t key) const {
+    const size_t at = Locate(key);
+    return at == kNone ? nullptr : &slots_[at].value;
+  }
+  ZV_WM_NO_COVERAGE bool Contains(uint32_t key) const { return Locate(key) != kNone; }
+
+  // Sets the value of a key other than 0 (added or replaced).
+  void Put(uint32_t key, std::shared_ptr<T> value) {
+    if (key == 0) return;
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(key);
+    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & Mask();
+    if (slots_[i].key == 0) ++size_;
+    slots_[i].key = key;
+    slots_[i].value = std::move(value);
+  }
+
+  // Takes the key out; the values after it in its run move back so that
+  // every key stays reachable from its home slot.
+  void Erase(uint32_t key) {
+    size_t hole = Locate(key);
+    if (hole == kNone) return;
+    slots_[hole].key = 0;
+    slots_[hole].value.reset();
+    --size_;
+    for (size_t i = (hole + 1) & Mask(); slots_[i].key != 0; i = (i + 1) & Mask()) {
+      const size_t home = Home(slots_[i].key);
+      // The slot stays when its home lies cyclically in (hole, i].
+      const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (stays) continue;
+      slots_[hole] = std::move(slots_[i]);
+      slots_[i].key = 0;
+      slots_[i].value.reset();
+      hole = i;
+    }
+  }
+
+ private:
+  static constexpr size_t kNone = ~size_t{0};
+  static constexpr unsigned kMinBits = 6;
+
+  ZV_WM_NO_COVERAGE size_t Mask() const { return slots_.size() - 1; }
+  // Handles go up in steps of 4; a multiplicative hash of the step number
+  // spreads windows made at any time over the whole array.
+  ZV_WM_NO_COVERAGE size_t Home(uint32_t key) const {
+    return static_cast<size_t>(static_cast<uint32_t>((key >> 2) * 0x9E3779B1u) >> (32 - bits_));
+  }
+  ZV_WM_NO_COVERAGE size_t Locate(uint32_t key) const {
+    if (key == 0 || slots_.empty()) return kNone;
+    for (size_t i = Home(key);; i = (i + 1) & Mask()) {
+      if (slots_[i].key == key) return i;
+      if (slots_[i].key == 0) return kNone;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    bits_ = old.empty() ? kMinBits : bits_ + 1;
+    slots_.assign(size_t{1} << bits_, Slot{});
+    size_ = 0;
+    for (Slot& s : old)
+      if (s.key != 0) Put(s.key, std::move(s.value));
+  }
+
+  std::vector<Slot> slots_;
+  unsigned bits_ = 0;
+  size_t size_ = 0;
+};
+
+}  // namespace zv::wm
