@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -215,8 +217,15 @@ TEST_F(PsPrintWindowTest, AnOwnerGoneBeforeItsWindowThreadEndsIsNotTouched) {
   SetEvent(g_hOwnerGone);
   // The window made after the close goes at once, with its thread.
   EXPECT_EQ(WaitForSingleObject(g_hHeldWindowGone, INFINITE), WAIT_OBJECT_0);
+  // Its last message comes just before the window leaves its class: the
+  // class can go once the window has (a minute at most, a hang guard).
+  bool unregistered = false;
+  for (int i = 0; i < 60000 && !unregistered; ++i) {
+    unregistered = UnregisterClassW(kHeldClass, nullptr) != FALSE;
+    if (!unregistered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(unregistered);
   EXPECT_TRUE(zv::threads::WaitForRunningCount(threads, 60000)) << "hang guard";
-  EXPECT_TRUE(UnregisterClassW(kHeldClass, nullptr));
   CloseHandle(g_hOwnerGone);
   CloseHandle(g_hHeldWindowGone);
 }
