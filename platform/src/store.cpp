@@ -193,6 +193,9 @@ enum Stmt {
   kBegin,
   kCommit,
   kRollback,
+  kSavepointWrite,
+  kReleaseWrite,
+  kRollbackToWrite,
   kStmtCount
 };
 
@@ -219,6 +222,10 @@ const char* const kSql[kStmtCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    // One write inside a held transaction (Transact).
+    "SAVEPOINT zv_write",
+    "RELEASE zv_write",
+    "ROLLBACK TO zv_write",
 };
 
 const char kSchema[] =
@@ -980,8 +987,8 @@ class Db {
   LONG Transact(const std::function<LONG()>& body) {
     if (txDepth_ > 0) {
       if (txFailed_ != ERROR_SUCCESS) return txFailed_;
-      LONG rc = Exec("SAVEPOINT zv_write") == SQLITE_OK ? body() : ERROR_CANTWRITE;
-      return EndSavepoint("zv_write", rc);
+      LONG rc = Step(kSavepointWrite) == SQLITE_DONE ? body() : ERROR_CANTWRITE;
+      return EndWriteSavepoint(rc);
     }
     Arm();
     LONG rc = Open(true);
@@ -1021,6 +1028,21 @@ class Db {
     } else {
       Exec(("ROLLBACK TO " + n).c_str());
       Exec(("RELEASE " + n).c_str());
+    }
+    ClearCaches();
+    return rc;
+  }
+
+  // EndSavepoint for the savepoint of one write (Transact), through the
+  // statements kept prepared: a held transaction makes one for every write.
+  LONG EndWriteSavepoint(LONG rc) {
+    if (rc == ERROR_SUCCESS && Step(kReleaseWrite) == SQLITE_DONE) return ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS) rc = ERROR_CANTWRITE;
+    if (sqlite3_get_autocommit(db_)) {
+      txFailed_ = rc;
+    } else {
+      Step(kRollbackToWrite);
+      Step(kReleaseWrite);
     }
     ClearCaches();
     return rc;
