@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,21 @@ std::string& StateDirRef() {
 }
 bool g_owned = false;
 
+// Where the state folder is made: TMPDIR, else /tmp. A fuzz process makes
+// it in memory (/dev/shm) unless TMPDIR names a place: the targets that
+// store settings or write files for every input then wait for no disk, and
+// every write and its result stay as they are on a disk.
+std::string TempRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp && *tmp) return tmp;
+#ifdef ZV_STATE_IN_MEMORY
+  struct stat st {};
+  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+#endif
+  return "/tmp";
+}
+
 struct StateDirSetup {
   StateDirSetup() {
     // A child started by RunSelfInChild keeps its parent's folder.
@@ -24,8 +40,7 @@ struct StateDirSetup {
       StateDirRef() = existing;
       return;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zvtest.XXXXXX";
+    std::string tmpl = TempRoot() + "/zvtest.XXXXXX";
     char* made = mkdtemp(tmpl.data());
     if (!made) std::abort();
     StateDirRef() = made;

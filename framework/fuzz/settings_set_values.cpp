@@ -6,6 +6,10 @@
 // Input: a flags byte (bit 0 prefixed form, bit 1 the values go into the
 // set rather than the driver data), then values, each: a name length byte
 // and the name, a type byte, a 16-bit data length and the data.
+//
+// The values are stored through one key handle in one store transaction:
+// the store then writes its log once per input rather than twice per value,
+// and the code under test reads the same stored values as before.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "framework/private_block.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/transaction.h"
 
 namespace {
 
@@ -33,24 +38,11 @@ class CFuzzPrinterData : public CPrinterData {
   DWORD NotifyPrivateDataChanged() override { return 0; }
 };
 
-void PutValue(const std::u16string& key, const std::u16string& name, DWORD type, const BYTE* p, DWORD cb) {
-  HKEY h = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
-      ERROR_SUCCESS)
-    return;
-  RegSetValueExW(h, name.c_str(), 0, type, p, cb);
-  RegCloseKey(h);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool bReady = MakePrinter();
-  if (!bReady) std::abort();
-  if (size < 1 || size > 64 * 1024) return 0;
-  const bool bPrefixed = data[0] & 1;
-  const std::u16string key = std::u16string(kDriverData) + ((data[0] & 2) ? u"\\S" : u"");
+// The driver data (or the set under it) holds just the input's values.
+void StoreValues(const uint8_t* data, size_t size, const std::u16string& key) {
+  zv::state::StoreTransaction transaction;
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, kDriverData);
+  HKEY h = nullptr;  // made with the first value, as each value's write would
   size_t at = 1;
   while (at < size) {
     const size_t cchName = data[at++];
@@ -62,9 +54,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DWORD cb = data[at] | (data[at + 1] << 8);
     at += 2;
     if (cb > size - at) cb = static_cast<DWORD>(size - at);
-    PutValue(key, name, type, data + at, cb);
+    if (!h && RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr) != ERROR_SUCCESS)
+      h = nullptr;
+    if (h) RegSetValueExW(h, name.c_str(), 0, type, data + at, cb);
     at += cb;
   }
+  if (h) RegCloseKey(h);
+  // A transaction that did not begin has had each value written on its own.
+  if (transaction.Status() == ERROR_SUCCESS && transaction.Commit() != ERROR_SUCCESS) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool bReady = MakePrinter();
+  if (!bReady) std::abort();
+  if (size < 1 || size > 64 * 1024) return 0;
+  const bool bPrefixed = data[0] & 1;
+  const std::u16string key = std::u16string(kDriverData) + ((data[0] & 2) ? u"\\S" : u"");
+  StoreValues(data, size, key);
 
   CFuzzPrinterData pd;
   if (!pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) std::abort();

@@ -62,13 +62,25 @@ DWORD IniPath(LPCWSTR fileName, stdfs::path* host) {
 
 DWORD Load(const stdfs::path& path, IniText* out) {
   *out = IniText{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ERROR_SUCCESS;  // a missing file is empty
     return ERROR_ACCESS_DENIED;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole (into room made once when the size is known); a read that
+  // fails ends the text there.
+  std::string bytes;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
   out->exists = true;
   std::u16string text;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };

@@ -186,6 +186,7 @@ enum Stmt {
   kEnumSubKey,
   kSubKeyNames,
   kValueSizes,
+  kValueNamesLc,
   kDeleteTreeVals,
   kDeleteTreeKeys,
   kDeleteKeyVals,
@@ -193,6 +194,9 @@ enum Stmt {
   kBegin,
   kCommit,
   kRollback,
+  kSavepointWrite,
+  kReleaseWrite,
+  kRollbackToWrite,
   kStmtCount
 };
 
@@ -212,6 +216,7 @@ const char* const kSql[kStmtCount] = {
     "SELECT name, mtime FROM keys WHERE parent_id=?1 ORDER BY path_lc LIMIT 1 OFFSET ?2",
     "SELECT name FROM keys WHERE parent_id=?1",
     "SELECT name, length(data) FROM vals WHERE key_id=?1",
+    "SELECT name_lc FROM vals WHERE key_id=?1 LIMIT ?2",
     "DELETE FROM vals WHERE key_id IN (SELECT id FROM keys WHERE root=?1 AND path_lc>?2 AND path_lc<?3)",
     "DELETE FROM keys WHERE root=?1 AND path_lc>?2 AND path_lc<?3",
     "DELETE FROM vals WHERE key_id=?1",
@@ -219,6 +224,10 @@ const char* const kSql[kStmtCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    // One write inside a held transaction (Transact).
+    "SAVEPOINT zv_write",
+    "RELEASE zv_write",
+    "ROLLBACK TO zv_write",
 };
 
 const char kSchema[] =
@@ -245,6 +254,12 @@ constexpr int kSchemaVersion = 1;
 constexpr size_t kCacheBytesLimit = 8u << 20;
 constexpr size_t kCacheValueLimit = 1u << 20;
 constexpr size_t kCachePathLimit = 4096;
+// The value names of a key are listed once it has been asked for two names
+// it does not hold, when it holds at most this many of at most this many
+// bytes in all; the names of this many keys are kept.
+constexpr int kKnownNamesLimit = 256;
+constexpr size_t kKnownNamesBytesLimit = 16u << 10;
+constexpr size_t kKnownNamesKeysLimit = 256;
 // The log is copied into the database file once it holds this many pages.
 constexpr int kCheckpointPages = 64;
 
@@ -958,6 +973,7 @@ class Db {
 
   void ClearCaches() {
     values_.clear();
+    names_.clear();
     paths_.clear();
     spelled_.clear();
     liveKeys_.clear();
@@ -980,8 +996,8 @@ class Db {
   LONG Transact(const std::function<LONG()>& body) {
     if (txDepth_ > 0) {
       if (txFailed_ != ERROR_SUCCESS) return txFailed_;
-      LONG rc = Exec("SAVEPOINT zv_write") == SQLITE_OK ? body() : ERROR_CANTWRITE;
-      return EndSavepoint("zv_write", rc);
+      LONG rc = Step(kSavepointWrite) == SQLITE_DONE ? body() : ERROR_CANTWRITE;
+      return EndWriteSavepoint(rc);
     }
     Arm();
     LONG rc = Open(true);
@@ -1021,6 +1037,21 @@ class Db {
     } else {
       Exec(("ROLLBACK TO " + n).c_str());
       Exec(("RELEASE " + n).c_str());
+    }
+    ClearCaches();
+    return rc;
+  }
+
+  // EndSavepoint for the savepoint of one write (Transact), through the
+  // statements kept prepared: a held transaction makes one for every write.
+  LONG EndWriteSavepoint(LONG rc) {
+    if (rc == ERROR_SUCCESS && Step(kReleaseWrite) == SQLITE_DONE) return ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS) rc = ERROR_CANTWRITE;
+    if (sqlite3_get_autocommit(db_)) {
+      txFailed_ = rc;
+    } else {
+      Step(kRollbackToWrite);
+      Step(kReleaseWrite);
     }
     ClearCaches();
     return rc;
@@ -1193,11 +1224,15 @@ class Db {
       return ERROR_SUCCESS;
     }
     ValuePtr v;
-    {
+    const std::string nameLc = ToUtf8(vk.name);
+    // A key whose value names are all known answers a name it lacks without
+    // asking the database (readers that probe numbered names ask many).
+    const auto known = txDepth_ == 0 ? names_.find(key) : names_.end();
+    if (known == names_.end() || !known->second.complete || known->second.names.count(nameLc)) {
       Use q(S(kGetValue));
       if (!q) return ERROR_CANTREAD;
       sqlite3_bind_int64(q.get(), 1, key);
-      BindText(q.get(), 2, ToUtf8(vk.name));
+      BindText(q.get(), 2, nameLc);
       int rc = sqlite3_step(q.get());
       if (rc == SQLITE_ROW) v = ValueFromRow(q.get());
       else if (rc != SQLITE_DONE) return Error(rc, ERROR_CANTREAD);
@@ -1205,6 +1240,7 @@ class Db {
     if (!v) {
       LONG rc = KeyAlive(key);
       if (rc != ERROR_SUCCESS) return rc;
+      if (txDepth_ == 0) NoteMissingName(key);
     }
     size_t size = v ? v->data.size() + v->name.size() * 2 : 0;
     if (size <= kCacheValueLimit) {
@@ -1218,6 +1254,35 @@ class Db {
     if (!v) return ERROR_FILE_NOT_FOUND;
     *out = std::move(v);
     return ERROR_SUCCESS;
+  }
+
+  // Counts a name the key did not hold; on the second, lists the key's
+  // value names when there are few enough (a list that cannot be read is
+  // left for the next time).
+  void NoteMissingName(KeyId key) {
+    if (names_.size() >= kKnownNamesKeysLimit && !names_.count(key)) names_.clear();
+    KnownNames& k = names_[key];
+    if (k.complete || k.tooMany || ++k.misses < 2) return;
+    Use q(S(kValueNamesLc));
+    if (!q) return;
+    sqlite3_bind_int64(q.get(), 1, key);
+    sqlite3_bind_int(q.get(), 2, kKnownNamesLimit + 1);
+    std::unordered_set<std::string> names;
+    size_t bytes = 0;
+    int step;
+    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+      const size_t n = static_cast<size_t>(sqlite3_column_bytes(q.get(), 0));
+      bytes += n;
+      names.emplace(text ? text : "", text ? n : 0);
+    }
+    if (step != SQLITE_DONE) return;
+    if (names.size() > static_cast<size_t>(kKnownNamesLimit) || bytes > kKnownNamesBytesLimit) {
+      k.tooMany = true;
+    } else {
+      k.names = std::move(names);
+      k.complete = true;
+    }
   }
 
   LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size) {
@@ -1237,6 +1302,7 @@ class Db {
       if (LONG e = Done(q.get())) return e;
     }
     values_.erase(ValKey{key, std::move(folded)});
+    names_.erase(key);
     return Touch(key);
   }
 
@@ -1253,6 +1319,7 @@ class Db {
     }
     if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
     values_.erase(ValKey{key, std::move(folded)});
+    names_.erase(key);
     return Touch(key);
   }
 
@@ -1488,6 +1555,15 @@ class Db {
   std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> paths_;  // by folded path
   std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> spelled_;  // by path as callers spell it
   std::unordered_set<KeyId> liveKeys_;
+  // The value names of keys (folded, as stored), for keys readers asked for
+  // names they do not hold.
+  struct KnownNames {
+    int misses = 0;
+    bool complete = false;  // names holds every value name of the key
+    bool tooMany = false;   // more than kKnownNamesLimit: not listed
+    std::unordered_set<std::string> names;
+  };
+  std::unordered_map<KeyId, KnownNames> names_;
   size_t cacheBytes_ = 0;
 };
 

@@ -782,6 +782,26 @@ TEST(FsProfileTest, LineBreaksCannotPlantKeys) {
   EXPECT_FALSE(stdfs::exists(zv::fs::ToHostPath(file)));
 }
 
+// A file of many reads' length is read whole, in each encoding.
+TEST(FsProfileTest, LongFilesAreReadWhole) {
+  std::string ansi = "[Long]\r\n";
+  for (int i = 0; i < 900; ++i) ansi += "Key" + std::to_string(i) + "=Value " + std::to_string(i) + "\r\n";
+  ASSERT_GT(ansi.size(), 12000u);  // a few reads
+  std::string utf16 = "\xFF\xFE";
+  for (char c : ansi) utf16 += std::string{c, '\0'};
+  const std::string files[] = {ansi, "\xEF\xBB\xBF" + ansi, utf16};
+  for (size_t n = 0; n < std::size(files); ++n) {
+    SCOPED_TRACE(n);
+    const std::u16string file = TestFolder(u"ProfileLong") + u"\\long" + zv::Utf8ToUtf16(std::to_string(n)) + u".ini";
+    WriteHost(zv::fs::ToHostPath(file), files[n]);
+    WCHAR buf[32];
+    EXPECT_EQ(GetPrivateProfileStringW(u"Long", u"Key899", nullptr, buf, 32, file.c_str()), 9u);
+    EXPECT_EQ(zv::U16(buf), u"Value 899");
+    EXPECT_EQ(GetPrivateProfileStringW(u"Long", u"Key0", nullptr, buf, 32, file.c_str()), 7u);
+    EXPECT_EQ(zv::U16(buf), u"Value 0");
+  }
+}
+
 TEST(FsProfileTest, EncodingsAndDefaultFolder) {
   zv::settings::ScopedSetting acp("AnsiCodePage", "1252");
   // A bare file name lives in the Windows folder.

@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
+#include "platform/strings.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
 #include "own_state_folder.h"
@@ -152,6 +153,32 @@ TEST_F(Store, TransactionStoresItsWritesTogetherOrNotAtAll) {
   zv::state::ResetForTests();
   EXPECT_EQ(GetDword(key_, u"A"), 3u);
   EXPECT_EQ(GetDword(key_, u"B"), 3u);
+}
+
+// A write that fails inside a held transaction leaves nothing of itself and
+// the transaction usable, for each of its writes.
+TEST_F(Store, AFailedWriteInsideATransactionLeavesTheOthers) {
+  HKEY sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(key_, u"Parent\\Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(sub);
+  {
+    zv::state::StoreTransaction tx;
+    ASSERT_EQ(tx.Status(), ERROR_SUCCESS);
+    for (DWORD n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_EQ(SetDword(key_, u"A", n), ERROR_SUCCESS);
+      // A key with a sub-key is not deleted on its own.
+      EXPECT_NE(RegDeleteKeyW(key_, u"Parent"), ERROR_SUCCESS);
+      ASSERT_EQ(SetDword(key_, u"B", n), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(tx.Commit(), ERROR_SUCCESS);
+  }
+  zv::state::ResetForTests();
+  EXPECT_EQ(GetDword(key_, u"A"), 3u);
+  EXPECT_EQ(GetDword(key_, u"B"), 3u);
+  EXPECT_EQ(RegOpenKeyExW(key_, u"Parent\\Child", 0, KEY_READ, &sub), ERROR_SUCCESS);
+  RegCloseKey(sub);
 }
 
 TEST(StoreChild, ReadsA) {
@@ -350,6 +377,69 @@ TEST(StoreChild, WritesWhenTold) {
   for (int i = 0; i < 6000 && !std::filesystem::exists(zvtest::StateDir() + "/writer-go"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_EQ(SetDword(key, u"V", GetDword(key, u"V") + 1), ERROR_SUCCESS);  // no write of the parent in between
+  RegCloseKey(key);
+}
+
+// ---- names a key does not hold ---------------------------------------------
+
+// Readers that probe numbered names ask for many a key does not hold; each
+// such name reads as missing until a write of any process stores it, and the
+// names the key holds keep reading as stored.
+TEST_F(Store, NamesAKeyLacksReadAsMissingUntilAWriteStoresThem) {
+  auto name = [](int n) { return u"Item" + zv::Utf8ToUtf16(std::to_string(n)); };
+  auto probe = [&](HKEY key, int from, int to) {
+    for (int n = from; n <= to; ++n) EXPECT_EQ(GetDword(key, name(n).c_str()), 0xFFFFFFFFu) << n;
+  };
+  ASSERT_EQ(SetDword(key_, u"Item1", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key_, u"Item2", 2), ERROR_SUCCESS);
+  probe(key_, 3, 10);
+  EXPECT_EQ(GetDword(key_, u"ITEM1"), 1u);
+  EXPECT_EQ(GetDword(key_, u"item2"), 2u);
+
+  // Written by this process, outside and inside a transaction.
+  ASSERT_EQ(SetDword(key_, u"Item7", 7), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key_, u"item7"), 7u);
+  probe(key_, 11, 14);
+  {
+    zv::state::StoreTransaction tx;
+    ASSERT_EQ(SetDword(key_, u"Item12", 12), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key_, u"Item12"), 12u);
+  }  // undone
+  EXPECT_EQ(GetDword(key_, u"Item12"), 0xFFFFFFFFu);
+  probe(key_, 13, 16);
+  {
+    zv::state::StoreTransaction tx;
+    ASSERT_EQ(SetDword(key_, u"Item13", 13), ERROR_SUCCESS);
+    ASSERT_EQ(tx.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(GetDword(key_, u"Item13"), 13u);
+
+  // Deleted by this process.
+  probe(key_, 17, 20);
+  ASSERT_EQ(RegDeleteValueW(key_, u"Item1"), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key_, u"Item1"), 0xFFFFFFFFu);
+  EXPECT_EQ(GetDword(key_, u"Item2"), 2u);
+
+  // Written by another process.
+  probe(key_, 21, 30);
+  EXPECT_EQ(zvtest::RunSelfInChild("StoreChild.WritesItem25"), 0);
+  EXPECT_EQ(GetDword(key_, u"Item25"), 25u);
+  probe(key_, 26, 30);
+}
+
+// A key with more value names than are listed still answers every name.
+TEST_F(Store, AKeyWithManyNamesAnswersEveryName) {
+  for (DWORD n = 1; n <= 300; n += 1)
+    ASSERT_EQ(SetDword(key_, (u"V" + zv::Utf8ToUtf16(std::to_string(n))).c_str(), n), ERROR_SUCCESS);
+  for (DWORD n = 301; n <= 310; ++n)
+    EXPECT_EQ(GetDword(key_, (u"V" + zv::Utf8ToUtf16(std::to_string(n))).c_str()), 0xFFFFFFFFu);
+  for (DWORD n = 1; n <= 300; n += 7) EXPECT_EQ(GetDword(key_, (u"v" + zv::Utf8ToUtf16(std::to_string(n))).c_str()), n);
+}
+
+TEST(StoreChild, WritesItem25) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.NamesAKeyLacksReadAsMissingUntilAWriteStoresThem";
+  HKEY key = OpenTestKey();
+  ASSERT_EQ(SetDword(key, u"Item25", 25), ERROR_SUCCESS);
   RegCloseKey(key);
 }
 

@@ -6,7 +6,10 @@
 // Input: sub-keys, each one byte of name length and the name (bytes
 // widened), one byte of value count, then per value one byte of name
 // length and the name, one byte of type (bit 0: REG_DWORD, else REG_SZ),
-// two bytes of data length (little endian) and the data.
+// two bytes of data length (little endian) and the data. The tree is
+// stored in one store transaction (one write of the store's log per input
+// rather than one per key and value); the code under test reads it as
+// before.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +18,7 @@
 #include "framework/printer_data.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "platform/transaction.h"
 #include "ui/favorite_store.h"
 
 namespace {
@@ -65,12 +69,9 @@ bool Same(const zv::selection::FavoriteTree& a, const zv::selection::FavoriteTre
   return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zv::selection;
-  FuzzPd pd;
-  const std::u16string path = FavoritesKeyPath(&pd);
+// The key tree of the input, alone under the favourites key.
+void StoreTree(const uint8_t* data, size_t size, const std::u16string& path) {
+  zv::state::StoreTransaction transaction;
   RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
   Reader r{data, size};
   uint8_t n = 0;
@@ -101,6 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     RegCloseKey(h);
   }
+  // A transaction that did not begin has had each write made on its own.
+  if (transaction.Status() == ERROR_SUCCESS && transaction.Commit() != ERROR_SUCCESS) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace zv::selection;
+  FuzzPd pd;
+  const std::u16string path = FavoritesKeyPath(&pd);
+  StoreTree(data, size, path);
   FavoriteTree first;
   LoadFavorites(&pd, &first);
   Check(first);

@@ -105,6 +105,12 @@ void FlattenBezierPieces(PointD p0, PointD p1, PointD p2, PointD p3, double tole
 // Regions.
 
 Region Region::FromRects(const RECTL* rects, size_t count) {
+  // One rectangle is its own canonical form (most fills and clips are one).
+  if (count == 1) {
+    Region one;
+    if (rects[0].left < rects[0].right && rects[0].top < rects[0].bottom) one.rects_.assign(rects, rects + 1);
+    return one;
+  }
   std::vector<RECTL> in;
   in.reserve(count);
   for (size_t i = 0; i < count; ++i)

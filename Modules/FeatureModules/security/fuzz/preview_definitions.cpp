@@ -46,13 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const INT w = 16 + bSize % 200, h = 16 + (bSize / 2) % 200;
   HDC screen = GetDC(nullptr);
   HDC hdc = CreateCompatibleDC(screen);
+  // As the page's painting does, the DC gets its own bitmap back before a
+  // preview goes, which then deletes its picture: nothing stays behind.
+  const HGDIOBJ original = GetCurrentObject(hdc, OBJ_BITMAP);
   {
     CDrawPreview preview(nullptr, &main, nullptr, nullptr, &dm, &wm, 1);
     preview.DrawPage(hdc, screen, w, h);
+    SelectObject(hdc, original);
   }
   {
     CIDTPreview preview(nullptr, &main, nullptr, nullptr, &dm, &idt, 1);
     preview.DrawPage(hdc, screen, w, h);
+    SelectObject(hdc, original);
   }
   DeleteDC(hdc);
   ReleaseDC(nullptr, screen);

@@ -34,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.SetProperty(kSPKGImagePath, path.c_str());
   HDC screen = GetDC(nullptr);
   HDC hdc = CreateCompatibleDC(screen);
+  // As the page's painting does, the DC gets its own bitmap back before the
+  // preview goes, which then deletes its picture: nothing stays behind.
+  const HGDIOBJ original = GetCurrentObject(hdc, OBJ_BITMAP);
   {
     CDrawPreview preview(nullptr, nullptr, nullptr, nullptr, nullptr, &s, 1);
     preview.DrawPage(hdc, screen, 61, 47);
+    SelectObject(hdc, original);
   }
   DeleteDC(hdc);
   ReleaseDC(nullptr, screen);
