@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,12 @@ std::string TempRoot() {
   const char* tmp = std::getenv("TMPDIR");
   if (tmp && *tmp) return tmp;
 #ifdef ZV_STATE_IN_MEMORY
+  // Only where memory has room to spare (a small /dev/shm, as containers
+  // often have, would fill): else the disk, as for the tests.
   struct stat st {};
-  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0)
+  struct statvfs fs {};
+  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0 &&
+      ::statvfs("/dev/shm", &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= (2ull << 30))
     return "/dev/shm";
 #endif
   return "/tmp";
