@@ -21,9 +21,9 @@ inline constexpr char16_t kServerSlot[] = u"\\\\.\\mailslot\\morvade\\quel\\lang
 // Test point reached while a session starts its document, holding its port
 // lock.
 inline constexpr char kSessionStartingDocument[] = "vqpjl-session-starting-document";
-// Test point reached by the polling thread's pass while it holds the
+// Test point reached by the polling thread before each read from the
 // session's port.
-inline constexpr char kSessionPollingPass[] = "vqpjl-session-polling-pass";
+inline constexpr char kSessionReadingPort[] = "vqpjl-session-reading-port";
 // Test point reached by ClosePrinter before it waits for the polling thread
 // to let the session's port go.
 inline constexpr char kSessionWaitingForPortUse[] = "vqpjl-session-waiting-for-port-use";

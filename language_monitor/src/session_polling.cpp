@@ -164,6 +164,7 @@ BOOL CUtilitySession::ReadPrinter(CMailMessage* record) {
       SetNextTick(0);
       ok = TRUE;
     } else {
+      zv::testpoint::Reach(kSessionReadingPort);
       try {
         ok = port->fn.pfnReadPort(port->hPort, payload, chunk, &read);
       } catch (...) {
@@ -200,7 +201,6 @@ BOOL CUtilitySession::ReadPrinter(CMailMessage* record) {
 
 bool CUtilitySession::PollingPass(CMailMessage* readRecord) {
   IniPort* port = m_pIniPort.load();
-  if (port) zv::testpoint::Reach(kSessionPollingPass);
   DWORD deadline = m_dwNextTick.load();
   if (deadline != 0 && !CheckPowerState()) {
     if (DeadlinePassed(deadline)) {

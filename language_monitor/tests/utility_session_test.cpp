@@ -228,9 +228,9 @@ TEST_F(UtilitySession, ClosePortFreesThePortOnlyOnceThePollingPassLetItGo) {
   ASSERT_NE(waiting, nullptr);
   std::atomic<bool> once{false};
   std::atomic<bool> closedFirst{false};
-  // The next pass, holding the port, is held until the close either waits
-  // for it or has returned (the port freed).
-  zv::testpoint::SetForTests(kSessionPollingPass, [&] {
+  // The next read, in a pass holding the port, is held until the close
+  // either waits for the pass or has returned (the port freed).
+  zv::testpoint::SetForTests(kSessionReadingPort, [&] {
     if (once.exchange(true)) return;
     SetEvent(held);
     const HANDLE either[2] = {closed, waiting};
@@ -249,7 +249,7 @@ TEST_F(UtilitySession, ClosePortFreesThePortOnlyOnceThePollingPassLetItGo) {
   handle_ = nullptr;
   ini_ = nullptr;
   zv::testpoint::SetForTests(kSessionWaitingForPortUse, nullptr);
-  zv::testpoint::SetForTests(kSessionPollingPass, nullptr);
+  zv::testpoint::SetForTests(kSessionReadingPort, nullptr);
   EXPECT_FALSE(closedFirst.load()) << "the port was freed while a polling pass still had it";
   CloseHandle(held);
   CloseHandle(closed);
