@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ inline constexpr char16_t kServerSlot[] = u"\\\\.\\mailslot\\morvade\\quel\\lang
 // Test point reached while a session starts its document, holding its port
 // lock.
 inline constexpr char kSessionStartingDocument[] = "vqpjl-session-starting-document";
+// Test point reached by the polling thread before each read from the
+// session's port.
+inline constexpr char kSessionReadingPort[] = "vqpjl-session-reading-port";
+// Test point reached by ClosePrinter before it waits for the polling thread
+// to let the session's port go.
+inline constexpr char kSessionWaitingForPortUse[] = "vqpjl-session-waiting-for-port-use";
 inline constexpr char16_t kAccessPointSlotPrefix[] = u"\\\\.\\mailslot\\morvade\\quel\\langmonitor\\";
 
 class CAccessPoint {
@@ -188,7 +195,22 @@ class CUtilitySession {
   // the destructor has not yet begun, so none is resumed behind its back.
   std::mutex m_closerLock;
 
+  // The polling thread uses the port only between TakePortUse and
+  // GivePortUseBack (never one inside another). LetPortGo, called by
+  // ClosePrinter, waits until the use under way has ended, then forgets the
+  // port; a use that would begin meanwhile waits until the port is
+  // forgotten and then sees none. So the port may be freed once ClosePrinter has returned,
+  // whether the polling thread has ended by then or not.
+  void TakePortUse();
+  void GivePortUseBack();
+  void LetPortGo();
+
  private:
+  std::mutex m_portUseLock;
+  std::condition_variable m_portUseChanged;
+  int m_portUses = 0;
+  std::atomic<bool> m_bLettingPortGo{false};  // while LetPortGo waits
+
   void StopSession();
   bool PollingPass(CMailMessage* readRecord);  // true: the thread ends
   void Notice(DWORD status);

@@ -6,6 +6,7 @@
 #include "outside_tools.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/testpoint.h"
 #include "platform/threads.h"
 
 namespace {
@@ -18,6 +19,18 @@ bool PortInUse(IniPort* port) { return port && (HasPortFlags(port, PP_ACTIVE) ||
 bool DeadlinePassed(DWORD deadline) { return deadline == 1 || (deadline != 0 && TickAfter(GetTickCount(), deadline)); }
 
 thread_local DWORD t_frameSize = 1024;
+
+// The polling thread's use of the session's port for a scope.
+class PortUse {
+ public:
+  explicit PortUse(CUtilitySession* session) : m_session(session) { m_session->TakePortUse(); }
+  ~PortUse() { m_session->GivePortUseBack(); }
+  PortUse(const PortUse&) = delete;
+  PortUse& operator=(const PortUse&) = delete;
+
+ private:
+  CUtilitySession* m_session;
+};
 
 }  // namespace
 
@@ -140,6 +153,8 @@ BOOL CUtilitySession::ReadPrinter(CMailMessage* record) {
   if (chunk > area) chunk = area;
   bool statusSeen = false;
   for (;;) {
+    // A device that keeps sending may not hold the port's close.
+    if (m_bLettingPortGo.load()) break;
     SetLastError(0);
     DWORD read = 0;
     BOOL ok;
@@ -149,6 +164,7 @@ BOOL CUtilitySession::ReadPrinter(CMailMessage* record) {
       SetNextTick(0);
       ok = TRUE;
     } else {
+      zv::testpoint::Reach(kSessionReadingPort);
       try {
         ok = port->fn.pfnReadPort(port->hPort, payload, chunk, &read);
       } catch (...) {
@@ -321,6 +337,7 @@ DWORD CUtilitySession::PollingThreadProc(LPVOID self) {
     ErrorLogPrintf("VS (failed) detecting port type.\r\n");
   } else if (s->m_pszPortName.rfind(u"USB", 0) == 0) {
     DWORD level = 0;
+    PortUse use(s);
     frame = (s->m_pIniPort.load() && s->QueryLevel(&level) && (level & 0x80)) ? 64 : 1024;
     ErrorLogPrintf("VS set read frame size to %u.\r\n", frame);
   } else {
@@ -342,6 +359,9 @@ DWORD CUtilitySession::PollingThreadProc(LPVOID self) {
   for (;;) {
     if (s->m_bDestroying.load() == 1) break;
     DWORD w = WaitForMultipleObjects(4, s->m_hPollingEvents, FALSE, s->m_dwFrequency);
+    // Whatever the thread does with the port until its next wait is done
+    // before ClosePrinter forgets the port.
+    PortUse use(s);
     if (s->m_bSuspended.load()) {
       if (w == WAIT_OBJECT_0 + eventPause) {
         s->m_bDocument = 0;

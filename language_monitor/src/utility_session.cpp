@@ -734,7 +734,35 @@ void CUtilitySession::ClosePrinter() {
       EndDocument();
     }
   }
+  // The polling thread may still be inside a pass (the waits above are
+  // bounded): the port is forgotten only once that pass has let it go.
+  LetPortGo();
+}
+
+void CUtilitySession::TakePortUse() {
+  std::unique_lock<std::mutex> lock(m_portUseLock);
+  m_portUseChanged.wait(lock, [this] { return !m_bLettingPortGo.load(); });
+  ++m_portUses;
+}
+
+void CUtilitySession::GivePortUseBack() {
+  std::lock_guard<std::mutex> lock(m_portUseLock);
+  if (--m_portUses == 0) m_portUseChanged.notify_all();
+}
+
+void CUtilitySession::LetPortGo() {
+  bool inUse = false;
+  {
+    std::lock_guard<std::mutex> lock(m_portUseLock);
+    m_bLettingPortGo = true;
+    inUse = m_portUses > 0;
+  }
+  if (inUse) zv::testpoint::Reach(kSessionWaitingForPortUse);
+  std::unique_lock<std::mutex> lock(m_portUseLock);
+  m_portUseChanged.wait(lock, [this] { return m_portUses == 0; });
   m_pIniPort = nullptr;
+  m_bLettingPortGo = false;
+  m_portUseChanged.notify_all();
 }
 
 DWORD CUtilitySession::CloserThreadProc(LPVOID self) {

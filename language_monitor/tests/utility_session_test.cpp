@@ -210,6 +210,52 @@ TEST_F(UtilitySession, SessionOutlivesASpoolerJobTakingThePortAsItStarts) {
   ExpectTheSessionServesAndClose(a, ap);
 }
 
+// The port's close gives the session's polling thread only a bounded wait
+// to end (under the manual clock next to none); a polling pass still under
+// way then has the port in hand: the close goes on to free the port only
+// once that pass has let it go.
+TEST_F(UtilitySession, ClosePortFreesThePortOnlyOnceThePollingPassLetItGo) {
+  Open(u"IP_127.0.0.1");
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  ASSERT_TRUE(SessionHoldsPort());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(closed, nullptr);
+  ASSERT_NE(waiting, nullptr);
+  std::atomic<bool> once{false};
+  std::atomic<bool> closedFirst{false};
+  // The next read, in a pass holding the port, is held until the close
+  // either waits for the pass or has returned (the port freed).
+  zv::testpoint::SetForTests(kSessionReadingPort, [&] {
+    if (once.exchange(true)) return;
+    SetEvent(held);
+    const HANDLE either[2] = {closed, waiting};
+    closedFirst = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+  });
+  zv::testpoint::SetForTests(kSessionWaitingForPortUse, [waiting] { SetEvent(waiting); });
+  ASSERT_EQ(WaitForSingleObject(held, INFINITE), WAIT_OBJECT_0);
+  {
+    zv::clock::ScopedManualClock manual;
+    std::thread closer([&] {
+      PJLMonClosePort(handle_);
+      SetEvent(closed);
+    });
+    closer.join();
+  }
+  handle_ = nullptr;
+  ini_ = nullptr;
+  zv::testpoint::SetForTests(kSessionWaitingForPortUse, nullptr);
+  zv::testpoint::SetForTests(kSessionReadingPort, nullptr);
+  EXPECT_FALSE(closedFirst.load()) << "the port was freed while a polling pass still had it";
+  CloseHandle(held);
+  CloseHandle(closed);
+  CloseHandle(waiting);
+}
+
 // The device id goes into the log with its control bytes escaped: a device
 // cannot break or forge the log's lines.
 TEST_F(UtilitySession, DeviceIdIsLoggedEscaped) {

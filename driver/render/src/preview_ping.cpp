@@ -61,9 +61,17 @@ DWORD PrintPreviewPing::Start() {
     }
   }
   if (!hPipe) return dwError ? dwError : ERROR_FILE_NOT_FOUND;
+  // A thread Stop could not tell to end would outlive this object: without
+  // the event there is no ping, as without the application.
+  if (!m_hStopEvent && !zv::testpoint::Fails(kPreviewPingStopEvent))
+    m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!m_hStopEvent) {
+    const DWORD dwEventError = GetLastError();
+    CloseHandle(hPipe);
+    return dwEventError ? dwEventError : ERROR_NOT_ENOUGH_MEMORY;
+  }
   m_hPipe = hPipe;
-  if (!m_hStopEvent) m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (m_hStopEvent) ResetEvent(m_hStopEvent);
+  ResetEvent(m_hStopEvent);
   DWORD dwThreadId = 0;
   m_hThread = CreateThread(nullptr, 0, &PrintPreviewPing::PingForPrintPreviewApp, this, 0, &dwThreadId);
   return 0;

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/namedpipe.h"
 #include "platform/registry.h"
+#include "platform/testpoint.h"
 #include "platform/threads.h"
 #include "render/preview_ping.h"
 #include "render/print_job.h"
@@ -135,6 +136,31 @@ TEST_F(PreviewPingTest, WithoutPreviewApplicationTheJobPrintsOn) {
   EXPECT_EQ(zv::threads::RunningCount(), threadsBefore_);
   pJob->StopPreviewPing();  // nothing to stop
   driver.DiscardJob(pJob);
+}
+
+// A ping whose stop event cannot be made starts no thread (Stop could not
+// end it before the object goes) and keeps no pipe: the job prints on
+// without the ping, as without the application.
+TEST_F(PreviewPingTest, WithoutStopEventNoPingStarts) {
+  PreviewSim sim({});
+  ASSERT_TRUE(sim.ok());
+  ASSERT_EQ(sim.Next(), "ready");
+  {
+    zv::testpoint::ScopedFailure noEvent(kPreviewPingStopEvent);
+    PrintPreviewPing ping;
+    EXPECT_NE(ping.Start(), 0u);
+    EXPECT_EQ(ping.GetPipe(), nullptr);
+    EXPECT_EQ(zv::threads::RunningCount(), threadsBefore_);
+    EXPECT_EQ(sim.Next(), "connected");
+    EXPECT_EQ(sim.Next(), "closed");
+  }
+  // With the event the next start pings.
+  PrintPreviewPing ping;
+  ASSERT_EQ(ping.Start(), 0u);
+  EXPECT_EQ(sim.Next(), "connected");
+  EXPECT_EQ(sim.Next().rfind("message ", 0), 0u);
+  ping.Stop();
+  EXPECT_EQ(ping.GetPipe(), nullptr);
 }
 
 TEST_F(PreviewPingTest, BusyPipeIsWaitedFor) {

@@ -29,6 +29,9 @@ inline constexpr DWORD kPreviewPingCommand = 302;
 inline constexpr DWORD kPreviewPingPeriod = 500;  // milliseconds
 // The point the ping reaches before it first looks for the application.
 inline constexpr char kPreviewPingConnecting[] = "preview-ping-connecting";
+// The point marked with Fails where the ping's stop event is made (fails as
+// if no event could be made).
+inline constexpr char kPreviewPingStopEvent[] = "preview-ping-stop-event";
 // The switch: HKLM "SOFTWARE\Morvade Quel\Shared Files", DWORD "PrintPreview";
 // 1 or 2: no ping.
 inline constexpr char16_t kPreviewSwitchKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
@@ -46,7 +49,9 @@ class PrintPreviewPing {
 
   // Ends an earlier ping, then (unless the switch is 1 or 2) connects to
   // the instancing pipe and starts the thread: 0, or the system error code
-  // of the failed connection.
+  // of the failed connection. Without a stop event the pipe is closed again
+  // and no thread starts (the thread could not be stopped): the event's
+  // error code.
   DWORD Start();
   // Signals the thread, waits for its end and closes the pipe.
   void Stop();
