@@ -712,6 +712,41 @@ TEST_F(UiControlsTreeView, HitTests) {
   ImageList_Destroy(il);
 }
 
+// A parent that deletes the item while asked for its child count (to
+// draw its button) leaves the point on no item: the hit test never answers
+// a handle the tree no longer holds.
+TEST_F(UiControlsTreeView, HitTestOnAnItemDeletedWhileAskedForItsChildren) {
+  HWND tv = Make(TVS_HASBUTTONS | TVS_LINESATROOT);
+  TVINSERTSTRUCTW in{};
+  in.hParent = TVI_ROOT;
+  in.hInsertAfter = TVI_LAST;
+  in.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+  in.item.pszText = const_cast<char16_t*>(u"Lazy");
+  in.item.cChildren = I_CHILDRENCALLBACK;
+  HTREEITEM lazy = reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+  ASSERT_NE(lazy, nullptr);
+  g_names[lazy] = "Lazy";
+  Settle();
+  bool deleted = false;
+  g_dispInfo = [&](NMHDR* hdr) {
+    auto* nm = reinterpret_cast<NMTVDISPINFOW*>(hdr);
+    if (!deleted && (nm->item.mask & TVIF_CHILDREN)) {
+      deleted = true;
+      SendMessageW(tv, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(lazy));
+    }
+  };
+  // On the root button column of the first row.
+  TVHITTESTINFO ht{};
+  ht.pt = POINT{9, static_cast<int>(SendMessageW(tv, TVM_GETITEMHEIGHT, 0, 0)) / 2};
+  const HTREEITEM got = reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht)));
+  g_dispInfo = nullptr;
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(ht.hItem, nullptr);
+  EXPECT_EQ(ht.flags, static_cast<UINT>(TVHT_NOWHERE));
+}
+
 TEST_F(UiControlsTreeView, CheckBoxesByMouseAndSpace) {
   HWND tv = Sample(TVS_HASBUTTONS | TVS_CHECKBOXES | TVS_LINESATROOT);
   EXPECT_EQ(zv::ui::TreeViewItemState(tv, printers, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));

@@ -352,6 +352,13 @@ Id HitTest(HWND h, Tree& s, TVHITTESTINFO& ht) {
            ht.pt.x < p.state.left && HasChildren(h, s, row.id))
     ht.flags = TVHT_ONITEMBUTTON;
   else ht.flags = TVHT_ONITEMINDENT;
+  // The parent may have deleted the item while it was asked for its child
+  // count: the point is then on no item the tree holds.
+  if (!Alive(h, s) || !Find(s, row.id)) {
+    ht.flags = TVHT_NOWHERE;
+    ht.hItem = nullptr;
+    return 0;
+  }
   return row.id;
 }
 
