@@ -142,14 +142,7 @@ DWORD CAccessPoint::AdvertiseThreadProc(LPVOID self) {
 bool CAccessPoint::StartAdvertiser() {
   std::lock_guard<std::mutex> lock(m_advertiseLock);
   // Those that have ended are let go.
-  for (auto it = m_advertisers.begin(); it != m_advertisers.end();) {
-    if (WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
-      CloseHandle(*it);
-      it = m_advertisers.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  LetEndedThreadsGo(m_advertisers);
   HANDLE t = CreateThread(nullptr, 0, &CAccessPoint::AdvertiseThreadProc, this, 0, nullptr);
   if (!t) return false;
   try {

@@ -270,6 +270,8 @@ extern std::atomic<IniPort*> LastProbedPort;
 
 // False (no thread) also for a port being closed.
 BOOL StartStatusThread(IniPort* port, bool portLockHeld = false);
+// Closes and drops the handles of the listed threads that have returned.
+void LetEndedThreadsGo(std::vector<HANDLE>& threads);
 // Reached by a status thread once it leaves its loop (tests hold it there).
 inline constexpr char kStatusThreadLeaving[] = "vqpjl-status-thread-leaving";
 // Reached by a status thread after its last use of the port.

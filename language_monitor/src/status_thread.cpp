@@ -91,6 +91,17 @@ void RemovePowerHook() {
   }
 }
 
+void LetEndedThreadsGo(std::vector<HANDLE>& threads) {
+  for (auto it = threads.begin(); it != threads.end();) {
+    if (WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
+      CloseHandle(*it);
+      it = threads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
   // One looping thread per port: a thread that has not decided to leave is
   // kept running instead of a second one being started beside it.
@@ -131,14 +142,7 @@ BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
   // handles of threads that have are let go here.
   EnterCriticalSection(&g_csPortList);
   auto& kept = port->statusThreadHandles;
-  for (auto it = kept.begin(); it != kept.end();) {
-    if (WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
-      CloseHandle(*it);
-      it = kept.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  LetEndedThreadsGo(kept);
   bool bKept = true;
   try {
     kept.push_back(thread);

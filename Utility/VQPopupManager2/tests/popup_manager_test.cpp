@@ -122,6 +122,18 @@ TEST(PopupManagerButton, LocaleRows) {
 
 std::u16string ReplyName(int n) { return u"\\\\.\\mailslot\\popuptest\\reply\\" + zv::Utf8ToUtf16(std::to_string(n)); }
 
+// The mailslot opened for writing once its reader has made it (tried over
+// and over, giving the reader the processor between tries).
+HANDLE OpenWhenMade(const std::u16string& slot) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 10000000 && h == INVALID_HANDLE_VALUE; ++i) {
+    h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE) std::this_thread::yield();
+  }
+  return h;
+}
+
 PopupMailslotRecord Record(uint32_t style, std::u16string_view caption, std::u16string_view text,
                            std::u16string_view reply, bool list = false) {
   PopupMailslotRecord r = zv::popup::MakeRecord(style, caption, text, reply);
@@ -488,13 +500,7 @@ TEST(PopupManagerRun, TheReaderHandsOverEachRecordInTurn) {
   std::thread sender([&] {
     std::u16string slot;
     vqpopup::MailslotName(name, &slot);
-    HANDLE h = INVALID_HANDLE_VALUE;
-    // Until the reader has made its mailslot.
-    for (int i = 0; i < 600000 && h == INVALID_HANDLE_VALUE; ++i) {
-      h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
-      if (h == INVALID_HANDLE_VALUE) std::this_thread::yield();
-    }
+    HANDLE h = OpenWhenMade(slot);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     PopupMailslotRecord bad = Record(MB_OK, u"Bad", u"short", ReplyName(10));
@@ -561,12 +567,7 @@ TEST(PopupManagerRun, AListenerGoneBeforeItsReaderEndsIsNotTouched) {
   std::unique_ptr<CListener> listener;
   listener = std::make_unique<GoneInHandler>(name, &listener);
   ASSERT_TRUE(listener->Create(GetModuleHandleW(nullptr)));
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int i = 0; i < 10000000 && h == INVALID_HANDLE_VALUE; ++i) {
-    h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
-    if (h == INVALID_HANDLE_VALUE) std::this_thread::yield();
-  }
+  HANDLE h = OpenWhenMade(slot);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   const PopupMailslotRecord r = Record(MB_OK, u"Gone", u"text", u"");
   DWORD written = 0;
