@@ -249,8 +249,10 @@ class ScreenTiles {
 };
 
 ScreenTiles& KeptTiles() {
-  static ScreenTiles* tiles = new ScreenTiles;  // kept to the process's end
-  return *tiles;
+  // Goes with the module: a pointer kept in a module that is unloaded would
+  // leave its tiles unreachable.
+  static ScreenTiles tiles;
+  return tiles;
 }
 
 // One of the two screens at its own size: the matrices never change.

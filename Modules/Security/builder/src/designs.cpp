@@ -750,8 +750,10 @@ class TileCache {
 };
 
 TileCache& Tiles() {
-  static TileCache* cache = new TileCache;  // kept to the process's end
-  return *cache;
+  // Goes with the module: a pointer kept in a module that is unloaded would
+  // leave its tiles unreachable.
+  static TileCache cache;
+  return cache;
 }
 
 }  // namespace
