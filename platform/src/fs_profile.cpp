@@ -68,8 +68,9 @@ DWORD Load(const stdfs::path& path, IniText* out) {
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ERROR_SUCCESS;  // a missing file is empty
     return ERROR_ACCESS_DENIED;
   }
-  // Read whole (into room made once when the size is known); a read that
-  // fails ends the text there.
+  // Read whole (into room made once when the size is known). A read that
+  // fails fails the call: a part of the file taken for all of it would be
+  // written back as all of it by the next write.
   std::string bytes;
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
@@ -77,7 +78,11 @@ DWORD Load(const stdfs::path& path, IniText* out) {
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      ::close(fd);
+      return ERROR_CANTREAD;
+    }
+    if (n == 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
   }
   ::close(fd);

@@ -802,6 +802,24 @@ TEST(FsProfileTest, LongFilesAreReadWhole) {
   }
 }
 
+// A file that cannot be read fails the reads and the writes (a folder in
+// the file's place: it opens, but every read fails), rather than passing
+// for an empty file that a write would then replace.
+TEST(FsProfileTest, AFileThatCannotBeReadFailsReadsAndWrites) {
+  const std::u16string file = TestFolder(u"ProfileUnreadable") + u"\\folder.ini";
+  std::error_code ec;
+  stdfs::create_directories(zv::fs::ToHostPath(file), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  WCHAR buf[16];
+  SetLastError(0);
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", u"dflt", buf, 16, file.c_str()), 4u);
+  EXPECT_EQ(zv::U16(buf), u"dflt");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTREAD));
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"K", u"v", file.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTREAD));
+}
+
 TEST(FsProfileTest, EncodingsAndDefaultFolder) {
   zv::settings::ScopedSetting acp("AnsiCodePage", "1252");
   // A bare file name lives in the Windows folder.
