@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "gdi/raster.h"
+#include "no_coverage.h"
 #include "platform/handles.h"
 #include "platform/wingdi.h"
 
-// Marks a function that runs once a pixel (or once a window looked up) and
-// whose branches depend on the bitmap's format alone: the fuzz builds leave
-// it without coverage tracing, which would cost many times the work itself
-// and tell nothing that the calls around it do not.
-#if defined(__clang__)
-#define ZV_PER_PIXEL __attribute__((no_sanitize("coverage")))
-#else
-#define ZV_PER_PIXEL
-#endif
+// A function that runs once a pixel (or once a window looked up), whose
+// branches depend on the bitmap's format alone.
+#define ZV_PER_PIXEL ZV_NO_COVERAGE
 
 namespace zv::fonts {
 class RealFont;  // fonts/font_service.h

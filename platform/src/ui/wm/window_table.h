@@ -10,13 +10,7 @@
 #include <utility>
 #include <vector>
 
-// The look-ups' branches say nothing of what a caller did: fuzz builds leave
-// them without coverage tracing, which costs more than the look-up itself.
-#if defined(__clang__)
-#define ZV_WM_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define ZV_WM_NO_COVERAGE
-#endif
+#include "no_coverage.h"
 
 namespace zv::wm {
 
@@ -54,11 +48,11 @@ class WindowTable {
   Iterator end() { return Iterator(slots_.data() + slots_.size(), slots_.data() + slots_.size()); }
 
   // The value of the key (never 0), or null.
-  ZV_WM_NO_COVERAGE const std::shared_ptr<T>* Find(uint32_t key) const {
+  ZV_NO_COVERAGE const std::shared_ptr<T>* Find(uint32_t key) const {
     const size_t at = Locate(key);
     return at == kNone ? nullptr : &slots_[at].value;
   }
-  ZV_WM_NO_COVERAGE bool Contains(uint32_t key) const { return Locate(key) != kNone; }
+  ZV_NO_COVERAGE bool Contains(uint32_t key) const { return Locate(key) != kNone; }
 
   // Sets the value of a key other than 0 (added or replaced).
   void Put(uint32_t key, std::shared_ptr<T> value) {
@@ -95,13 +89,13 @@ class WindowTable {
   static constexpr size_t kNone = ~size_t{0};
   static constexpr unsigned kMinBits = 6;
 
-  ZV_WM_NO_COVERAGE size_t Mask() const { return slots_.size() - 1; }
+  ZV_NO_COVERAGE size_t Mask() const { return slots_.size() - 1; }
   // Handles go up in steps of 4; a multiplicative hash of the step number
   // spreads windows made at any time over the whole array.
-  ZV_WM_NO_COVERAGE size_t Home(uint32_t key) const {
+  ZV_NO_COVERAGE size_t Home(uint32_t key) const {
     return static_cast<size_t>(static_cast<uint32_t>((key >> 2) * 0x9E3779B1u) >> (32 - bits_));
   }
-  ZV_WM_NO_COVERAGE size_t Locate(uint32_t key) const {
+  ZV_NO_COVERAGE size_t Locate(uint32_t key) const {
     if (key == 0 || slots_.empty()) return kNone;
     for (size_t i = Home(key);; i = (i + 1) & Mask()) {
       if (slots_[i].key == key) return i;

@@ -15,9 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gdi/gdi_internal.h"
+#include "no_coverage.h"
 #include "platform/screen.h"
 #include "platform/wingdi.h"
-#include "gdi/gdi_internal.h"
 #include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 
@@ -149,10 +150,7 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // src[n - 1 - i]), as a mirrored DC's rows are held. Its loop depends on n
 // alone, so the fuzz builds leave it without coverage tracing, which would
 // cost more than the copy itself.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
-#endif
-void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
+ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
   for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
 }
 

@@ -31,7 +31,7 @@ HWND Desktop() { return reinterpret_cast<HWND>(kDesktopHandle); }
 
 namespace {
 
-ZV_WM_NO_COVERAGE uint32_t Key(HWND h) {
+ZV_NO_COVERAGE uint32_t Key(HWND h) {
   const auto v = reinterpret_cast<uintptr_t>(h);
   return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
 }
@@ -55,7 +55,7 @@ thread_local ThreadHolder t_holder;
 
 }  // namespace
 
-ZV_WM_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
+ZV_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
   uint32_t k = Key(h);
   if (!k) return nullptr;
   const std::shared_ptr<Window>* w = S().windows.Find(k);
@@ -63,7 +63,7 @@ ZV_WM_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
   return *w;
 }
 
-ZV_WM_NO_COVERAGE Window* LiveLocked(HWND h) {
+ZV_NO_COVERAGE Window* LiveLocked(HWND h) {
   uint32_t k = Key(h);
   if (!k) return nullptr;
   const std::shared_ptr<Window>* w = S().windows.Find(k);
