@@ -1,6 +1,7 @@
 // What the page fuzz targets share: a printer data over the stand-in
 // resource module with a setup record of the target's making, the demo model
-// compiled once, private blocks made from the input, and plain host windows.
+// compiled once, private blocks made from the input, plain host windows and
+// the sheet they make once a process (FuzzSheet).
 #pragma once
 
 #include <cstdint>
@@ -116,6 +117,9 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
+// The property PaintSheet marks a sheet it has shown and painted with.
+inline constexpr const char16_t* kPaintedMark = u"ZvPageFuzzPainted";
+
 // Paints the sheet and everything on it (the page, the preview panel) as a
 // user sees them. The sheet stays hidden between these paints, so that the
 // commands an input gives (each of which updates the page and its panel)
@@ -124,7 +128,6 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
 // and paints it whole; each later one shows it without redrawing it
 // (SWP_NOREDRAW) and paints only what was invalidated since the last, each
 // window once, as a message loop would.
-inline constexpr const char16_t* kPaintedMark = u"ZvPageFuzzPainted";
 inline void PaintSheet(HWND hSheet) {
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
   // The mark dies with the sheet (a later sheet may get its handle).
@@ -190,7 +193,9 @@ class FuzzSheet {
       SetWindowPos(m_hHost, nullptr, at.x, at.y, m_rcHost.right - m_rcHost.left, m_rcHost.bottom - m_rcHost.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
-    if (!IsWindowVisible(m_hHost)) ShowWindow(m_hHost, SW_SHOWNA);
+    // The sheet is hidden between paints: the host's own style says whether
+    // the page left it shown.
+    if (!(GetWindowLongW(m_hHost, GWL_STYLE) & WS_VISIBLE)) ShowWindow(m_hHost, SW_SHOWNA);
     Settle();
   }
 
