@@ -30,7 +30,6 @@
 namespace {
 
 using uifeatfuzz::DemoModel;
-using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
@@ -113,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     pd->defaults.clear();
 
+  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(760, 470, 420);
+  const HWND hSheet = sheet->Sheet();
+  const HWND hPage = sheet->Host();
   tabtest::RecordingUIManager manager;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 760, 420);
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -154,10 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
     }
   }
-  DestroyWindow(hSheet);
-  // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next (and kept, they would make
-  // every input look as if it leaked).
-  zv::ui::ClearCallLog();
+  sheet->EndInput();
   return 0;
 }

@@ -32,7 +32,6 @@
 namespace {
 
 using uifeatfuzz::DemoModel;
-using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
@@ -116,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pd->GetMainPrivateData()) return 0;
 
   tabtest::RecordingUIManager manager;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 760, 420);
+  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(760, 470, 420);
+  const HWND hSheet = sheet->Sheet();
+  const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -157,10 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (pd->defaults != defaultsBefore) std::abort();
     }
   }
-  DestroyWindow(hSheet);
-  // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next (and kept, they would make
-  // every input look as if it leaked).
-  zv::ui::ClearCallLog();
+  sheet->EndInput();
   return 0;
 }

@@ -35,7 +35,6 @@
 namespace {
 
 using uifeatfuzz::DemoModel;
-using uifeatfuzz::MakeWindow;
 using uifeatfuzz::Take;
 using uifeatfuzz::TakeBytes;
 
@@ -132,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = 1;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
+  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
+  const HWND hSheet = sheet->Sheet();
+  const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   {
@@ -165,11 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uifeatfuzz::CheckMainHeader(pd);
     }
   }
-  DestroyWindow(hSheet);
-  // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next (and kept, they would make
-  // every input look as if it leaked).
-  zv::ui::ClearCallLog();
+  sheet->EndInput();
   // "ZVColorData2": rewritten only over a value read whole and holding both
   // words, at its own size, the first two words cleared and the rest kept.
   const auto& after = colorValues[kColorData];

@@ -36,7 +36,6 @@ namespace {
 
 using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
-using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
@@ -116,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
+  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
+  const HWND hSheet = sheet->Sheet();
+  const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   const INT nTrays = pd->GetMDRecordCount(6);
@@ -209,10 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckMainHeader(pd);
     }
   }
-  DestroyWindow(hSheet);
-  // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next (and kept, they would make
-  // every input look as if it leaked).
-  zv::ui::ClearCallLog();
+  sheet->EndInput();
   return 0;
 }

@@ -1,12 +1,14 @@
 // What the page fuzz targets share: a printer data over the stand-in
 // resource module with a setup record of the target's making, the demo model
-// compiled once, private blocks made from the input, and plain host windows.
+// compiled once, private blocks made from the input, plain host windows and
+// the sheet they make once a process (FuzzSheet).
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/modeldata/xml_parser.h"
@@ -18,6 +20,7 @@
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/wingdi_text.h"
+#include "platform/ui_calllog.h"
 #include "platform/winuser.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
@@ -114,6 +117,9 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
+// The property PaintSheet marks a sheet it has shown and painted with.
+inline constexpr const char16_t* kPaintedMark = u"ZvPageFuzzPainted";
+
 // Paints the sheet and everything on it (the page, the preview panel) as a
 // user sees them. The sheet stays hidden between these paints, so that the
 // commands an input gives (each of which updates the page and its panel)
@@ -125,9 +131,8 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
 inline void PaintSheet(HWND hSheet) {
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
   // The mark dies with the sheet (a later sheet may get its handle).
-  static constexpr const char16_t* kPainted = u"ZvPageFuzzPainted";
-  if (!GetPropW(hSheet, kPainted)) {
-    SetPropW(hSheet, kPainted, reinterpret_cast<HANDLE>(1));
+  if (!GetPropW(hSheet, kPaintedMark)) {
+    SetPropW(hSheet, kPaintedMark, reinterpret_cast<HANDLE>(1));
     ShowWindow(hSheet, SW_SHOWNA);
   } else {
     SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW | SWP_NOREDRAW);
@@ -135,6 +140,93 @@ inline void PaintSheet(HWND hSheet) {
   UpdateWindow(hSheet);
   SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
 }
+
+// The sheet and the host window of its page, made once a process. Each
+// input makes its own collection and page in it (a page sets itself up from
+// the printer's language, setup record and model once, hiding, moving and
+// filling controls for them, so a page of one input cannot be turned into a
+// fresh page of another) and ends with EndInput, which leaves the sheet as
+// the input found it: painted, with nothing left to paint, no child but the
+// host, and no property, procedure or message of the input's page. So each
+// input paints what its own page and panel draw, whatever came before.
+class FuzzSheet {
+ public:
+  FuzzSheet(int cx, int cy, int cyHost)
+      : m_hSheet(MakeWindow(nullptr, WS_POPUP, cx, cy)),
+        m_hHost(m_hSheet ? MakeWindow(m_hSheet, WS_CHILD | WS_VISIBLE, cx, cyHost) : nullptr) {
+    if (!m_hHost) std::abort();
+    GetWindowRect(m_hSheet, &m_rcSheet);
+    GetWindowRect(m_hHost, &m_rcHost);
+    m_pfnSheet = GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC);
+    PaintSheet(m_hSheet);
+    Settle();
+  }
+  HWND Sheet() const { return m_hSheet; }
+  HWND Host() const { return m_hHost; }
+
+  // After the input's collection is gone. A page that left the sheet its
+  // procedure or a property (each names an object of the page's) would have
+  // the next input's sheet call into freed memory: that ends the run.
+  void EndInput() {
+    if (!IsWindow(m_hSheet) || !IsWindow(m_hHost)) std::abort();
+    if (GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC) != m_pfnSheet) std::abort();
+    if (EnumPropsExW(m_hSheet, &IsPaintedMark, 0) == 0 || EnumPropsExW(m_hHost, &IsPaintedMark, 0) == 0)
+      std::abort();
+    // What the page made in the sheet and did not take away went with the
+    // sheet before: it goes now.
+    for (HWND parent : {m_hSheet, m_hHost}) {
+      std::vector<HWND> left;
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (c != m_hHost) left.push_back(c);
+      for (HWND c : left)
+        if (IsWindow(c)) DestroyWindow(c);
+    }
+    RECT rc{};
+    GetWindowRect(m_hSheet, &rc);
+    if (!SameRect(rc, m_rcSheet))
+      SetWindowPos(m_hSheet, nullptr, m_rcSheet.left, m_rcSheet.top, m_rcSheet.right - m_rcSheet.left,
+                   m_rcSheet.bottom - m_rcSheet.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    GetWindowRect(m_hHost, &rc);
+    if (!SameRect(rc, m_rcHost)) {
+      POINT at{m_rcHost.left, m_rcHost.top};
+      ScreenToClient(m_hSheet, &at);
+      SetWindowPos(m_hHost, nullptr, at.x, at.y, m_rcHost.right - m_rcHost.left, m_rcHost.bottom - m_rcHost.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    // The sheet is hidden between paints: the host's own style says whether
+    // the page left it shown.
+    if (!(GetWindowLongW(m_hHost, GWL_STYLE) & WS_VISIBLE)) ShowWindow(m_hHost, SW_SHOWNA);
+    Settle();
+  }
+
+ private:
+  HWND m_hSheet;
+  HWND m_hHost;
+  RECT m_rcSheet{};
+  RECT m_rcHost{};
+  LONG_PTR m_pfnSheet = 0;
+
+  // Goes on through the properties while each is PaintSheet's mark.
+  static BOOL IsPaintedMark(HWND, LPWSTR pszName, HANDLE, ULONG_PTR) {
+    return pszName && std::u16string_view(pszName) == kPaintedMark ? TRUE : FALSE;
+  }
+  static bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  // Nothing left to paint, no message of the input's windows queued (none
+  // was ever dispatched: the sheets went with their messages unread), and
+  // the resource module's layout notes of the input dropped (kept, they
+  // would make every input look as if it leaked).
+  void Settle() {
+    for (HWND h : {m_hSheet, m_hHost}) RedrawWindow(h, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_NOCHILDREN);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+    }
+    zv::ui::ClearCallLog();
+  }
+};
 
 // Readies the collection over the printer data and UI manager as the sheet
 // does (the printer data checking the DEVMODE while the tabs are made) and

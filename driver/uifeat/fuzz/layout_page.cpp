@@ -33,7 +33,6 @@
 namespace {
 
 using uifeatfuzz::DemoModel;
-using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
@@ -158,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const WORD wFitBefore = pMain->wFitScale;
 
   tabtest::RecordingUIManager manager;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 500, 430);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 500, 390);
+  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(500, 430, 390);
+  const HWND hSheet = sheet->Sheet();
+  const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -248,10 +248,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (tab->CheckControlAccess(tab->LockButton()) || pd->setup.sAdminFlags.dwFlags != locks) std::abort();
     }
   }
-  DestroyWindow(hSheet);
-  // The stand-in resource module notes each layout call it is given; the
-  // notes of one input are of no use to the next (and kept, they would make
-  // every input look as if it leaked).
-  zv::ui::ClearCallLog();
+  sheet->EndInput();
   return 0;
 }
