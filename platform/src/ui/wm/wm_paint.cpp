@@ -94,6 +94,69 @@ SpareDibs& Spares() {
   return *spares;
 }
 
+// The pixel buffers window DCs keep of what they started from, kept by size
+// as the DIBs are: a DC of a size painted before takes one back instead of
+// new zeroed pages. Whoever takes one writes the pixels it reads.
+class SpareBases {
+ public:
+  using Buffer = std::shared_ptr<std::vector<uint32_t>>;
+
+  // A buffer of n pixels, kept or new; it goes back here when its last
+  // holder lets it go.
+  Buffer Take(size_t n) {
+    std::vector<uint32_t>* v = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(mu_);
+      for (auto it = spares_.rbegin(); it != spares_.rend(); ++it) {
+        if ((*it)->size() != n) continue;
+        v = *it;
+        spares_.erase(std::next(it).base());
+        bytes_ -= Bytes(n);
+        break;
+      }
+    }
+    if (!v) v = new std::vector<uint32_t>(n);
+    return Buffer(v, [this](std::vector<uint32_t>* b) { Give(b); });
+  }
+
+ private:
+  void Give(std::vector<uint32_t>* b) {
+    std::vector<std::vector<uint32_t>*> dropped;
+    {
+      std::lock_guard<std::mutex> guard(mu_);
+      if (Bytes(b->size()) > kBudget) {
+        dropped.push_back(b);
+      } else {
+        spares_.push_back(b);
+        bytes_ += Bytes(b->size());
+      }
+      while (bytes_ > kBudget || spares_.size() > kCount) {
+        dropped.push_back(spares_.front());
+        bytes_ -= Bytes(spares_.front()->size());
+        spares_.erase(spares_.begin());
+      }
+    }
+    for (auto* v : dropped) delete v;
+  }
+
+  static constexpr size_t kBudget = size_t{16} << 20;
+  static constexpr size_t kCount = 48;
+  static size_t Bytes(size_t n) { return n * sizeof(uint32_t); }
+  std::mutex mu_;
+  // The most recently given last; its room is taken once.
+  std::vector<std::vector<uint32_t>*> spares_ = [] {
+    std::vector<std::vector<uint32_t>*> v;
+    v.reserve(kCount + 1);
+    return v;
+  }();
+  size_t bytes_ = 0;
+};
+
+SpareBases& Bases() {
+  static auto* bases = new SpareBases;
+  return *bases;
+}
+
 }  // namespace
 
 struct Surface {
@@ -118,7 +181,9 @@ struct WindowDc {
   // The DC's pixels as the surface showed them when the DC was made (or as
   // it last put them there): only pixels drawn on the DC since reach the
   // surface, so a DC held while another (of this thread or another) draws
-  // never puts its old pixels back over the other's.
+  // never puts its old pixels back over the other's. Held as large as the
+  // DC's bitmap, but only the pixels of the visible part are kept (no
+  // other is read).
   std::shared_ptr<std::vector<uint32_t>> base;
 };
 
@@ -152,6 +217,20 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // cost more than the copy itself.
 ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
   for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
+}
+
+// Puts on dst the pixels of `bits` that differ from `base` (n of each, in
+// the same order).
+ZV_NO_COVERAGE void PutDrawn(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (bits[i] != base[i]) dst[i] = bits[i];
+}
+
+// The same for a row held right to left: dst[i] comes from bits[-i] and is
+// compared with base[-i] (bits and base point at the pixel of dst[0]).
+ZV_NO_COVERAGE void PutDrawnReversed(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (*(bits - i) != *(base - i)) dst[i] = *(bits - i);
 }
 
 // Sets n pixels to v: the first, then those set so far copied after
@@ -212,6 +291,31 @@ UpdateRegion VisibleLocked(const Window& w, bool client) {
 }
 
 bool ShownLocked(const Window& w);
+
+// The row a DC holds of a surface row y and its first and last-plus-one
+// columns x0, x1 (all in surface coordinates, within the DC's area): the
+// index of the DC pixel that shows column x0, and whether the following
+// columns go left (a turned DC).
+size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
+  const size_t row = static_cast<size_t>(y - d.area.top) * static_cast<size_t>(width);
+  return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
+}
+
+// Copies the DC's pixels in its visible part from `from` to `to` (both as
+// large as the DC's bitmap).
+void CopyVisible(const WindowDc& d, int width, const uint32_t* from, uint32_t* to) {
+  for (const RECT& v : d.visible) {
+    const RECT r = Intersect(v, d.area);
+    if (UpdateRegion::IsEmptyRect(r)) continue;
+    const size_t n = static_cast<size_t>(r.right - r.left);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      // A turned DC holds the columns right to left: the run starts at the
+      // one that shows column right - 1.
+      const size_t at = DcIndex(d, width, y, d.turned ? r.right - 1 : r.left);
+      std::memcpy(to + at, from + at, n * sizeof(uint32_t));
+    }
+  }
+}
 
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
@@ -281,7 +385,8 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                 static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
     std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
   }
-  d.base = std::make_shared<std::vector<uint32_t>>(d.bits, d.bits + static_cast<size_t>(width) * height);
+  d.base = Bases().Take(static_cast<size_t>(width) * height);
+  CopyVisible(d, width, d.bits, d.base->data());
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -310,14 +415,21 @@ void ShowDcLocked(const WindowDc& d) {
       // Only the pixels drawn on the DC (those that differ from what it
       // started from) are put on the surface.
       const uint32_t* base = d.base ? d.base->data() : nullptr;
+      const size_t n = r.left < right ? static_cast<size_t>(right - r.left) : 0;
       for (LONG y = r.top; y < bottom; ++y) {
-        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width;
-        const size_t row = static_cast<size_t>(y - d.area.top) * width;
-        for (LONG x = r.left; x < right; ++x) {
-          // The DC's row is held right to left in a turned DC: the surface's
-          // column x comes from its column width - 1 - (x - area left).
-          const size_t i = row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
-          if (!base || d.bits[i] != base[i]) dst[x] = d.bits[i];
+        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width + r.left;
+        // The DC's row is held right to left in a turned DC: the surface's
+        // column x comes from its column width - 1 - (x - area left).
+        const size_t i = DcIndex(d, width, y, r.left);
+        if (d.turned) {
+          if (base)
+            PutDrawnReversed(dst, d.bits + i, base + i, n);
+          else
+            CopyReversed(dst, d.bits + i + 1 - n, n);
+        } else if (base) {
+          PutDrawn(dst, d.bits + i, base + i, n);
+        } else {
+          std::memcpy(dst, d.bits + i, n * sizeof(uint32_t));
         }
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
@@ -511,7 +623,7 @@ bool ShowWindowDc(HDC dc) {
   ShowDcLocked(d);
   // What it showed is the DC's starting point from now on.
   const int shownWidth = std::max<LONG>(d.area.right - d.area.left, 1);
-  if (d.base) d.base->assign(d.bits, d.bits + static_cast<size_t>(shownWidth) * std::max<LONG>(d.area.bottom - d.area.top, 1));
+  if (d.base) CopyVisible(d, shownWidth, d.bits, d.base->data());
   // The window's other open DCs (a paint DC around the call among them)
   // hold what the surface showed when they were made; they take the pixels
   // just shown, so that their release does not put the old ones back.
