@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/wingdi.h"
@@ -402,6 +403,51 @@ TEST_F(WmPaint, ADcGivenBackPutsOnlyItsOwnDrawingOnTheSurface) {
   EXPECT_EQ(Pixel(top, 80, 20), kRed);
   DeleteObject(blue);
   DeleteObject(green);
+}
+
+// The same with the window laid out right to left, whose client pixels land
+// mirrored on the surface, and a paint of part of the window: only what lies
+// in the update region changes.
+TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
+  for (const DWORD exStyle : {0u, static_cast<DWORD>(WS_EX_LAYOUTRTL)}) {
+    SCOPED_TRACE(exStyle ? "mirrored" : "left to right");
+    HWND top = CreateWindowExW(exStyle, u"ZvPaint", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               uiwm_test::TestInstance(), nullptr);
+    ASSERT_NE(top, nullptr);
+    made_.push_back(top);
+    g_names[top] = "P";
+    g_colours[top] = RGB(255, 0, 0);
+    Paint();
+    // Column x of the client area on the surface.
+    auto at = [&](int x, int y) { return Pixel(top, exStyle ? 99 - x : x, y); };
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    HDC held = GetDC(top);
+    ASSERT_NE(held, nullptr);
+    const RECT left{0, 0, 50, 100}, corner{60, 60, 70, 70}, edge{97, 10, 100, 12};
+    FillRect(held, &corner, green);
+    FillRect(held, &edge, green);
+    HDC other = GetDC(top);
+    ASSERT_NE(other, nullptr);
+    FillRect(other, &left, blue);
+    EXPECT_EQ(ReleaseDC(top, other), 1);
+    EXPECT_EQ(ReleaseDC(top, held), 1);
+    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
+             {0, 0, kBlue}, {49, 99, kBlue}, {60, 60, kGreen}, {69, 69, kGreen}, {70, 69, kRed}, {59, 65, kRed},
+             {99, 10, kGreen}, {97, 11, kGreen}, {96, 11, kRed}, {99, 12, kRed}, {80, 20, kRed}, {50, 0, kRed}})
+      EXPECT_EQ(at(x, y), want) << x << "," << y;
+    // A paint of the top left corner fills the whole client area, of which
+    // only the corner reaches the surface.
+    g_colours[top] = RGB(0, 255, 0);
+    const RECT part{0, 0, 20, 10};
+    InvalidateRect(top, &part, FALSE);
+    Paint();
+    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
+             {0, 0, kGreen}, {19, 9, kGreen}, {20, 9, kBlue}, {19, 10, kBlue}, {80, 5, kRed}, {99, 10, kGreen}})
+      EXPECT_EQ(at(x, y), want) << x << "," << y;
+    DeleteObject(blue);
+    DeleteObject(green);
+  }
 }
 
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
