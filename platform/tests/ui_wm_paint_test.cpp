@@ -422,6 +422,13 @@ TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
     auto at = [&](int x, int y) { return Pixel(top, exStyle ? 99 - x : x, y); };
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    // The far right of the lower half first, so that the held DC does not
+    // start from one colour everywhere.
+    HDC first = GetDC(top);
+    ASSERT_NE(first, nullptr);
+    const RECT lowerRight{90, 50, 100, 100};
+    FillRect(first, &lowerRight, green);
+    EXPECT_EQ(ReleaseDC(top, first), 1);
     HDC held = GetDC(top);
     ASSERT_NE(held, nullptr);
     const RECT left{0, 0, 50, 100}, corner{60, 60, 70, 70}, edge{97, 10, 100, 12};
@@ -434,7 +441,8 @@ TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
     EXPECT_EQ(ReleaseDC(top, held), 1);
     for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
              {0, 0, kBlue}, {49, 99, kBlue}, {60, 60, kGreen}, {69, 69, kGreen}, {70, 69, kRed}, {59, 65, kRed},
-             {99, 10, kGreen}, {97, 11, kGreen}, {96, 11, kRed}, {99, 12, kRed}, {80, 20, kRed}, {50, 0, kRed}})
+             {99, 10, kGreen}, {97, 11, kGreen}, {96, 11, kRed}, {99, 12, kRed}, {80, 20, kRed}, {50, 0, kRed},
+             {0, 60, kBlue}, {9, 99, kBlue}, {90, 50, kGreen}, {99, 99, kGreen}, {89, 60, kRed}})
       EXPECT_EQ(at(x, y), want) << x << "," << y;
     // A paint of the top left corner fills the whole client area, of which
     // only the corner reaches the surface.

@@ -183,7 +183,8 @@ struct WindowDc {
   // surface, so a DC held while another (of this thread or another) draws
   // never puts its old pixels back over the other's. Held as large as the
   // DC's bitmap, but only the pixels of the visible part are kept (no
-  // other is read).
+  // other is read). None while the surface still shows them: it is taken
+  // from the surface before anything else is put there (KeepBasesLocked).
   std::shared_ptr<std::vector<uint32_t>> base;
 };
 
@@ -219,18 +220,31 @@ ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
   for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
 }
 
+// Most of what a window paints is what it showed before: the pixels are
+// compared a run at a time, and one by one only in runs that differ.
+constexpr size_t kCompareRun = 64;
+
 // Puts on dst the pixels of `bits` that differ from `base` (n of each, in
 // the same order).
 ZV_NO_COVERAGE void PutDrawn(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (bits[i] != base[i]) dst[i] = bits[i];
+  for (size_t at = 0; at < n; at += kCompareRun) {
+    const size_t end = std::min(n, at + kCompareRun);
+    if (std::memcmp(bits + at, base + at, (end - at) * sizeof(uint32_t)) == 0) continue;
+    for (size_t i = at; i < end; ++i)
+      if (bits[i] != base[i]) dst[i] = bits[i];
+  }
 }
 
 // The same for a row held right to left: dst[i] comes from bits[-i] and is
 // compared with base[-i] (bits and base point at the pixel of dst[0]).
 ZV_NO_COVERAGE void PutDrawnReversed(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (*(bits - i) != *(base - i)) dst[i] = *(bits - i);
+  for (size_t at = 0; at < n; at += kCompareRun) {
+    const size_t end = std::min(n, at + kCompareRun);
+    // The run's pixels lie from bits - (end - 1) to bits - at.
+    if (std::memcmp(bits - (end - 1), base - (end - 1), (end - at) * sizeof(uint32_t)) == 0) continue;
+    for (size_t i = at; i < end; ++i)
+      if (*(bits - i) != *(base - i)) dst[i] = *(bits - i);
+  }
 }
 
 // Sets n pixels to v: the first, then those set so far copied after
@@ -246,6 +260,39 @@ RECT Intersect(const RECT& a, const RECT& b) {
               MinOf(a.bottom, b.bottom)};
 }
 
+// The index of the pixel of a DC (whose rows are `width` long) that shows
+// the surface's pixel (x, y), which lies in the DC's area; a turned DC holds
+// its rows right to left.
+size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
+  const size_t row = static_cast<size_t>(y - d.area.top) * static_cast<size_t>(width);
+  return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
+}
+
+// Before pixels are put on (or a new surface is made for) the top-level
+// window `top`, each of its DCs that still finds what it started from on the
+// surface takes those pixels of its visible part (all but `except`).
+void KeepBasesLocked(HWND top, const Surface& surface, const WindowDc* except) {
+  for (auto& [dc, o] : Dcs()) {
+    if (&o == except || o.top != top || o.base) continue;
+    const int width = std::max<LONG>(o.area.right - o.area.left, 1);
+    const int height = std::max<LONG>(o.area.bottom - o.area.top, 1);
+    o.base = Bases().Take(static_cast<size_t>(width) * height);
+    uint32_t* base = o.base->data();
+    for (const RECT& v : o.visible) {
+      const RECT r = Intersect(Intersect(v, o.area), RECT{0, 0, surface.width, surface.height});
+      if (UpdateRegion::IsEmptyRect(r)) continue;
+      const size_t n = static_cast<size_t>(r.right - r.left);
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        const uint32_t* from = surface.bits + static_cast<size_t>(y) * surface.width + r.left;
+        if (o.turned)
+          CopyReversed(base + DcIndex(o, width, y, r.right - 1), from, n);
+        else
+          std::memcpy(base + DcIndex(o, width, y, r.left), from, n * sizeof(uint32_t));
+      }
+    }
+  }
+}
+
 // Makes or resizes the surface of a top-level window.
 Surface* SurfaceLocked(Window& top) {
   RECT r = WindowScreenRectLocked(top);
@@ -258,6 +305,7 @@ Surface* SurfaceLocked(Window& top) {
   s->height = h;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   FillPixels(s->bits, count, 0xFFF0F0F0u);
+  if (top.surface) KeepBasesLocked(top.handle, *top.surface, nullptr);
   top.surface = s;
   return s.get();
 }
@@ -291,15 +339,6 @@ UpdateRegion VisibleLocked(const Window& w, bool client) {
 }
 
 bool ShownLocked(const Window& w);
-
-// The row a DC holds of a surface row y and its first and last-plus-one
-// columns x0, x1 (all in surface coordinates, within the DC's area): the
-// index of the DC pixel that shows column x0, and whether the following
-// columns go left (a turned DC).
-size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
-  const size_t row = static_cast<size_t>(y - d.area.top) * static_cast<size_t>(width);
-  return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
-}
 
 // Copies the DC's pixels in its visible part from `from` to `to` (both as
 // large as the DC's bitmap).
@@ -385,8 +424,6 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                 static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
     std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
   }
-  d.base = Bases().Take(static_cast<size_t>(width) * height);
-  CopyVisible(d, width, d.bits, d.base->data());
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -407,13 +444,17 @@ void ShowDcLocked(const WindowDc& d) {
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   if (surface) {
+    // The other DCs of the window that still read what they started from on
+    // the surface keep it first.
+    KeepBasesLocked(d.top, *surface, &d);
     RECT damage{0, 0, 0, 0};
     bool any = false;
     for (const RECT& r : d.visible) {
       const LONG right = std::min<LONG>(r.right, surface->width);
       const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
       // Only the pixels drawn on the DC (those that differ from what it
-      // started from) are put on the surface.
+      // started from) are put on the surface: all that differ from the
+      // surface's when it still shows what the DC started from.
       const uint32_t* base = d.base ? d.base->data() : nullptr;
       const size_t n = r.left < right ? static_cast<size_t>(right - r.left) : 0;
       for (LONG y = r.top; y < bottom; ++y) {
