@@ -384,8 +384,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   if (limit) {
     // The update region on the screen (moved, or turned round: its
     // rectangles still do not overlap).
-    std::vector<RECT> onScreen;
-    onScreen.reserve(limit->Rects().size());
+    RectList onScreen;
     for (const RECT& u : limit->Rects())
       onScreen.push_back(d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
                                          u.bottom + screenArea.top}
