@@ -458,6 +458,27 @@ TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
   }
 }
 
+// A DC held while its window changes size (a new surface, painted anew)
+// still gives back only what was drawn on it.
+TEST_F(WmPaint, ADcHeldOverANewSurfaceGivesBackOnlyItsDrawing) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  Paint();
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HDC held = GetDC(top);
+  ASSERT_NE(held, nullptr);
+  const RECT corner{60, 60, 70, 70};
+  FillRect(held, &corner, green);
+  g_colours[top] = RGB(0, 0, 255);
+  ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 120, 110, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE));
+  Paint();
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue);
+  EXPECT_EQ(ReleaseDC(top, held), 1);
+  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "the held DC put its old pixels back";
+  EXPECT_EQ(Pixel(top, 110, 105), kBlue);
+  DeleteObject(green);
+}
+
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
   HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
   HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30}, RGB(0, 255, 0));
