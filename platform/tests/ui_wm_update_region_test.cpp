@@ -69,6 +69,30 @@ TEST(UpdateRegion, CoversWhatAGridOfPixelsCoversThroughAnySequence) {
   }
 }
 
+// A window invalidated in parts and then whole has one rectangle to paint,
+// not the whole cut round the parts; a part within what it has adds none.
+TEST(UpdateRegion, AnAreaOverThePartsHeldReplacesThem) {
+  UpdateRegion region;
+  region.Add(RECT{2, 2, 5, 5});
+  region.Add(RECT{10, 0, 12, 24});
+  region.Add(RECT{0, 0, 20, 20});
+  Grid grid;
+  grid.Set(RECT{0, 0, 20, 20}, 1);
+  grid.Set(RECT{10, 0, 12, 24}, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(region, grid));
+  // The tall strip sticks out below: it stays, the whole is cut round it.
+  EXPECT_LE(region.Rects().size(), 3u);
+  region.Add(RECT{0, 0, 24, 24});
+  ASSERT_EQ(region.Rects().size(), 1u);
+  region.Add(RECT{3, 3, 9, 9});
+  EXPECT_EQ(region.Rects().size(), 1u);
+  const RECT r = region.Rects()[0];
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 24);
+  EXPECT_EQ(r.bottom, 24);
+}
+
 // The rectangle lists hold their first few in place and the rest on the
 // heap: copies, moves and swaps between lists of either kind keep every
 // rectangle, in order, and leave a moved-from list empty and usable.

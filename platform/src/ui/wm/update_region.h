@@ -124,14 +124,19 @@ class UpdateRegion {
 
   void Add(const RECT& r) {
     if (IsEmptyRect(r)) return;
-    // A rectangle that meets none held goes in whole; one that lies within
-    // one held adds nothing.
+    // One that lies within one held adds nothing; those held that lie within
+    // it go (it covers them), and it goes in whole when it meets none left.
+    for (const RECT& have : rects_)
+      if (have.left <= r.left && have.top <= r.top && have.right >= r.right && have.bottom >= r.bottom) return;
+    size_t kept = 0;
     bool meets = false;
     for (const RECT& have : rects_) {
-      if (have.left <= r.left && have.top <= r.top && have.right >= r.right && have.bottom >= r.bottom) return;
+      if (r.left <= have.left && r.top <= have.top && r.right >= have.right && r.bottom >= have.bottom) continue;
       meets = meets || (MaxOf(have.left, r.left) < MinOf(have.right, r.right) &&
                         MaxOf(have.top, r.top) < MinOf(have.bottom, r.bottom));
+      rects_[kept++] = have;
     }
+    rects_.shrink_to(kept);
     if (!meets) {
       rects_.push_back(r);
       return;
