@@ -70,8 +70,10 @@ class SpareDibs {
   }
 
  private:
-  static constexpr size_t kBudget = size_t{16} << 20;
-  static constexpr size_t kCount = 48;
+  // A settings page and its dialogs paint at some hundred sizes, the
+  // largest a few megabytes.
+  static constexpr size_t kBudget = size_t{32} << 20;
+  static constexpr size_t kCount = 128;
   static size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
   struct Spare {
     HBITMAP bitmap;
