@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/wingdi.h"
@@ -401,6 +402,80 @@ TEST_F(WmPaint, ADcGivenBackPutsOnlyItsOwnDrawingOnTheSurface) {
   EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
   EXPECT_EQ(Pixel(top, 80, 20), kRed);
   DeleteObject(blue);
+  DeleteObject(green);
+}
+
+// The same with the window laid out right to left, whose client pixels land
+// mirrored on the surface, and a paint of part of the window: only what lies
+// in the update region changes.
+TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
+  for (const DWORD exStyle : {0u, static_cast<DWORD>(WS_EX_LAYOUTRTL)}) {
+    SCOPED_TRACE(exStyle ? "mirrored" : "left to right");
+    HWND top = CreateWindowExW(exStyle, u"ZvPaint", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               uiwm_test::TestInstance(), nullptr);
+    ASSERT_NE(top, nullptr);
+    made_.push_back(top);
+    g_names[top] = "P";
+    g_colours[top] = RGB(255, 0, 0);
+    Paint();
+    // Column x of the client area on the surface.
+    auto at = [&](int x, int y) { return Pixel(top, exStyle ? 99 - x : x, y); };
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    // The far right of the lower half first, so that the held DC does not
+    // start from one colour everywhere.
+    HDC first = GetDC(top);
+    ASSERT_NE(first, nullptr);
+    const RECT lowerRight{90, 50, 100, 100};
+    FillRect(first, &lowerRight, green);
+    EXPECT_EQ(ReleaseDC(top, first), 1);
+    HDC held = GetDC(top);
+    ASSERT_NE(held, nullptr);
+    const RECT left{0, 0, 50, 100}, corner{60, 60, 70, 70}, edge{97, 10, 100, 12};
+    FillRect(held, &corner, green);
+    FillRect(held, &edge, green);
+    HDC other = GetDC(top);
+    ASSERT_NE(other, nullptr);
+    FillRect(other, &left, blue);
+    EXPECT_EQ(ReleaseDC(top, other), 1);
+    EXPECT_EQ(ReleaseDC(top, held), 1);
+    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
+             {0, 0, kBlue}, {49, 99, kBlue}, {60, 60, kGreen}, {69, 69, kGreen}, {70, 69, kRed}, {59, 65, kRed},
+             {99, 10, kGreen}, {97, 11, kGreen}, {96, 11, kRed}, {99, 12, kRed}, {80, 20, kRed}, {50, 0, kRed},
+             {0, 60, kBlue}, {9, 99, kBlue}, {90, 50, kGreen}, {99, 99, kGreen}, {89, 60, kRed}})
+      EXPECT_EQ(at(x, y), want) << x << "," << y;
+    // A paint of the top left corner fills the whole client area, of which
+    // only the corner reaches the surface.
+    g_colours[top] = RGB(0, 255, 0);
+    const RECT part{0, 0, 20, 10};
+    InvalidateRect(top, &part, FALSE);
+    Paint();
+    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
+             {0, 0, kGreen}, {19, 9, kGreen}, {20, 9, kBlue}, {19, 10, kBlue}, {80, 5, kRed}, {99, 10, kGreen}})
+      EXPECT_EQ(at(x, y), want) << x << "," << y;
+    DeleteObject(blue);
+    DeleteObject(green);
+  }
+}
+
+// A DC held while its window changes size (a new surface, painted anew)
+// still gives back only what was drawn on it.
+TEST_F(WmPaint, ADcHeldOverANewSurfaceGivesBackOnlyItsDrawing) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  Paint();
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HDC held = GetDC(top);
+  ASSERT_NE(held, nullptr);
+  const RECT corner{60, 60, 70, 70};
+  FillRect(held, &corner, green);
+  g_colours[top] = RGB(0, 0, 255);
+  ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 120, 110, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE));
+  Paint();
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue);
+  EXPECT_EQ(ReleaseDC(top, held), 1);
+  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "the held DC put its old pixels back";
+  EXPECT_EQ(Pixel(top, 110, 105), kBlue);
   DeleteObject(green);
 }
 

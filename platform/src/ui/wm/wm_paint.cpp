@@ -70,8 +70,10 @@ class SpareDibs {
   }
 
  private:
-  static constexpr size_t kBudget = size_t{16} << 20;
-  static constexpr size_t kCount = 48;
+  // A settings page and its dialogs paint at some hundred sizes, the
+  // largest a few megabytes.
+  static constexpr size_t kBudget = size_t{32} << 20;
+  static constexpr size_t kCount = 128;
   static size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
   struct Spare {
     HBITMAP bitmap;
@@ -92,6 +94,69 @@ class SpareDibs {
 SpareDibs& Spares() {
   static auto* spares = new SpareDibs;
   return *spares;
+}
+
+// The pixel buffers window DCs keep of what they started from, kept by size
+// as the DIBs are: a DC of a size painted before takes one back instead of
+// new zeroed pages. Whoever takes one writes the pixels it reads.
+class SpareBases {
+ public:
+  using Buffer = std::shared_ptr<std::vector<uint32_t>>;
+
+  // A buffer of n pixels, kept or new; it goes back here when its last
+  // holder lets it go.
+  Buffer Take(size_t n) {
+    std::vector<uint32_t>* v = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(mu_);
+      for (auto it = spares_.rbegin(); it != spares_.rend(); ++it) {
+        if ((*it)->size() != n) continue;
+        v = *it;
+        spares_.erase(std::next(it).base());
+        bytes_ -= Bytes(n);
+        break;
+      }
+    }
+    if (!v) v = new std::vector<uint32_t>(n);
+    return Buffer(v, [this](std::vector<uint32_t>* b) { Give(b); });
+  }
+
+ private:
+  void Give(std::vector<uint32_t>* b) {
+    std::vector<std::vector<uint32_t>*> dropped;
+    {
+      std::lock_guard<std::mutex> guard(mu_);
+      if (Bytes(b->size()) > kBudget) {
+        dropped.push_back(b);
+      } else {
+        spares_.push_back(b);
+        bytes_ += Bytes(b->size());
+      }
+      while (bytes_ > kBudget || spares_.size() > kCount) {
+        dropped.push_back(spares_.front());
+        bytes_ -= Bytes(spares_.front()->size());
+        spares_.erase(spares_.begin());
+      }
+    }
+    for (auto* v : dropped) delete v;
+  }
+
+  static constexpr size_t kBudget = size_t{16} << 20;
+  static constexpr size_t kCount = 48;
+  static size_t Bytes(size_t n) { return n * sizeof(uint32_t); }
+  std::mutex mu_;
+  // The most recently given last; its room is taken once.
+  std::vector<std::vector<uint32_t>*> spares_ = [] {
+    std::vector<std::vector<uint32_t>*> v;
+    v.reserve(kCount + 1);
+    return v;
+  }();
+  size_t bytes_ = 0;
+};
+
+SpareBases& Bases() {
+  static auto* bases = new SpareBases;
+  return *bases;
 }
 
 }  // namespace
@@ -118,7 +183,10 @@ struct WindowDc {
   // The DC's pixels as the surface showed them when the DC was made (or as
   // it last put them there): only pixels drawn on the DC since reach the
   // surface, so a DC held while another (of this thread or another) draws
-  // never puts its old pixels back over the other's.
+  // never puts its old pixels back over the other's. Held as large as the
+  // DC's bitmap, but only the pixels of the visible part are kept (no
+  // other is read). None while the surface still shows them: it is taken
+  // from the surface before anything else is put there (KeepBasesLocked).
   std::shared_ptr<std::vector<uint32_t>> base;
 };
 
@@ -154,6 +222,33 @@ ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
   for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
 }
 
+// Most of what a window paints is what it showed before: the pixels are
+// compared a run at a time, and one by one only in runs that differ.
+constexpr size_t kCompareRun = 64;
+
+// Puts on dst the pixels of `bits` that differ from `base` (n of each, in
+// the same order).
+ZV_NO_COVERAGE void PutDrawn(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
+  for (size_t at = 0; at < n; at += kCompareRun) {
+    const size_t end = std::min(n, at + kCompareRun);
+    if (std::memcmp(bits + at, base + at, (end - at) * sizeof(uint32_t)) == 0) continue;
+    for (size_t i = at; i < end; ++i)
+      if (bits[i] != base[i]) dst[i] = bits[i];
+  }
+}
+
+// The same for a row held right to left: dst[i] comes from bits[-i] and is
+// compared with base[-i] (bits and base point at the pixel of dst[0]).
+ZV_NO_COVERAGE void PutDrawnReversed(uint32_t* dst, const uint32_t* bits, const uint32_t* base, size_t n) {
+  for (size_t at = 0; at < n; at += kCompareRun) {
+    const size_t end = std::min(n, at + kCompareRun);
+    // The run's pixels lie from bits - (end - 1) to bits - at.
+    if (std::memcmp(bits - (end - 1), base - (end - 1), (end - at) * sizeof(uint32_t)) == 0) continue;
+    for (size_t i = at; i < end; ++i)
+      if (*(bits - i) != *(base - i)) dst[i] = *(bits - i);
+  }
+}
+
 // Sets n pixels to v: the first, then those set so far copied after
 // themselves, doubling each time.
 void FillPixels(uint32_t* p, size_t n, uint32_t v) {
@@ -165,6 +260,39 @@ void FillPixels(uint32_t* p, size_t n, uint32_t v) {
 RECT Intersect(const RECT& a, const RECT& b) {
   return RECT{MaxOf(a.left, b.left), MaxOf(a.top, b.top), MinOf(a.right, b.right),
               MinOf(a.bottom, b.bottom)};
+}
+
+// The index of the pixel of a DC (whose rows are `width` long) that shows
+// the surface's pixel (x, y), which lies in the DC's area; a turned DC holds
+// its rows right to left.
+size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
+  const size_t row = static_cast<size_t>(y - d.area.top) * static_cast<size_t>(width);
+  return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
+}
+
+// Before pixels are put on (or a new surface is made for) the top-level
+// window `top`, each of its DCs that still finds what it started from on the
+// surface takes those pixels of its visible part (all but `except`).
+void KeepBasesLocked(HWND top, const Surface& surface, const WindowDc* except) {
+  for (auto& [dc, o] : Dcs()) {
+    if (&o == except || o.top != top || o.base) continue;
+    const int width = std::max<LONG>(o.area.right - o.area.left, 1);
+    const int height = std::max<LONG>(o.area.bottom - o.area.top, 1);
+    o.base = Bases().Take(static_cast<size_t>(width) * height);
+    uint32_t* base = o.base->data();
+    for (const RECT& v : o.visible) {
+      const RECT r = Intersect(Intersect(v, o.area), RECT{0, 0, surface.width, surface.height});
+      if (UpdateRegion::IsEmptyRect(r)) continue;
+      const size_t n = static_cast<size_t>(r.right - r.left);
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        const uint32_t* from = surface.bits + static_cast<size_t>(y) * surface.width + r.left;
+        if (o.turned)
+          CopyReversed(base + DcIndex(o, width, y, r.right - 1), from, n);
+        else
+          std::memcpy(base + DcIndex(o, width, y, r.left), from, n * sizeof(uint32_t));
+      }
+    }
+  }
 }
 
 // Makes or resizes the surface of a top-level window.
@@ -179,6 +307,7 @@ Surface* SurfaceLocked(Window& top) {
   s->height = h;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   FillPixels(s->bits, count, 0xFFF0F0F0u);
+  if (top.surface) KeepBasesLocked(top.handle, *top.surface, nullptr);
   top.surface = s;
   return s.get();
 }
@@ -213,6 +342,22 @@ UpdateRegion VisibleLocked(const Window& w, bool client) {
 
 bool ShownLocked(const Window& w);
 
+// Copies the DC's pixels in its visible part from `from` to `to` (both as
+// large as the DC's bitmap).
+void CopyVisible(const WindowDc& d, int width, const uint32_t* from, uint32_t* to) {
+  for (const RECT& v : d.visible) {
+    const RECT r = Intersect(v, d.area);
+    if (UpdateRegion::IsEmptyRect(r)) continue;
+    const size_t n = static_cast<size_t>(r.right - r.left);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      // A turned DC holds the columns right to left: the run starts at the
+      // one that shows column right - 1.
+      const size_t at = DcIndex(d, width, y, d.turned ? r.right - 1 : r.left);
+      std::memcpy(to + at, from + at, n * sizeof(uint32_t));
+    }
+  }
+}
+
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
@@ -241,8 +386,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   if (limit) {
     // The update region on the screen (moved, or turned round: its
     // rectangles still do not overlap).
-    std::vector<RECT> onScreen;
-    onScreen.reserve(limit->Rects().size());
+    RectList onScreen;
     for (const RECT& u : limit->Rects())
       onScreen.push_back(d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
                                          u.bottom + screenArea.top}
@@ -281,7 +425,6 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                 static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
     std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
   }
-  d.base = std::make_shared<std::vector<uint32_t>>(d.bits, d.bits + static_cast<size_t>(width) * height);
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -302,22 +445,33 @@ void ShowDcLocked(const WindowDc& d) {
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   if (surface) {
+    // The other DCs of the window that still read what they started from on
+    // the surface keep it first.
+    KeepBasesLocked(d.top, *surface, &d);
     RECT damage{0, 0, 0, 0};
     bool any = false;
     for (const RECT& r : d.visible) {
       const LONG right = std::min<LONG>(r.right, surface->width);
       const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
       // Only the pixels drawn on the DC (those that differ from what it
-      // started from) are put on the surface.
+      // started from) are put on the surface: all that differ from the
+      // surface's when it still shows what the DC started from.
       const uint32_t* base = d.base ? d.base->data() : nullptr;
+      const size_t n = r.left < right ? static_cast<size_t>(right - r.left) : 0;
       for (LONG y = r.top; y < bottom; ++y) {
-        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width;
-        const size_t row = static_cast<size_t>(y - d.area.top) * width;
-        for (LONG x = r.left; x < right; ++x) {
-          // The DC's row is held right to left in a turned DC: the surface's
-          // column x comes from its column width - 1 - (x - area left).
-          const size_t i = row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
-          if (!base || d.bits[i] != base[i]) dst[x] = d.bits[i];
+        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width + r.left;
+        // The DC's row is held right to left in a turned DC: the surface's
+        // column x comes from its column width - 1 - (x - area left).
+        const size_t i = DcIndex(d, width, y, r.left);
+        if (d.turned) {
+          if (base)
+            PutDrawnReversed(dst, d.bits + i, base + i, n);
+          else
+            CopyReversed(dst, d.bits + i + 1 - n, n);
+        } else if (base) {
+          PutDrawn(dst, d.bits + i, base + i, n);
+        } else {
+          std::memcpy(dst, d.bits + i, n * sizeof(uint32_t));
         }
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
@@ -511,7 +665,7 @@ bool ShowWindowDc(HDC dc) {
   ShowDcLocked(d);
   // What it showed is the DC's starting point from now on.
   const int shownWidth = std::max<LONG>(d.area.right - d.area.left, 1);
-  if (d.base) d.base->assign(d.bits, d.bits + static_cast<size_t>(shownWidth) * std::max<LONG>(d.area.bottom - d.area.top, 1));
+  if (d.base) CopyVisible(d, shownWidth, d.bits, d.base->data());
   // The window's other open DCs (a paint DC around the call among them)
   // hold what the surface showed when they were made; they take the pixels
   // just shown, so that their release does not put the old ones back.
