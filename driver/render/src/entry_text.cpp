@@ -565,12 +565,20 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     }
   }
   if (cbLargest > kJtHdBlockSize * 256ull) return FALSE;
-  std::vector<BYTE> buffer;
+  // Every glyph becomes the records the surface sender makes of a 1-bpp
+  // top-down bitmap (its header with the colour table, its bits) and a
+  // bit-block record. They are put together here, in two buffers the glyphs
+  // share: the header differs from glyph to glyph only in id and size, and
+  // the bits record's rows are the glyph's rows, bottom first, each padded
+  // with zeros to its four-byte boundary.
+  std::vector<BYTE> header;
+  std::vector<BYTE> bitsRecord;
   try {
-    buffer.resize(std::max<size_t>(static_cast<size_t>(cbLargest), 4));
+    bitsRecord.resize(sizeof(JtHdBitmapBits) + static_cast<size_t>(cbLargest));
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
+  if (!SurfaceHeaderRecord(&glyph, 0, pxlo, XO_SRCPALETTE, 0, &header, nullptr)) return FALSE;
 
   ULONG idBrush = kBrushIdNone;
   if (pboFore && render_detail::MixUsesBrush(mix)) {
@@ -610,22 +618,30 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     const ULONG cbRow = BitsRowBytes(pgb);
     const ULONG cbPadded = paddedRow(pgb);
     const ULONG cy = pgb->sizlBitmap.cy > 0 ? static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
-    // The glyph's rows, each padded with zeros to its four-byte boundary
-    // (only the rows sent are written).
-    for (ULONG r = 0; r < cy; ++r) {
-      BYTE* pRow = buffer.data() + size_t{r} * cbPadded;
-      std::memcpy(pRow, pgb->aj + size_t{r} * cbRow, cbRow);
-      for (ULONG k = cbRow; k < cbPadded; ++k) pRow[k] = 0;
-    }
-    glyph.sizlBitmap = pgb->sizlBitmap;
-    glyph.lDelta = static_cast<LONG>(cbPadded);
-    glyph.cjBits = cbPadded * cy;
-    glyph.pvBits = buffer.data();
-    glyph.pvScan0 = buffer.data();
+    // A glyph without a width or a height has no rows to send.
+    const ULONG cbBits = pgb->sizlBitmap.cx > 0 ? cbPadded * cy : 0;
 
     LONG idGlyph = 0;
     if (printer.m_pCache) printer.m_pCache->FindOrAddSurface(&glyph, pxlo, &idGlyph, nullptr);
-    SendSurface(&printer, &glyph, static_cast<ULONG>(idGlyph), pxlo, XO_SRCPALETTE, 0);
+    const DWORD dwId = static_cast<DWORD>(idGlyph);
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, dwBitmapId), &dwId, sizeof(dwId));
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, cx), &pgb->sizlBitmap.cx, sizeof(LONG));
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, cy), &pgb->sizlBitmap.cy, sizeof(LONG));
+    printer.WriteRecord(header.data(), static_cast<ULONG>(header.size()), TRUE, FALSE, sizeof(JtHdRecord));
+
+    JtHdBitmapBits bits{};
+    bits.hdr = MakeJtHdRecord(kJtHdBitmapBits, static_cast<DWORD>(sizeof(bits)) + cbBits);
+    bits.dwBitmapId = dwId;
+    bits.cbBits = cbBits;
+    std::memcpy(bitsRecord.data(), &bits, sizeof(bits));
+    BYTE* pOut = bitsRecord.data() + sizeof(bits);
+    for (ULONG i = 0; cbBits && i < cy; ++i, pOut += cbPadded) {
+      const BYTE* pRow = pgb->aj + size_t{cy - 1 - i} * cbRow;
+      std::memcpy(pOut, pRow, cbRow);
+      std::memset(pOut + cbRow, 0, cbPadded - cbRow);
+    }
+    printer.WriteRecord(bitsRecord.data(), static_cast<ULONG>(sizeof(bits) + cbBits), TRUE, FALSE,
+                        sizeof(JtHdBitmapBits));
 
     rec.dwTarget = idTarget;
     rec.dwSource = static_cast<DWORD>(idGlyph);
