@@ -145,6 +145,28 @@ uint64_t BitsBytes(const GLYPHBITS* pgb) {
   return pgb->sizlBitmap.cy > 0 ? uint64_t{BitsRowBytes(pgb)} * static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
 }
 
+// A glyph row of cbRow bytes (at least 1) into a row of cbPadded bytes, the
+// next multiple of four, zeros after it. Glyph rows are a few bytes long:
+// the short ones are moved in fixed-size pieces (which may overlap) rather
+// than through a library call each.
+inline void PadRow(BYTE* pOut, const BYTE* pRow, ULONG cbRow, ULONG cbPadded) {
+  static constexpr BYTE kZeros[4] = {};
+  std::memcpy(pOut + cbPadded - 4, kZeros, 4);  // the padding lies in the last four bytes
+  if (cbRow >= 4 && cbRow <= 8) {
+    std::memcpy(pOut, pRow, 4);
+    std::memcpy(pOut + cbRow - 4, pRow + cbRow - 4, 4);
+  } else if (cbRow > 8 && cbRow <= 16) {
+    std::memcpy(pOut, pRow, 8);
+    std::memcpy(pOut + cbRow - 8, pRow + cbRow - 8, 8);
+  } else if (cbRow < 4) {
+    pOut[0] = pRow[0];
+    pOut[cbRow / 2] = pRow[cbRow / 2];
+    pOut[cbRow - 1] = pRow[cbRow - 1];
+  } else {
+    std::memcpy(pOut, pRow, cbRow);
+  }
+}
+
 // While the page is blank, a text keeps it blank only when it is character
 // text starting with a space.
 void MarkText(const STROBJ* pstro) {
@@ -635,11 +657,8 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     bits.cbBits = cbBits;
     std::memcpy(bitsRecord.data(), &bits, sizeof(bits));
     BYTE* pOut = bitsRecord.data() + sizeof(bits);
-    for (ULONG i = 0; cbBits && i < cy; ++i, pOut += cbPadded) {
-      const BYTE* pRow = pgb->aj + size_t{cy - 1 - i} * cbRow;
-      std::memcpy(pOut, pRow, cbRow);
-      std::memset(pOut + cbRow, 0, cbPadded - cbRow);
-    }
+    for (ULONG i = 0; cbBits && i < cy; ++i, pOut += cbPadded)
+      PadRow(pOut, pgb->aj + size_t{cy - 1 - i} * cbRow, cbRow, cbPadded);
     printer.WriteRecord(bitsRecord.data(), static_cast<ULONG>(sizeof(bits) + cbBits), TRUE, FALSE,
                         sizeof(JtHdBitmapBits));
 

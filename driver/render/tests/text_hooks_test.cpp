@@ -675,11 +675,13 @@ TEST_F(TextHooksTest, GdiModeAndClippedPcl5TextBecomeGlyphBitmaps) {
 // 1-bpp top-down bitmap of rows padded to four bytes (black 0, white 1),
 // whatever the glyph's width and height, empty ones included.
 TEST_F(TextHooksTest, GlyphBitmapRecordsAreThoseOfTheSurfaceSender) {
-  const SIZEL sizes[] = {{10, 3}, {32, 2}, {33, 5}, {1, 1}, {0, 4}, {7, 0}, {64, 40}, {25, 1}};
+  // Rows of 1 to 25 bytes, each after a longer one that leaves its bytes behind.
+  const SIZEL sizes[] = {{10, 3}, {32, 2}, {33, 5}, {1, 1},  {0, 4},    {7, 0},   {64, 40},
+                         {25, 1}, {17, 6}, {100, 3}, {72, 2}, {200, 2}, {120, 1}, {9, 4}};
   std::vector<GlyphSpec> specs;
   for (size_t i = 0; i < std::size(sizes); ++i)
     specs.push_back({static_cast<WCHAR>(u'a' + i), sizes[i].cx, sizes[i].cy, POINTL{1, -2},
-                     POINTL{static_cast<LONG>(100 + 70 * i), 250}});
+                     POINTL{static_cast<LONG>(100 + 210 * i), 250}});
   SetGdiMode();
   auto font = Font(nullptr, u"Liberation Sans");
   TextObject text(specs);
