@@ -597,10 +597,10 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
   std::vector<BYTE> bitsRecord;
   try {
     bitsRecord.resize(sizeof(JtHdBitmapBits) + static_cast<size_t>(cbLargest));
+    SurfaceHeaderRecord(&glyph, 0, pxlo, XO_SRCPALETTE, 0, &header, nullptr);
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
-  if (!SurfaceHeaderRecord(&glyph, 0, pxlo, XO_SRCPALETTE, 0, &header, nullptr)) return FALSE;
 
   ULONG idBrush = kBrushIdNone;
   if (pboFore && render_detail::MixUsesBrush(mix)) {

@@ -134,9 +134,8 @@ ULONG CPrinter::GetSurfaceId(SURFOBJ* pso, XLATEOBJ* pxlo, ULONG iPaletteKind, U
   return static_cast<ULONG>(lId);
 }
 
-bool CNtKernel::SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
+void CNtKernel::SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
                                     ULONG idSharedTable, std::vector<BYTE>* pRecord, bool* pbDirect) {
-  if (!pso || !pRecord) return false;
   const ULONG iFormat = pso->iBitmapFormat;
   JtHdBitmapHeader head{};
   head.dwBitmapId = id;
@@ -145,7 +144,7 @@ bool CNtKernel::SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo
   head.dwFormat = (iFormat & 0xFF) | (static_cast<DWORD>(pso->iType & 0xFF) << 8) |
                   (static_cast<DWORD>(pso->fjBitmap & 0xFF) << 16);
   // The colour table is built in place behind the header.
-  try {
+  {
     pRecord->assign(sizeof(head), 0);
     bool bDirect = false;
     size_t cEntries = 0;
@@ -183,13 +182,9 @@ bool CNtKernel::SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo
       head.cbTable = static_cast<DWORD>(cEntries * sizeof(ULONG));
     }
     if (pbDirect) *pbDirect = bDirect;
-  } catch (const std::bad_alloc&) {
-    pRecord->clear();
-    return false;
   }
   head.hdr = MakeJtHdRecord(kJtHdBitmapHeader, static_cast<DWORD>(sizeof(head)) + head.cbTable);
   std::memcpy(pRecord->data(), &head, sizeof(head));
-  return true;
 }
 
 void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
@@ -201,7 +196,7 @@ void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ
   // Header and colour table.
   std::vector<BYTE> header;
   bool bDirect = false;
-  if (!SurfaceHeaderRecord(pso, id, pxlo, iPaletteKind, idSharedTable, &header, &bDirect)) return;
+  SurfaceHeaderRecord(pso, id, pxlo, iPaletteKind, idSharedTable, &header, &bDirect);
   printer.WriteRecord(header.data(), static_cast<ULONG>(header.size()), TRUE, FALSE, sizeof(JtHdRecord));
 
   if (!pso->pvBits) return;

@@ -364,9 +364,9 @@ class CNtKernel {
                           ULONG idSharedTable);
   // The bitmap-header record SendSurface writes for a surface (its colour
   // table behind it) into *pRecord; *pbDirect (may be null) tells whether
-  // its pixels go out as direct colour. False, with *pRecord empty, when
-  // memory runs out.
-  static bool SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
+  // its pixels go out as direct colour. Throws std::bad_alloc when the
+  // record cannot be had.
+  static void SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
                                   ULONG idSharedTable, std::vector<BYTE>* pRecord, bool* pbDirect);
   static BOOL SendTpdlFont(CPrinter* pPrinter, FONTOBJ* pfo);
   static ULONG SendPassThrough(CPrinter* pPrinter, ULONG iEsc, const void* pData, ULONG cbData, LPSTR pszOutName,
