@@ -642,6 +642,8 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     const ULONG cy = pgb->sizlBitmap.cy > 0 ? static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
     // A glyph without a width or a height has no rows to send.
     const ULONG cbBits = pgb->sizlBitmap.cx > 0 ? cbPadded * cy : 0;
+    // Bits looked up again are those measured, or the text is refused.
+    if (cbBits > bitsRecord.size() - sizeof(JtHdBitmapBits)) return FALSE;
 
     LONG idGlyph = 0;
     if (printer.m_pCache) printer.m_pCache->FindOrAddSurface(&glyph, pxlo, &idGlyph, nullptr);
