@@ -145,6 +145,28 @@ uint64_t BitsBytes(const GLYPHBITS* pgb) {
   return pgb->sizlBitmap.cy > 0 ? uint64_t{BitsRowBytes(pgb)} * static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
 }
 
+// A glyph row of cbRow bytes (at least 1) into a row of cbPadded bytes, the
+// next multiple of four, zeros after it. Glyph rows are a few bytes long:
+// the short ones are moved in fixed-size pieces (which may overlap) rather
+// than through a library call each.
+inline void PadRow(BYTE* pOut, const BYTE* pRow, ULONG cbRow, ULONG cbPadded) {
+  static constexpr BYTE kZeros[4] = {};
+  std::memcpy(pOut + cbPadded - 4, kZeros, 4);  // the padding lies in the last four bytes
+  if (cbRow >= 4 && cbRow <= 8) {
+    std::memcpy(pOut, pRow, 4);
+    std::memcpy(pOut + cbRow - 4, pRow + cbRow - 4, 4);
+  } else if (cbRow > 8 && cbRow <= 16) {
+    std::memcpy(pOut, pRow, 8);
+    std::memcpy(pOut + cbRow - 8, pRow + cbRow - 8, 8);
+  } else if (cbRow < 4) {
+    pOut[0] = pRow[0];
+    pOut[cbRow / 2] = pRow[cbRow / 2];
+    pOut[cbRow - 1] = pRow[cbRow - 1];
+  } else {
+    std::memcpy(pOut, pRow, cbRow);
+  }
+}
+
 // While the page is blank, a text keeps it blank only when it is character
 // text starting with a space.
 void MarkText(const STROBJ* pstro) {
@@ -565,9 +587,17 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     }
   }
   if (cbLargest > kJtHdBlockSize * 256ull) return FALSE;
-  std::vector<BYTE> buffer;
+  // Every glyph becomes the records the surface sender makes of a 1-bpp
+  // top-down bitmap (its header with the colour table, its bits) and a
+  // bit-block record. They are put together here, in two buffers the glyphs
+  // share: the header differs from glyph to glyph only in id and size, and
+  // the bits record's rows are the glyph's rows, bottom first, each padded
+  // with zeros to its four-byte boundary.
+  std::vector<BYTE> header;
+  std::vector<BYTE> bitsRecord;
   try {
-    buffer.resize(std::max<size_t>(static_cast<size_t>(cbLargest), 4));
+    bitsRecord.resize(sizeof(JtHdBitmapBits) + static_cast<size_t>(cbLargest));
+    SurfaceHeaderRecord(&glyph, 0, pxlo, XO_SRCPALETTE, 0, &header, nullptr);
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
@@ -610,22 +640,29 @@ BOOL CNtKernel::EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* 
     const ULONG cbRow = BitsRowBytes(pgb);
     const ULONG cbPadded = paddedRow(pgb);
     const ULONG cy = pgb->sizlBitmap.cy > 0 ? static_cast<ULONG>(pgb->sizlBitmap.cy) : 0;
-    // The glyph's rows, each padded with zeros to its four-byte boundary
-    // (only the rows sent are written).
-    for (ULONG r = 0; r < cy; ++r) {
-      BYTE* pRow = buffer.data() + size_t{r} * cbPadded;
-      std::memcpy(pRow, pgb->aj + size_t{r} * cbRow, cbRow);
-      for (ULONG k = cbRow; k < cbPadded; ++k) pRow[k] = 0;
-    }
-    glyph.sizlBitmap = pgb->sizlBitmap;
-    glyph.lDelta = static_cast<LONG>(cbPadded);
-    glyph.cjBits = cbPadded * cy;
-    glyph.pvBits = buffer.data();
-    glyph.pvScan0 = buffer.data();
+    // A glyph without a width or a height has no rows to send.
+    const ULONG cbBits = pgb->sizlBitmap.cx > 0 ? cbPadded * cy : 0;
+    // Bits looked up again are those measured, or the text is refused.
+    if (cbBits > bitsRecord.size() - sizeof(JtHdBitmapBits)) return FALSE;
 
     LONG idGlyph = 0;
     if (printer.m_pCache) printer.m_pCache->FindOrAddSurface(&glyph, pxlo, &idGlyph, nullptr);
-    SendSurface(&printer, &glyph, static_cast<ULONG>(idGlyph), pxlo, XO_SRCPALETTE, 0);
+    const DWORD dwId = static_cast<DWORD>(idGlyph);
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, dwBitmapId), &dwId, sizeof(dwId));
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, cx), &pgb->sizlBitmap.cx, sizeof(LONG));
+    std::memcpy(header.data() + offsetof(JtHdBitmapHeader, cy), &pgb->sizlBitmap.cy, sizeof(LONG));
+    printer.WriteRecord(header.data(), static_cast<ULONG>(header.size()), TRUE, FALSE, sizeof(JtHdRecord));
+
+    JtHdBitmapBits bits{};
+    bits.hdr = MakeJtHdRecord(kJtHdBitmapBits, static_cast<DWORD>(sizeof(bits)) + cbBits);
+    bits.dwBitmapId = dwId;
+    bits.cbBits = cbBits;
+    std::memcpy(bitsRecord.data(), &bits, sizeof(bits));
+    BYTE* pOut = bitsRecord.data() + sizeof(bits);
+    for (ULONG i = 0; cbBits && i < cy; ++i, pOut += cbPadded)
+      PadRow(pOut, pgb->aj + size_t{cy - 1 - i} * cbRow, cbRow, cbPadded);
+    printer.WriteRecord(bitsRecord.data(), static_cast<ULONG>(sizeof(bits) + cbBits), TRUE, FALSE,
+                        sizeof(JtHdBitmapBits));
 
     rec.dwTarget = idTarget;
     rec.dwSource = static_cast<DWORD>(idGlyph);

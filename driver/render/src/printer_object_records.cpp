@@ -134,6 +134,59 @@ ULONG CPrinter::GetSurfaceId(SURFOBJ* pso, XLATEOBJ* pxlo, ULONG iPaletteKind, U
   return static_cast<ULONG>(lId);
 }
 
+void CNtKernel::SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
+                                    ULONG idSharedTable, std::vector<BYTE>* pRecord, bool* pbDirect) {
+  const ULONG iFormat = pso->iBitmapFormat;
+  JtHdBitmapHeader head{};
+  head.dwBitmapId = id;
+  head.cx = pso->sizlBitmap.cx;
+  head.cy = pso->sizlBitmap.cy;
+  head.dwFormat = (iFormat & 0xFF) | (static_cast<DWORD>(pso->iType & 0xFF) << 8) |
+                  (static_cast<DWORD>(pso->fjBitmap & 0xFF) << 16);
+  // The colour table is built in place behind the header.
+  {
+    pRecord->assign(sizeof(head), 0);
+    bool bDirect = false;
+    size_t cEntries = 0;
+    auto room = [&](size_t n) {
+      pRecord->resize(sizeof(head) + n * sizeof(ULONG));
+      cEntries = n;
+      return reinterpret_cast<ULONG*>(pRecord->data() + sizeof(head));
+    };
+    if (!pxlo) {
+      bDirect = iFormat == BMF_24BPP;
+    } else if (pxlo->flXlate & XO_TRIVIAL) {
+      head.dwTable = idSharedTable;
+      bDirect = true;
+    } else if (pxlo->iUniq == kXlateIdNone) {
+      // Content already sent under another translation: no table.
+    } else if (iFormat == BMF_1BPP || iFormat == BMF_4BPP || iFormat == BMF_8BPP) {
+      const ULONG* pVector = pxlo->pulXlate ? XLATEOBJ_piVector(pxlo) : nullptr;
+      if (iPaletteKind == XO_SRCPALETTE && pVector) {
+        if (pxlo->cEntries) std::memcpy(room(pxlo->cEntries), pVector, size_t{pxlo->cEntries} * sizeof(ULONG));
+      } else {
+        const ULONG iPal = iPaletteKind == XO_SRCPALETTE ? XO_SRCPALETTE : XO_DESTPALETTE;
+        const ULONG count = XLATEOBJ_cGetPalette(pxlo, iPal, 0, nullptr);
+        if (count) {
+          const ULONG got = XLATEOBJ_cGetPalette(pxlo, iPal, count, room(count));
+          room(got);
+        }
+        head.dwFormat |= kBitmapTableFromSourcePalette;
+      }
+    } else if (iFormat == BMF_16BPP) {
+      XLATEOBJ_cGetPalette(pxlo, XO_SRCBITFIELDS, 3, room(3));
+      head.dwFormat |= kBitmapTableBitfields;
+    }
+    if (cEntries) {
+      head.dwTable = sizeof(JtHdBitmapHeader);
+      head.cbTable = static_cast<DWORD>(cEntries * sizeof(ULONG));
+    }
+    if (pbDirect) *pbDirect = bDirect;
+  }
+  head.hdr = MakeJtHdRecord(kJtHdBitmapHeader, static_cast<DWORD>(sizeof(head)) + head.cbTable);
+  std::memcpy(pRecord->data(), &head, sizeof(head));
+}
+
 void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
                             ULONG idSharedTable) {
   if (!pPrinter || !pso) return;
@@ -141,44 +194,10 @@ void CNtKernel::SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ
   const ULONG iFormat = pso->iBitmapFormat;
 
   // Header and colour table.
-  JtHdBitmapHeader head{};
-  head.dwBitmapId = id;
-  head.cx = pso->sizlBitmap.cx;
-  head.cy = pso->sizlBitmap.cy;
-  head.dwFormat = (iFormat & 0xFF) | (static_cast<DWORD>(pso->iType & 0xFF) << 8) |
-                  (static_cast<DWORD>(pso->fjBitmap & 0xFF) << 16);
-  std::vector<ULONG> table;
+  std::vector<BYTE> header;
   bool bDirect = false;
-  if (!pxlo) {
-    bDirect = iFormat == BMF_24BPP;
-  } else if (pxlo->flXlate & XO_TRIVIAL) {
-    head.dwTable = idSharedTable;
-    bDirect = true;
-  } else if (pxlo->iUniq == kXlateIdNone) {
-    // Content already sent under another translation: no table.
-  } else if (iFormat == BMF_1BPP || iFormat == BMF_4BPP || iFormat == BMF_8BPP) {
-    const ULONG* pVector = pxlo->pulXlate ? XLATEOBJ_piVector(pxlo) : nullptr;
-    if (iPaletteKind == XO_SRCPALETTE && pVector) {
-      table.assign(pVector, pVector + pxlo->cEntries);
-    } else {
-      const ULONG iPal = iPaletteKind == XO_SRCPALETTE ? XO_SRCPALETTE : XO_DESTPALETTE;
-      const ULONG count = XLATEOBJ_cGetPalette(pxlo, iPal, 0, nullptr);
-      table.resize(count);
-      if (count) table.resize(XLATEOBJ_cGetPalette(pxlo, iPal, count, table.data()));
-      head.dwFormat |= kBitmapTableFromSourcePalette;
-    }
-  } else if (iFormat == BMF_16BPP) {
-    table.assign(3, 0);
-    XLATEOBJ_cGetPalette(pxlo, XO_SRCBITFIELDS, 3, table.data());
-    head.dwFormat |= kBitmapTableBitfields;
-  }
-  if (!table.empty()) {
-    head.dwTable = sizeof(JtHdBitmapHeader);
-    head.cbTable = static_cast<DWORD>(table.size() * sizeof(ULONG));
-  }
-  head.hdr = MakeJtHdRecord(kJtHdBitmapHeader, static_cast<DWORD>(sizeof(head)) + head.cbTable);
-  printer.WriteRecord(&head, sizeof(head), TRUE, FALSE, sizeof(JtHdRecord));
-  if (!table.empty()) printer.WriteRecord(table.data(), head.cbTable, FALSE, FALSE, 0);
+  SurfaceHeaderRecord(pso, id, pxlo, iPaletteKind, idSharedTable, &header, &bDirect);
+  printer.WriteRecord(header.data(), static_cast<ULONG>(header.size()), TRUE, FALSE, sizeof(JtHdRecord));
 
   if (!pso->pvBits) return;
 

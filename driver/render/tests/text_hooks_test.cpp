@@ -671,6 +671,57 @@ TEST_F(TextHooksTest, GdiModeAndClippedPcl5TextBecomeGlyphBitmaps) {
   }
 }
 
+// The glyph records carry what the surface sender writes for each glyph as a
+// 1-bpp top-down bitmap of rows padded to four bytes (black 0, white 1),
+// whatever the glyph's width and height, empty ones included.
+TEST_F(TextHooksTest, GlyphBitmapRecordsAreThoseOfTheSurfaceSender) {
+  // Rows of 1 to 25 bytes, each after a longer one that leaves its bytes behind.
+  const SIZEL sizes[] = {{10, 3}, {32, 2}, {33, 5}, {1, 1},  {0, 4},    {7, 0},   {64, 40},
+                         {25, 1}, {17, 6}, {100, 3}, {72, 2}, {200, 2}, {120, 1}, {9, 4}};
+  std::vector<GlyphSpec> specs;
+  for (size_t i = 0; i < std::size(sizes); ++i)
+    specs.push_back({static_cast<WCHAR>(u'a' + i), sizes[i].cx, sizes[i].cy, POINTL{1, -2},
+                     POINTL{static_cast<LONG>(100 + 210 * i), 250}});
+  SetGdiMode();
+  auto font = Font(nullptr, u"Liberation Sans");
+  TextObject text(specs);
+  ASSERT_TRUE(Text(text, font.get()));
+  const std::vector<Rec> recs = TakeRecords();
+  const std::vector<Rec> heads = OfType(recs, kJtHdBitmapHeader);
+  const std::vector<Rec> bits = OfType(recs, kJtHdBitmapBits);
+  ASSERT_EQ(heads.size(), std::size(sizes));
+  ASSERT_EQ(bits.size(), std::size(sizes));
+
+  zv::engine::XlateSpec spec;
+  spec.flXlate = XO_TABLE;
+  spec.vector = {0x000000, kWhite};
+  spec.srcPalette = spec.vector;
+  auto xlo = zv::engine::MakeXlate(spec);
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(testing::Message() << sizes[i].cx << "x" << sizes[i].cy);
+    const GLYPHBITS* pgb = text.Bits(i);
+    const size_t cbRow = sizes[i].cx > 0 ? (static_cast<size_t>(sizes[i].cx) + 7) / 8 : 0;
+    const size_t cbPadded = (cbRow + 3) & ~size_t{3};
+    const size_t cy = static_cast<size_t>(std::max<LONG>(sizes[i].cy, 0));
+    Bytes padded(std::max<size_t>(cbPadded * cy, 4), 0);
+    for (size_t r = 0; r < cy; ++r) std::memcpy(padded.data() + r * cbPadded, pgb->aj + r * cbRow, cbRow);
+    SURFOBJ so{};
+    so.iType = STYPE_BITMAP;
+    so.iBitmapFormat = BMF_1BPP;
+    so.fjBitmap = BMF_TOPDOWN;
+    so.sizlBitmap = sizes[i];
+    so.lDelta = static_cast<LONG>(cbPadded);
+    so.cjBits = static_cast<ULONG>(cbPadded * cy);
+    so.pvBits = padded.data();
+    so.pvScan0 = padded.data();
+    CNtKernel::SendSurface(&printer_, &so, heads[i].At<DWORD>(12), xlo.get(), XO_SRCPALETTE, 0);
+    const std::vector<Rec> expected = TakeRecords();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(heads[i].bytes, expected[0].bytes);
+    EXPECT_EQ(bits[i].bytes, expected[1].bytes);
+  }
+}
+
 TEST_F(TextHooksTest, GlyphBitmapsDrawTheOpaqueRectangleFirst) {
   SetGdiMode();
   auto font = Font(nullptr, u"Liberation Sans");

@@ -362,6 +362,12 @@ class CNtKernel {
   //    printer_object_records.cpp) --
   static void SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
                           ULONG idSharedTable);
+  // The bitmap-header record SendSurface writes for a surface (its colour
+  // table behind it) into *pRecord; *pbDirect (may be null) tells whether
+  // its pixels go out as direct colour. Throws std::bad_alloc when the
+  // record cannot be had.
+  static void SurfaceHeaderRecord(const SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
+                                  ULONG idSharedTable, std::vector<BYTE>* pRecord, bool* pbDirect);
   static BOOL SendTpdlFont(CPrinter* pPrinter, FONTOBJ* pfo);
   static ULONG SendPassThrough(CPrinter* pPrinter, ULONG iEsc, const void* pData, ULONG cbData, LPSTR pszOutName,
                                ULONG ulValue);
