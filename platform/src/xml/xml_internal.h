@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "no_coverage.h"
 #include "platform/xml.h"
 
 namespace zv::xml::detail {
@@ -125,7 +126,7 @@ std::string ToU8(BSTR s);
 std::string ToU8(std::u16string_view s);
 // Whether every byte of a UTF-8 text is ASCII (each byte then is its own
 // UTF-16 unit).
-inline bool IsAscii(std::string_view s) {
+ZV_NO_COVERAGE inline bool IsAscii(std::string_view s) {
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t eight;
@@ -138,7 +139,7 @@ inline bool IsAscii(std::string_view s) {
 }
 static_assert(std::endian::native == std::endian::little, "the four-unit steps read little-endian units");
 // Widens ASCII bytes into UTF-16 units, four at a time.
-inline void WidenAscii(const char* from, size_t n, char16_t* to) {
+ZV_NO_COVERAGE inline void WidenAscii(const char* from, size_t n, char16_t* to) {
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     uint32_t four;

@@ -15,6 +15,7 @@
 #include "dm2pt.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "platform/no_coverage.h"
 #include "print_capabilities.h"
 #include "pt2dm.h"
 #include "pt_provider.h"
@@ -45,7 +46,7 @@ class DeclaredNamespaces {
   bool Has(BSTR bstrUri) {
     const std::u16string_view uri = bstrUri ? std::u16string_view(bstrUri, SysStringLen(bstrUri)) : u"";
     for (const auto& known : m_known)
-      if (known.first == uri) return known.second;
+      if (zv::SameUnits(known.first, uri)) return known.second;
     const bool declared = Declared(m_pCaps, bstrUri);
     m_known.emplace_back(std::u16string(uri), declared);
     return declared;
@@ -123,7 +124,8 @@ class TopLevel {
     if (it != m_byName.end())
       for (size_t index : it->second) {
         const Entry& e = m_entries[index];
-        if (e.element && e.ns == ns && e.local == local && e.nameNs == nameNs && e.nameLocal == nameLocal) {
+        if (e.element && zv::SameUnits(e.ns, ns) && zv::SameUnits(e.local, local) && zv::SameUnits(e.nameNs, nameNs) &&
+            zv::SameUnits(e.nameLocal, nameLocal)) {
           best = index;
           break;
         }
@@ -134,7 +136,7 @@ class TopLevel {
       const size_t index = m_unnamed[k];
       Entry& e = m_entries[index];
       Bstr uri, part;
-      if (!e.element || e.ns != ns || e.local != local ||
+      if (!e.element || !zv::SameUnits(e.ns, ns) || !zv::SameUnits(e.local, local) ||
           m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) {
         ++k;
         continue;
@@ -145,7 +147,7 @@ class TopLevel {
       std::vector<size_t>& same = m_byName[KeyOf(e)];
       same.insert(std::lower_bound(same.begin(), same.end(), index), index);
       m_unnamed.erase(m_unnamed.begin() + static_cast<std::ptrdiff_t>(k));
-      if (e.nameNs == nameNs && e.nameLocal == nameLocal) return e.element.Get();
+      if (zv::SameUnits(e.nameNs, nameNs) && zv::SameUnits(e.nameLocal, nameLocal)) return e.element.Get();
     }
     return best == kNone ? nullptr : m_entries[best].element.Get();
   }

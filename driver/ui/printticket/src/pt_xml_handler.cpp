@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/no_coverage.h"
 #include "platform/strings.h"
 #include "platform/xml_named_copy.h"
 
@@ -471,7 +473,7 @@ HRESULT ZvPTXMLHandler::GetParameterRef(IXMLDOMNode* pElement, IXMLDOMElement** 
 
 HRESULT ZvPTXMLHandler::GetValueText(IXMLDOMNode* pElement, WCHAR* pBuffer, size_t cchBuffer) {
   if (!pBuffer || cchBuffer == 0) return E_INVALIDARG;
-  for (size_t i = 0; i < cchBuffer; ++i) pBuffer[i] = 0;
+  std::memset(pBuffer, 0, cchBuffer * sizeof(WCHAR));
   ComPtr<IXMLDOMElement> value;
   HRESULT hr = GetValueElement(pElement, &value);
   if (hr != S_OK) return hr;
@@ -587,7 +589,7 @@ int ZvPTXMLHandler::GetElementKind(BSTR bstrLocal) {
   std::u16string_view name = bstrLocal ? std::u16string_view(bstrLocal, SysStringLen(bstrLocal)) : u"";
   name = name.substr(0, name.find(u'\0'));
   for (size_t i = 0; i < kNames.size(); ++i)
-    if (name == kNames[i]) return kElementKinds[i].kind;
+    if (zv::SameUnits(name, kNames[i])) return kElementKinds[i].kind;
   return kKindOther;
 }
 
