@@ -38,24 +38,24 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
     xmlElementType t = node_->type;
     bool text = t == XML_TEXT_NODE || t == XML_CDATA_SECTION_NODE;
     void* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IXMLDOMNode)) {
+    if (SameIid(riid, IID_IUnknown) || SameIid(riid, IID_IDispatch) || SameIid(riid, IID_IXMLDOMNode)) {
       p = Primary();
-    } else if (IsEqualIID(riid, IID_IXMLDOMElement)) {
+    } else if (SameIid(riid, IID_IXMLDOMElement)) {
       if (t == XML_ELEMENT_NODE) p = static_cast<IXMLDOMElement*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMAttribute)) {
+    } else if (SameIid(riid, IID_IXMLDOMAttribute)) {
       if (t == XML_ATTRIBUTE_NODE) p = static_cast<IXMLDOMAttribute*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMCharacterData)) {
+    } else if (SameIid(riid, IID_IXMLDOMCharacterData)) {
       if (text) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMCDATASection*>(this));
       if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMComment*>(this));
-    } else if (IsEqualIID(riid, IID_IXMLDOMText)) {
+    } else if (SameIid(riid, IID_IXMLDOMText)) {
       if (text) p = static_cast<IXMLDOMText*>(static_cast<IXMLDOMCDATASection*>(this));
-    } else if (IsEqualIID(riid, IID_IXMLDOMCDATASection)) {
+    } else if (SameIid(riid, IID_IXMLDOMCDATASection)) {
       if (t == XML_CDATA_SECTION_NODE) p = static_cast<IXMLDOMCDATASection*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMComment)) {
+    } else if (SameIid(riid, IID_IXMLDOMComment)) {
       if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMComment*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMProcessingInstruction)) {
+    } else if (SameIid(riid, IID_IXMLDOMProcessingInstruction)) {
       if (t == XML_PI_NODE) p = static_cast<IXMLDOMProcessingInstruction*>(this);
-    } else if (IsEqualIID(riid, IID_ZvNodeAccess)) {
+    } else if (SameIid(riid, IID_ZvNodeAccess)) {
       p = static_cast<NodeAccess*>(this);
     }
     if (!p) return E_NOINTERFACE;

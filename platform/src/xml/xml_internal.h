@@ -106,6 +106,17 @@ struct NodeAccess {
 };
 inline constexpr IID IID_ZvNodeAccess = {0x9C87E55C, 0xEDD0, 0x46F7, {0x80, 0x73, 0xA5, 0x37, 0x59, 0x31, 0xE5, 0x56}};
 
+// Interface identifiers alike, compared as two 64-bit words: the node
+// objects answer many queries, and a library comparison would be an
+// intercepted call in the checked builds.
+ZV_NO_COVERAGE inline bool SameIid(REFIID a, REFIID b) {
+  static_assert(sizeof(IID) == 16);
+  uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // The internal view of a node object made here (no reference is taken), or
 // null for foreign objects.
 NodeAccess* Access(IUnknown* p);
