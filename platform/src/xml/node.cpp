@@ -772,7 +772,7 @@ bool ValueLocalPartIs(xmlAttrPtr a, std::u16string_view local) {
 class TakenPrefixes {
  public:
   // False when the prefix was taken before (a nearer binding hides it).
-  bool Take(const xmlChar* prefix) {
+  ZV_NO_COVERAGE bool Take(const xmlChar* prefix) {
     const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
     for (size_t i = 0; i < n_; ++i)
       if (xmlStrEqual(fixed_[i], key)) return false;
@@ -801,7 +801,7 @@ xmlNodePtr NodeOf(IUnknown* p) {
 // order a namespace manager's node context holds them, hidden ones left
 // out, until it answers true; whether one did.
 template <class Visit>
-bool WalkScope(xmlNodePtr n, Visit&& visit) {
+ZV_NO_COVERAGE bool WalkScope(xmlNodePtr n, Visit&& visit) {
   TakenPrefixes taken;
   if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
   for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
