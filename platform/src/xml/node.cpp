@@ -1120,6 +1120,26 @@ class NamedCopier {
 
 }  // namespace
 
+namespace {
+
+// The first attribute of e whose qualified name is the name (one without a
+// colon): an attribute of no prefix of that local name, as the attribute
+// look-up by qualified name finds it, without making each one's name.
+ZV_NO_COVERAGE xmlAttrPtr FindUnprefixedAttr(xmlNodePtr e, std::string_view name) {
+  // No attribute's name holds a zero.
+  if (name.find('\0') != std::string_view::npos) return nullptr;
+  for (xmlAttrPtr a = e->properties; a; a = a->next) {
+    if (a->ns && a->ns->prefix) continue;
+    const char* n = a->name ? detail::C(a->name) : "";
+    size_t i = 0;
+    while (i < name.size() && n[i] == name[i]) ++i;
+    if (i == name.size() && n[i] == 0) return a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal) {
   if (!pUri || !pLocal) return -1;
   *pUri = nullptr;
@@ -1129,17 +1149,24 @@ int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pU
   if (!e || e->type != XML_ELEMENT_NODE) return -1;
   const std::string name = detail::ToU8(attr);
   if (name.empty() || name.find(':') != std::string::npos || name == "xmlns") return -1;
-  std::string value;
-  const HRESULT found = detail::ElementGetAttribute(pAccess->AccessTree(), e, name, &value, nullptr);
-  if (found == S_FALSE) return 0;
-  if (found != S_OK) return -1;
+  // The attribute getAttribute(name) reads, and its text in place when it
+  // is one text node (the usual case), without copying either.
+  const xmlAttrPtr a = FindUnprefixedAttr(e, name);
+  if (!a) return 0;
+  std::string joined;
+  std::string_view value;
+  const xmlNodePtr text = a->children;
+  if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)) {
+    value = text->content ? detail::C(text->content) : "";
+  } else {
+    joined = detail::AttrValue(a);
+    value = joined;
+  }
   const size_t colon = value.find(':');
-  const std::string_view prefix =
-      colon == std::string::npos ? std::string_view() : std::string_view(value).substr(0, colon);
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
   std::string_view uri;
   if (!ScopeHrefOf(e, prefix, &uri) || uri.empty()) return -1;
-  const std::string_view local =
-      colon == std::string::npos ? std::string_view(value) : std::string_view(value).substr(colon + 1);
+  const std::string_view local = colon == std::string_view::npos ? value : value.substr(colon + 1);
   HRESULT hr = detail::OutBstr(uri, pUri);
   if (SUCCEEDED(hr)) hr = detail::OutBstr(local, pLocal);
   if (FAILED(hr)) {
