@@ -222,9 +222,13 @@ constexpr IZvPT2DM::DispatchTable MakeTable(Ns ns, const IZvPT2DM::DispatchRow (
   return {ns, rows, N};
 }
 
-bool Equal(const WCHAR* a, const char16_t* b) {
+// Two texts alike up to and with their terminating zero; the dispatch
+// tables are searched row by row with it.
+ZV_NO_COVERAGE bool Equal(const WCHAR* a, const char16_t* b) {
   if (!a || !b) return false;
-  return std::u16string_view(a) == std::u16string_view(b);
+  for (; *a && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
 }
 
 // The role of a namespace URI: the keywords, the private namespace, or
