@@ -19,11 +19,15 @@ constexpr int kMaxDepth = 256;
 // The name libxml2 gives text nodes that are escaped when saved.
 const xmlChar* const kText = reinterpret_cast<const xmlChar*>("text");
 
-// Texts alike (null only as null).
+// Texts alike (null only as null), compared here byte for byte: a library
+// comparison would be an intercepted call in the checked builds, once for
+// every name and text of the document.
 ZV_NO_COVERAGE inline bool Same(const xmlChar* a, const xmlChar* b) {
   if (a == b) return true;
   if (!a || !b) return false;
-  return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0;
+  for (; *a && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
 }
 
 // Whether ns is a declaration the node (an element) sees: its own, an
