@@ -736,10 +736,11 @@ namespace {
 // final; the first byte that is not ASCII has the whole text converted.
 ZV_NO_COVERAGE bool SameText(const xmlChar* text, std::u16string_view want) {
   const xmlChar* p = text ? text : reinterpret_cast<const xmlChar*>("");
+  const char16_t* w = want.data();
   size_t i = 0;
   for (; p[i]; ++i) {
     if (p[i] >= 0x80) return detail::ToU16(p) == want;
-    if (i >= want.size() || want[i] != static_cast<char16_t>(p[i])) return false;
+    if (i >= want.size() || w[i] != static_cast<char16_t>(p[i])) return false;
   }
   return i == want.size();
 }

@@ -370,12 +370,15 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
     hr = eachOf(pCaps->RootElement(), pCaps, true, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
       if (!n.nameLocal.Get()) return S_OK;
       const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
+      // The names looked for, made once: every declaration of the
+      // capabilities is looked up.
+      static const std::u16string kFramework(pt::kPsf), kParameterInit(u"ParameterInit"), kFeature(u"Feature");
       const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
       IXMLDOMElement* pFound = nullptr;
       if (kind == pt::kKindParameterDef)
-        pFound = top.Find(pt::kPsf, u"ParameterInit", nameNs, nameLocal);
+        pFound = top.Find(kFramework, kParameterInit, nameNs, nameLocal);
       else if (kind == pt::kKindFeature)
-        pFound = top.Find(pt::kPsf, u"Feature", nameNs, nameLocal);
+        pFound = top.Find(kFramework, kFeature, nameNs, nameLocal);
       return pFound ? top.Remove(pRoot, pFound) : S_OK;
     });
   // ... and every top-level element of the fresh ticket takes the place of
