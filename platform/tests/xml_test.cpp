@@ -1032,6 +1032,30 @@ TEST_F(Xml, QNameAttributeInPlaceAnswersAsTheNamespaceManager) {
   EXPECT_FALSE(local);
 }
 
+// A QName-valued attribute whose value is held by several text nodes is
+// read whole, as getAttribute reads it.
+TEST_F(Xml, QNameAttributeOfSeveralTextNodesIsReadWhole) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<r xmlns:a='urn:a'><e/></r>"));
+  ComPtr<IXMLDOMNode> node = SelectOne(doc.Get(), u"/r/e");
+  ComPtr<IXMLDOMElement> e;
+  ASSERT_EQ(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&e)), S_OK);
+  ComPtr<IXMLDOMAttribute> attr, replaced;
+  ASSERT_EQ(doc->createAttribute(Bstr(u"name"), &attr), S_OK);
+  for (const char16_t* part : {u"a:", u"to", u"p"}) {
+    ComPtr<IXMLDOMNode> text;
+    ASSERT_EQ(doc->createNode(Variant::Int(NODE_TEXT), Bstr(u""), Bstr(u""), &text), S_OK);
+    ASSERT_EQ(text->put_nodeValue(Variant::String(part)), S_OK);
+    ASSERT_EQ(attr->appendChild(text.Get(), nullptr), S_OK);
+  }
+  ASSERT_EQ(e->setAttributeNode(attr.Get(), &replaced), S_OK);
+  EXPECT_EQ(AttrOf(node.Get(), u"name"), u"a:top");
+  Bstr uri, local;
+  ASSERT_EQ(zv::xml::ElementQNameAttribute(e.Get(), u"name", uri.Out(), local.Out()), 1);
+  EXPECT_EQ(uri.View(), u"urn:a");
+  EXPECT_EQ(local.View(), u"top");
+}
+
 // The named-child search finds, in document order, the children whose
 // namespace, local name and name attribute's local part match.
 TEST_F(Xml, NamedChildrenFoundInPlace) {

@@ -1,5 +1,7 @@
 // The PrintTicket code's support helpers (the PJL text test is in
 // pjl_text.cpp).
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "platform/locale.h"
+#include "platform/no_coverage.h"
 #include "platform/strings.h"
 
 #define ZV_DEBUG_PREFIX "Jt User  : "
@@ -16,6 +19,49 @@
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Each character's six bits; kDecodeSkip for a character outside the
+// alphabet (skipped), kDecodeEnd for the terminating zero.
+constexpr BYTE kDecodeSkip = 64;
+constexpr BYTE kDecodeEnd = 65;
+constexpr auto kDecode = [] {
+  std::array<BYTE, 256> table{};
+  for (BYTE& d : table) d = kDecodeSkip;
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<BYTE>(i);
+  table[0] = kDecodeEnd;
+  return table;
+}();
+
+// Encodes n whole groups of three bytes into 4 n characters.
+ZV_NO_COVERAGE void EncodeBase64Groups(const BYTE* p, DWORD n, char* d) {
+  for (; n > 0; --n, p += 3, d += 4) {
+    const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    d[0] = kAlphabet[(v >> 18) & 63];
+    d[1] = kAlphabet[(v >> 12) & 63];
+    d[2] = kAlphabet[(v >> 6) & 63];
+    d[3] = kAlphabet[v & 63];
+  }
+}
+
+// Decodes up to n groups of four alphabet characters into three bytes each,
+// stopping before the first group that holds anything else; the groups
+// decoded. Nothing after a terminating zero is read.
+ZV_NO_COVERAGE DWORD DecodeBase64Groups(const char* s, DWORD n, BYTE* out) {
+  DWORD done = 0;
+  for (; done < n; ++done, s += 4, out += 3) {
+    BYTE six[4];
+    int got = 0;
+    for (; got < 4; ++got) {
+      six[got] = kDecode[static_cast<unsigned char>(s[got])];
+      if (six[got] >= 64) break;
+    }
+    if (got < 4) break;
+    const uint32_t v = (uint32_t{six[0]} << 18) | (uint32_t{six[1]} << 12) | (uint32_t{six[2]} << 6) | six[3];
+    out[0] = static_cast<BYTE>(v >> 16);
+    out[1] = static_cast<BYTE>(v >> 8);
+    out[2] = static_cast<BYTE>(v);
+  }
+  return done;
+}
 
 UINT ResolveCodePage(int nCodePage) {
   if (nCodePage == -1) return CPTPCSupport::GetCodePage(CPTPCSupport::GetUILangID(1));
@@ -152,51 +198,44 @@ int CPTPCSupport::EncodeBase64(const BYTE* pData, DWORD cb, char* pszText, DWORD
   if ((need == 0 && cb != 0) || *pcch < need) return 0;
   const DWORD cap = *pcch;
   const bool lines = !(dwFlags & kBase64NoCrLf);
-  DWORD out = 0;
-  auto put = [&](char c) {
-    if (out < cap) pszText[out] = c;
-    ++out;
-  };
+  const bool pad = !(dwFlags & kBase64NoPad);
   const DWORD groups = cb / 3;
-  for (DWORD g = 0; g < groups; ++g) {
-    const BYTE* p = pData + g * 3;
-    const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    put(kAlphabet[(v >> 18) & 63]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(kAlphabet[(v >> 6) & 63]);
-    put(kAlphabet[v & 63]);
-    if (lines && (g + 1) % 19 == 0) {
-      put('\r');
-      put('\n');
-    }
-  }
-  // Every line is followed by CR LF, the last one taken away again: only the
-  // breaks after full lines stay.
   const DWORD rest = cb % 3;
-  if (rest) {
-    const BYTE* p = pData + groups * 3;
-    const uint32_t v = (uint32_t{p[0]} << 16) | (rest == 2 ? uint32_t{p[1]} << 8 : 0);
-    put(kAlphabet[(v >> 18) & 63]);
-    put(kAlphabet[(v >> 12) & 63]);
-    if (rest == 2) put(kAlphabet[(v >> 6) & 63]);
-    if (!(dwFlags & kBase64NoPad)) {
-      put('=');
-      if (rest == 1) put('=');
+  // Every line of 19 groups is followed by CR LF; the break after the last
+  // line goes only when that line is full.
+  const DWORD out = 4 * groups + (lines ? 2 * (groups / 19) : 0) + (rest == 0 ? 0 : pad ? 4 : rest + 1);
+  if (out > cap) return 0;  // cannot happen with the length above
+  char* d = pszText;
+  const BYTE* p = pData;
+  for (DWORD g = 0; g < groups;) {
+    const DWORD line = lines ? (groups - g < 19 ? groups - g : 19) : groups - g;
+    EncodeBase64Groups(p, line, d);
+    p += 3 * line;
+    d += 4 * line;
+    g += line;
+    if (lines && line == 19) {
+      *d++ = '\r';
+      *d++ = '\n';
     }
   }
-  if (out > cap) return 0;  // cannot happen with the length above
+  if (rest) {
+    const uint32_t v = (uint32_t{p[0]} << 16) | (rest == 2 ? uint32_t{p[1]} << 8 : 0);
+    *d++ = kAlphabet[(v >> 18) & 63];
+    *d++ = kAlphabet[(v >> 12) & 63];
+    if (rest == 2) *d++ = kAlphabet[(v >> 6) & 63];
+    if (pad) {
+      *d++ = '=';
+      if (rest == 1) *d++ = '=';
+    }
+  }
   if (out < cap) pszText[out] = 0;
   *pcch = out;
   return 1;
 }
 
 int CPTPCSupport::DecodeBase64Char(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+  const BYTE d = kDecode[static_cast<unsigned char>(c)];
+  return d < 64 ? d : -1;
 }
 
 int CPTPCSupport::DecodeBase64(const char* pszText, DWORD cch, BYTE* pData, DWORD* pcb) {
@@ -218,10 +257,23 @@ int CPTPCSupport::DecodeBase64(const char* pszText, DWORD cch, BYTE* pData, DWOR
     acc = 0;
     k = 0;
   };
-  for (DWORD i = 0; i < cch && pszText[i]; ++i) {
-    const int d = DecodeBase64Char(pszText[i]);
-    if (d < 0) continue;
-    acc = (acc << 6) | static_cast<uint32_t>(d);
+  DWORD i = 0;
+  while (i < cch) {
+    // Whole groups of four alphabet characters go in one step while they
+    // fit; anything else (a space, a line break, a stray character, the
+    // padding, the end) one character at a time.
+    if (k == 0 && storing) {
+      const DWORD fit = (cap - total) / 3;
+      const DWORD done = DecodeBase64Groups(pszText + i, (cch - i) / 4 < fit ? (cch - i) / 4 : fit, pData + total);
+      i += 4 * done;
+      total += 3 * done;
+      if (i >= cch) break;
+    }
+    const BYTE d = kDecode[static_cast<unsigned char>(pszText[i])];
+    if (d == kDecodeEnd) break;
+    ++i;
+    if (d == kDecodeSkip) continue;
+    acc = (acc << 6) | d;
     if (++k == 4) flush();
   }
   if (k) flush();

@@ -2,6 +2,7 @@
 // one attached document.
 #include "framework/xml_handler.h"
 
+#include "platform/no_coverage.h"
 #include "platform/resources.h"
 
 #include <string>
@@ -13,6 +14,14 @@ using zv::com::ComPtr;
 namespace {
 
 std::u16string_view View(const WCHAR* psz) { return psz ? std::u16string_view(psz) : std::u16string_view(); }
+
+// Copies the units before the first zero among the first n; the units
+// copied.
+ZV_NO_COVERAGE size_t CopyUnitsBeforeZero(const char16_t* from, size_t n, WCHAR* to) {
+  size_t i = 0;
+  for (; i < n && from[i] != 0; ++i) to[i] = from[i];
+  return i;
+}
 
 std::u16string_view View(BSTR b) {
   return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
@@ -435,13 +444,8 @@ HRESULT ZvXMLHandler::GetChildElement(IXMLDOMNode* pParent, const WCHAR* pszUri,
 
 void ZvXMLHandler::CopyBstr(BSTR bstr, WCHAR* pBuffer, size_t cchBuffer) {
   if (!bstr || !pBuffer || cchBuffer == 0) return;
-  std::u16string_view text = View(bstr);
-  size_t n = 0;
-  while (n < text.size() && n + 1 < cchBuffer && text[n] != 0) {
-    pBuffer[n] = text[n];
-    ++n;
-  }
-  pBuffer[n] = 0;
+  const std::u16string_view text = View(bstr);
+  pBuffer[CopyUnitsBeforeZero(text.data(), text.size() < cchBuffer - 1 ? text.size() : cchBuffer - 1, pBuffer)] = 0;
 }
 
 HRESULT ZvXMLHandler::GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BSTR* pLocal, const WCHAR* pszAttr) {
@@ -507,7 +511,7 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
     while (hr == S_OK && candidate) {
       Bstr nameUri, nameLocal;
       if (GetNameAttribute(candidate.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
-          nameUri.View() == View(pszNameUri) && nameLocal.View() == View(pszNameLocal)) {
+          zv::SameUnits(nameUri.View(), View(pszNameUri)) && zv::SameUnits(nameLocal.View(), View(pszNameLocal))) {
         *ppElement = candidate.Detach();
         return S_OK;
       }
@@ -531,10 +535,10 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
       int same = zv::xml::ElementLocalNameIs(node.Get(), View(pszLocal));
       if (same < 0) {
         if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-        same = local.View() == View(pszLocal) ? 1 : 0;
+        same = zv::SameUnits(local.View(), View(pszLocal)) ? 1 : 0;
       }
       if (same == 1 && FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
-      if (same == 1 && uri.View() == View(pszUri)) {
+      if (same == 1 && zv::SameUnits(uri.View(), View(pszUri))) {
         ComPtr<IXMLDOMElement> element;
         if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
         Bstr nameUri, nameLocal;
@@ -542,7 +546,7 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
         // the costly part, and most siblings differ in the local part.
         if (NameLocalPartIs(element.Get(), View(pszNameLocal)) &&
             GetNameAttribute(element.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
-            nameUri.View() == View(pszNameUri) && nameLocal.View() == View(pszNameLocal)) {
+            zv::SameUnits(nameUri.View(), View(pszNameUri)) && zv::SameUnits(nameLocal.View(), View(pszNameLocal))) {
           *ppElement = element.Detach();
           return S_OK;
         }

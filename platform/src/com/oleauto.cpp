@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "no_coverage.h"
+
 namespace {
 
 // Largest byte length whose block (prefix, text, terminator) stays in range.
@@ -26,7 +28,7 @@ BSTR AllocBytes(const void* src, UINT bytes) {
   return reinterpret_cast<BSTR>(text);
 }
 
-size_t WLen(const OLECHAR* s) {
+ZV_NO_COVERAGE size_t WLen(const OLECHAR* s) {
   size_t n = 0;
   while (s[n]) ++n;
   return n;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "no_coverage.h"
 #include "platform/errors.h"
 #include "strings_internal.h"
 
@@ -255,6 +256,40 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
   return true;
 }
 
+namespace {
+
+// The end of the run of ASCII units that goes on at from, four units at a
+// time while all four are ASCII.
+ZV_NO_COVERAGE size_t AsciiRunEnd(std::u16string_view in, size_t from) {
+  const char16_t* src = in.data();
+  const size_t n = in.size();
+  size_t end = from;
+  while (end + 4 <= n) {
+    uint64_t four;
+    std::memcpy(&four, src + end, sizeof four);
+    if (four & 0xFF80FF80FF80FF80ull) break;
+    end += 4;
+  }
+  while (end < n && src[end] < 0x80) ++end;
+  return end;
+}
+
+// n ASCII units as bytes, four at a time.
+ZV_NO_COVERAGE void NarrowAscii(const char16_t* src, size_t n, char* d) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4, d += 4) {
+    uint64_t four;
+    std::memcpy(&four, src + k, sizeof four);
+    // Little-endian units: each unit's low byte is its character.
+    const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                 ((four >> 24) & 0xFF000000));
+    std::memcpy(d, &bytes, sizeof bytes);
+  }
+  for (; k < n; ++k) *d++ = static_cast<char>(src[k]);
+}
+
+}  // namespace
+
 bool EncodeUtf8(std::u16string_view in, std::string& out, bool strict) {
   static_assert(std::endian::native == std::endian::little, "the four-unit steps read little-endian units");
   out.reserve(out.size() + in.size());
@@ -262,29 +297,10 @@ bool EncodeUtf8(std::u16string_view in, std::string& out, bool strict) {
     // A run of ASCII goes over in one step, a byte per unit, four units at
     // a time while all four are ASCII.
     if (in[i] < 0x80) {
-      const char16_t* src = in.data();
-      const size_t n = in.size();
-      size_t end = i + 1;
-      while (end + 4 <= n) {
-        uint64_t four;
-        std::memcpy(&four, src + end, sizeof four);
-        if (four & 0xFF80FF80FF80FF80ull) break;
-        end += 4;
-      }
-      while (end < n && src[end] < 0x80) ++end;
+      const size_t end = AsciiRunEnd(in, i + 1);
       const size_t at = out.size();
       out.resize(at + (end - i));
-      char* d = out.data() + at;
-      size_t k = i;
-      for (; k + 4 <= end; k += 4, d += 4) {
-        uint64_t four;
-        std::memcpy(&four, src + k, sizeof four);
-        // Little-endian units: each unit's low byte is its character.
-        const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
-                                                     ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
-        std::memcpy(d, &bytes, sizeof bytes);
-      }
-      for (; k < end; ++k) *d++ = static_cast<char>(src[k]);
+      NarrowAscii(in.data() + i, end - i, out.data() + at);
       i = end - 1;
       continue;
     }

@@ -389,12 +389,12 @@ class DocObj final : public NodeBase<IXMLDOMDocument2> {
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IXMLDOMNode) ||
-        IsEqualIID(riid, IID_IXMLDOMDocument) || IsEqualIID(riid, IID_IXMLDOMDocument2)) {
+    if (SameIid(riid, IID_IUnknown) || SameIid(riid, IID_IDispatch) || SameIid(riid, IID_IXMLDOMNode) ||
+        SameIid(riid, IID_IXMLDOMDocument) || SameIid(riid, IID_IXMLDOMDocument2)) {
       *ppv = static_cast<IXMLDOMDocument2*>(this);
-    } else if (IsEqualIID(riid, IID_ZvNodeAccess)) {
+    } else if (SameIid(riid, IID_ZvNodeAccess)) {
       *ppv = static_cast<NodeAccess*>(this);
-    } else if (IsEqualIID(riid, IID_IStream) || IsEqualIID(riid, IID_ISequentialStream)) {
+    } else if (SameIid(riid, IID_IStream) || SameIid(riid, IID_ISequentialStream)) {
       // A snapshot of the document as saved.
       std::string bytes = DocumentBytes(tree_->doc);
       IStream* s = nullptr;

@@ -32,30 +32,30 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
   }
 
   // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+  ZV_NO_COVERAGE HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     xmlElementType t = node_->type;
     bool text = t == XML_TEXT_NODE || t == XML_CDATA_SECTION_NODE;
     void* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IXMLDOMNode)) {
+    if (SameIid(riid, IID_IUnknown) || SameIid(riid, IID_IDispatch) || SameIid(riid, IID_IXMLDOMNode)) {
       p = Primary();
-    } else if (IsEqualIID(riid, IID_IXMLDOMElement)) {
+    } else if (SameIid(riid, IID_IXMLDOMElement)) {
       if (t == XML_ELEMENT_NODE) p = static_cast<IXMLDOMElement*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMAttribute)) {
+    } else if (SameIid(riid, IID_IXMLDOMAttribute)) {
       if (t == XML_ATTRIBUTE_NODE) p = static_cast<IXMLDOMAttribute*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMCharacterData)) {
+    } else if (SameIid(riid, IID_IXMLDOMCharacterData)) {
       if (text) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMCDATASection*>(this));
       if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMComment*>(this));
-    } else if (IsEqualIID(riid, IID_IXMLDOMText)) {
+    } else if (SameIid(riid, IID_IXMLDOMText)) {
       if (text) p = static_cast<IXMLDOMText*>(static_cast<IXMLDOMCDATASection*>(this));
-    } else if (IsEqualIID(riid, IID_IXMLDOMCDATASection)) {
+    } else if (SameIid(riid, IID_IXMLDOMCDATASection)) {
       if (t == XML_CDATA_SECTION_NODE) p = static_cast<IXMLDOMCDATASection*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMComment)) {
+    } else if (SameIid(riid, IID_IXMLDOMComment)) {
       if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMComment*>(this);
-    } else if (IsEqualIID(riid, IID_IXMLDOMProcessingInstruction)) {
+    } else if (SameIid(riid, IID_IXMLDOMProcessingInstruction)) {
       if (t == XML_PI_NODE) p = static_cast<IXMLDOMProcessingInstruction*>(this);
-    } else if (IsEqualIID(riid, IID_ZvNodeAccess)) {
+    } else if (SameIid(riid, IID_ZvNodeAccess)) {
       p = static_cast<NodeAccess*>(this);
     }
     if (!p) return E_NOINTERFACE;
@@ -275,7 +275,7 @@ std::string DeclPrefix(const std::string& xmlnsName) { return xmlnsName == "xmln
 // ---------------------------------------------------------------------------
 // Wrapping
 
-NodeAccess* Access(IUnknown* p) {
+ZV_NO_COVERAGE NodeAccess* Access(IUnknown* p) {
   if (!p) return nullptr;
   void* v = nullptr;
   if (FAILED(p->QueryInterface(IID_ZvNodeAccess, &v)) || !v) return nullptr;
@@ -734,12 +734,13 @@ namespace {
 // Whether a UTF-8 text of the document reads as the UTF-16 text (null: the
 // empty text). ASCII compares unit for unit and a difference there is
 // final; the first byte that is not ASCII has the whole text converted.
-bool SameText(const xmlChar* text, std::u16string_view want) {
+ZV_NO_COVERAGE bool SameText(const xmlChar* text, std::u16string_view want) {
   const xmlChar* p = text ? text : reinterpret_cast<const xmlChar*>("");
+  const char16_t* w = want.data();
   size_t i = 0;
   for (; p[i]; ++i) {
     if (p[i] >= 0x80) return detail::ToU16(p) == want;
-    if (i >= want.size() || want[i] != static_cast<char16_t>(p[i])) return false;
+    if (i >= want.size() || w[i] != static_cast<char16_t>(p[i])) return false;
   }
   return i == want.size();
 }
@@ -772,7 +773,7 @@ bool ValueLocalPartIs(xmlAttrPtr a, std::u16string_view local) {
 class TakenPrefixes {
  public:
   // False when the prefix was taken before (a nearer binding hides it).
-  bool Take(const xmlChar* prefix) {
+  ZV_NO_COVERAGE bool Take(const xmlChar* prefix) {
     const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
     for (size_t i = 0; i < n_; ++i)
       if (xmlStrEqual(fixed_[i], key)) return false;
@@ -801,7 +802,7 @@ xmlNodePtr NodeOf(IUnknown* p) {
 // order a namespace manager's node context holds them, hidden ones left
 // out, until it answers true; whether one did.
 template <class Visit>
-bool WalkScope(xmlNodePtr n, Visit&& visit) {
+ZV_NO_COVERAGE bool WalkScope(xmlNodePtr n, Visit&& visit) {
   TakenPrefixes taken;
   if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
   for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
@@ -905,13 +906,13 @@ bool ScopePrefixOf(xmlNodePtr n, std::string_view uri, const xmlChar** ppPrefix)
 // line feed and carriage return too for texts), shorter than the name limit
 // of the document builders.
 constexpr size_t kNamedCopyMaxName = 10000;
-bool IsPlainName(std::string_view s) {
+ZV_NO_COVERAGE bool IsPlainName(std::string_view s) {
   if (s.size() >= kNamedCopyMaxName) return false;
   for (char c : s)
     if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) return false;
   return true;
 }
-bool IsPlainText(std::string_view s) {
+ZV_NO_COVERAGE bool IsPlainText(std::string_view s) {
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
     if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u > 0x7E) return false;
@@ -1120,6 +1121,26 @@ class NamedCopier {
 
 }  // namespace
 
+namespace {
+
+// The first attribute of e whose qualified name is the name (one without a
+// colon): an attribute of no prefix of that local name, as the attribute
+// look-up by qualified name finds it, without making each one's name.
+ZV_NO_COVERAGE xmlAttrPtr FindUnprefixedAttr(xmlNodePtr e, std::string_view name) {
+  // No attribute's name holds a zero.
+  if (name.find('\0') != std::string_view::npos) return nullptr;
+  for (xmlAttrPtr a = e->properties; a; a = a->next) {
+    if (a->ns && a->ns->prefix) continue;
+    const char* n = a->name ? detail::C(a->name) : "";
+    size_t i = 0;
+    while (i < name.size() && n[i] == name[i]) ++i;
+    if (i == name.size() && n[i] == 0) return a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal) {
   if (!pUri || !pLocal) return -1;
   *pUri = nullptr;
@@ -1129,17 +1150,24 @@ int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pU
   if (!e || e->type != XML_ELEMENT_NODE) return -1;
   const std::string name = detail::ToU8(attr);
   if (name.empty() || name.find(':') != std::string::npos || name == "xmlns") return -1;
-  std::string value;
-  const HRESULT found = detail::ElementGetAttribute(pAccess->AccessTree(), e, name, &value, nullptr);
-  if (found == S_FALSE) return 0;
-  if (found != S_OK) return -1;
+  // The attribute getAttribute(name) reads, and its text in place when it
+  // is one text node (the usual case), without copying either.
+  const xmlAttrPtr a = FindUnprefixedAttr(e, name);
+  if (!a) return 0;
+  std::string joined;
+  std::string_view value;
+  const xmlNodePtr text = a->children;
+  if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)) {
+    value = text->content ? detail::C(text->content) : "";
+  } else {
+    joined = detail::AttrValue(a);
+    value = joined;
+  }
   const size_t colon = value.find(':');
-  const std::string_view prefix =
-      colon == std::string::npos ? std::string_view() : std::string_view(value).substr(0, colon);
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
   std::string_view uri;
   if (!ScopeHrefOf(e, prefix, &uri) || uri.empty()) return -1;
-  const std::string_view local =
-      colon == std::string::npos ? std::string_view(value) : std::string_view(value).substr(colon + 1);
+  const std::string_view local = colon == std::string_view::npos ? value : value.substr(colon + 1);
   HRESULT hr = detail::OutBstr(uri, pUri);
   if (SUCCEEDED(hr)) hr = detail::OutBstr(local, pLocal);
   if (FAILED(hr)) {

@@ -19,18 +19,22 @@ constexpr int kMaxDepth = 256;
 // The name libxml2 gives text nodes that are escaped when saved.
 const xmlChar* const kText = reinterpret_cast<const xmlChar*>("text");
 
-// Texts alike (null only as null).
-inline bool Same(const xmlChar* a, const xmlChar* b) {
+// Texts alike (null only as null), compared here byte for byte: a library
+// comparison would be an intercepted call in the checked builds, once for
+// every name and text of the document.
+ZV_NO_COVERAGE inline bool Same(const xmlChar* a, const xmlChar* b) {
   if (a == b) return true;
   if (!a || !b) return false;
-  return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0;
+  for (; *a && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
 }
 
 // Whether ns is a declaration the node (an element) sees: its own, an
 // ancestor's or the document's xml namespace. The walk goes from the root
 // down, so the parent's namespace (and, for an attribute's, the element's)
 // was found in scope before.
-bool InScope(xmlNodePtr element, xmlNsPtr ns, bool bElementChecked) {
+ZV_NO_COVERAGE bool InScope(xmlNodePtr element, xmlNsPtr ns, bool bElementChecked) {
   if (bElementChecked && element->ns == ns) return true;
   if (element->parent && element->parent->type == XML_ELEMENT_NODE && element->parent->ns == ns) return true;
   for (xmlNodePtr p = element; p && p->type == XML_ELEMENT_NODE; p = p->parent)
@@ -44,7 +48,7 @@ bool InScope(xmlNodePtr element, xmlNsPtr ns, bool bElementChecked) {
 // Node by node comparison of the copy (w) with the source (s).
 class Comparer {
  public:
-  bool SameNode(xmlNodePtr w, xmlNodePtr s, int depth) {
+  ZV_NO_COVERAGE bool SameNode(xmlNodePtr w, xmlNodePtr s, int depth) {
     if (depth > kMaxDepth || w->type != s->type) return false;
     switch (w->type) {
       case XML_ELEMENT_NODE:
@@ -64,7 +68,7 @@ class Comparer {
   void Forget() { nAlike_ = 0; }
 
   // An element without its children.
-  bool SameElement(xmlNodePtr w, xmlNodePtr s, int depth) {
+  ZV_NO_COVERAGE bool SameElement(xmlNodePtr w, xmlNodePtr s, int depth) {
     return Same(w->name, s->name) && SameNsDefs(w->nsDef, s->nsDef) && SameNs(w, w->ns, s->ns, false) &&
            SameAttributes(w, w->properties, s->properties, depth);
   }
@@ -73,7 +77,7 @@ class Comparer {
   // The copy's namespace of a name (w, seen from its element) against the
   // source's (s): the same prefix and URI, and bound in the copy's scope
   // (bElementChecked: the element's own namespace was found there).
-  bool SameNs(xmlNodePtr element, xmlNsPtr w, xmlNsPtr s, bool bElementChecked) {
+  ZV_NO_COVERAGE bool SameNs(xmlNodePtr element, xmlNsPtr w, xmlNsPtr s, bool bElementChecked) {
     if (!w || !s) return !w && !s;
     // The scope first: a declaration that is not the tree's is not read.
     if (!InScope(element, w, bElementChecked)) return false;
@@ -86,19 +90,19 @@ class Comparer {
     return true;
   }
 
-  static bool SameNsDefs(xmlNsPtr w, xmlNsPtr s) {
+  ZV_NO_COVERAGE static bool SameNsDefs(xmlNsPtr w, xmlNsPtr s) {
     for (; w && s; w = w->next, s = s->next)
       if (!Same(w->prefix, s->prefix) || !Same(w->href, s->href)) return false;
     return !w && !s;
   }
 
-  bool SameChildren(xmlNodePtr w, xmlNodePtr s, int depth) {
+  ZV_NO_COVERAGE bool SameChildren(xmlNodePtr w, xmlNodePtr s, int depth) {
     for (; w && s; w = w->next, s = s->next)
       if (!SameNode(w, s, depth)) return false;
     return !w && !s;
   }
 
-  bool SameAttributes(xmlNodePtr element, xmlAttrPtr w, xmlAttrPtr s, int depth) {
+  ZV_NO_COVERAGE bool SameAttributes(xmlNodePtr element, xmlAttrPtr w, xmlAttrPtr s, int depth) {
     for (; w && s; w = w->next, s = s->next) {
       if (!Same(w->name, s->name) || w->atype != s->atype || !SameNs(element, w->ns, s->ns, true)) return false;
       if (!SameChildren(w->children, s->children, depth)) return false;

@@ -67,13 +67,13 @@ std::u16string ToU16(std::string_view s) { return zv::Utf8ToUtf16(s); }
 std::string ToU8(BSTR s) { return s ? zv::Utf16ToUtf8(std::u16string_view(s, SysStringLen(s))) : std::string(); }
 std::string ToU8(std::u16string_view s) { return zv::Utf16ToUtf8(s); }
 
-HRESULT OutBstr(std::u16string_view s, BSTR* out) {
+ZV_NO_COVERAGE HRESULT OutBstr(std::u16string_view s, BSTR* out) {
   if (!out) return E_INVALIDARG;
   *out = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT OutBstr(std::string_view utf8, BSTR* out) {
+ZV_NO_COVERAGE HRESULT OutBstr(std::string_view utf8, BSTR* out) {
   if (!out) return E_INVALIDARG;
   // Names and values are mostly ASCII: those are widened straight into the
   // BSTR, without a UTF-16 string in between.
@@ -149,7 +149,7 @@ xmlNodePtr LastChildOf(xmlNodePtr n) {
   return c;
 }
 
-xmlNodePtr NextOf(xmlNodePtr n) {
+ZV_NO_COVERAGE xmlNodePtr NextOf(xmlNodePtr n) {
   if (!n || n->type == XML_ATTRIBUTE_NODE || n->type == XML_DOCUMENT_NODE) return nullptr;
   xmlNodePtr c = n->next;
   while (c && !IsExposed(c)) c = c->next;

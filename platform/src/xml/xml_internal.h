@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "no_coverage.h"
 #include "platform/xml.h"
 
 namespace zv::xml::detail {
@@ -105,6 +106,17 @@ struct NodeAccess {
 };
 inline constexpr IID IID_ZvNodeAccess = {0x9C87E55C, 0xEDD0, 0x46F7, {0x80, 0x73, 0xA5, 0x37, 0x59, 0x31, 0xE5, 0x56}};
 
+// Interface identifiers alike, compared as two 64-bit words: the node
+// objects answer many queries, and a library comparison would be an
+// intercepted call in the checked builds.
+ZV_NO_COVERAGE inline bool SameIid(REFIID a, REFIID b) {
+  static_assert(sizeof(IID) == 16);
+  uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // The internal view of a node object made here (no reference is taken), or
 // null for foreign objects.
 NodeAccess* Access(IUnknown* p);
@@ -125,7 +137,7 @@ std::string ToU8(BSTR s);
 std::string ToU8(std::u16string_view s);
 // Whether every byte of a UTF-8 text is ASCII (each byte then is its own
 // UTF-16 unit).
-inline bool IsAscii(std::string_view s) {
+ZV_NO_COVERAGE inline bool IsAscii(std::string_view s) {
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t eight;
@@ -138,7 +150,7 @@ inline bool IsAscii(std::string_view s) {
 }
 static_assert(std::endian::native == std::endian::little, "the four-unit steps read little-endian units");
 // Widens ASCII bytes into UTF-16 units, four at a time.
-inline void WidenAscii(const char* from, size_t n, char16_t* to) {
+ZV_NO_COVERAGE inline void WidenAscii(const char* from, size_t n, char16_t* to) {
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     uint32_t four;

@@ -22,7 +22,7 @@ using zv::com::ComPtr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > (1u << 16)) return 0;
-  IPrintTicketProvider* provider = ptfuzz::Provider();
+  IZvPTProvider* provider = ptfuzz::Provider();
   uint32_t given = 0;
   std::memcpy(&given, data, 4);
   // The bytes in a buffer of their own size, so that any read past them is
@@ -47,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "ticket fails the judge (hr 0x%08X): %s\n", static_cast<unsigned>(hr), fault.c_str());
     std::abort();
   }
+  ptfuzz::ResetWorkingCopy(provider);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/printticket.h"
 #include "platform/spooler.h"
 #include "platform/xml.h"
+#include "print_capabilities.h"
 #include "pt_provider.h"
 
 namespace ptfuzz {
@@ -91,6 +92,18 @@ inline IZvPTProvider* Provider() {
     return static_cast<IZvPTProvider*>(p);
   }();
   return provider;
+}
+
+// Brings the capabilities' working copy back to the built document, as the
+// next request would before it starts. Called at the end of an input, the
+// nodes the input's request added are freed within the same input: what one
+// input allocates it frees, and the fuzzer has no cause to run it again for
+// a leak check.
+inline void ResetWorkingCopy(IZvPTProvider* p) {
+  IZvPrintCapabilities* caps = p->Capabilities();
+  if (!caps) return;
+  zv::com::ComPtr<IXMLDOMDocument2> work;
+  if (caps->GetWorkingCopy(p->Printer(), p->PrinterData(), &work, nullptr) != S_OK || !work) std::abort();
 }
 
 // The text as a ticket, parsed as the print system parses tickets; null when

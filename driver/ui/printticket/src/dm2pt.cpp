@@ -337,9 +337,9 @@ HRESULT IZvDM2PT::SelectFeatureOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode,
   if (!pDevMode || !pFeature || !pszLocal) return S_FALSE;
   const std::u16string_view ns(pszNs ? pszNs : u"");
   Ns role;
-  if (ns == kPsk)
+  if (zv::SameUnits(ns, kPsk))
     role = Ns::Keywords;
-  else if (ns == kPriv)
+  else if (zv::SameUnits(ns, kPriv))
     role = Ns::Private;
   else
     return S_OK;
@@ -367,7 +367,7 @@ HRESULT IZvDM2PT::ConvertProperty(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase
   Bstr ns, local;
   HRESULT hr = pBase->GetNameAttribute(pProperty, ns.Out(), local.Out());
   if (hr != S_OK) return hr;
-  if (ns.View() != kPriv) return S_OK;
+  if (!zv::SameUnits(ns.View(), kPriv)) return S_OK;
   using Writer = HRESULT (IZvDM2PT::*)(ZvPTXMLHandler*);
   static const struct {
     const char16_t* name;

@@ -22,6 +22,7 @@
 #include "framework/private_block.h"
 #include "platform/com.h"
 #include "platform/devmode.h"
+#include "platform/no_coverage.h"
 #include "platform/oleauto.h"
 #include "platform/types.h"
 #include "platform/xml.h"
@@ -31,12 +32,16 @@ class CApiPrinterData;
 class ZvPTXMLHandler;
 
 namespace dm2pt_detail {
+// Names of a row table compared unit for unit.
+struct SameName {
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return zv::SameUnits(a, b); }
+};
 // The first row of a table (rows with ns and pszName) of the namespace
 // (keywords or private) and name, looked up in a map built on first use.
 template <class Row>
 const Row* FirstRowOf(const Row* pRows, size_t count, pt::Ns ns, std::u16string_view name) {
   struct Maps {
-    std::unordered_map<std::u16string_view, const Row*> keywords, names;
+    std::unordered_map<std::u16string_view, const Row*, std::hash<std::u16string_view>, SameName> keywords, names;
   };
   static const Maps maps = [pRows, count] {
     Maps m;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,11 +16,31 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/record_fields.h"
+#include "platform/no_coverage.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
 using zv::com::ComPtr;
 using namespace pt;
+
+namespace {
+
+// The Base64 characters widened into UTF-16 units, four at a time
+// (little-endian units).
+ZV_NO_COVERAGE void WidenBase64(const char* text, DWORD cch, char16_t* wide) {
+  static_assert(std::endian::native == std::endian::little, "the widening writes little-endian units");
+  DWORD i = 0;
+  for (; i + 4 <= cch; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, text + i, sizeof four);
+    const uint64_t units = (four & 0xFFull) | ((four & 0xFF00ull) << 8) | ((four & 0xFF0000ull) << 16) |
+                           ((four & 0xFF000000ull) << 24);
+    std::memcpy(wide + i, &units, sizeof units);
+  }
+  for (; i < cch; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+}
+
+}  // namespace
 
 // The 88 parameter names, each with its own mark (after the Feature marks).
 const IZvDM2PT::ParameterRow IZvDM2PT::kParameters[] = {
@@ -128,9 +149,9 @@ HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBas
   HRESULT hr = pTicket->GetNameAttribute(pDef, ns.Out(), local.Out());
   if (hr != S_OK) return hr;
   Ns role;
-  if (ns.View() == kPsk)
+  if (zv::SameUnits(ns.View(), kPsk))
     role = Ns::Keywords;
-  else if (ns.View() == kPriv)
+  else if (zv::SameUnits(ns.View(), kPriv))
     role = Ns::Private;
   else
     return hr;
@@ -147,7 +168,6 @@ HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBas
 }
 
 HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
-  static_assert(std::endian::native == std::endian::little, "the widening below writes little-endian units");
   if (!pTicket || !pDevMode) return S_FALSE;
   if (!EnsureSupport()) return E_OUTOFMEMORY;
   const DWORD n = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
@@ -162,23 +182,12 @@ HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pD
                                   CPTPCSupport::kBase64NoCrLf) ||
       cch == 0 || cch < n || cch > 2 * n)
     return S_OK;
-  std::u16string wide;
-  try {
-    wide.resize(cch);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  // The Base64 characters widened four at a time (little-endian units).
-  DWORD i = 0;
-  for (; i + 4 <= cch; i += 4) {
-    uint32_t four;
-    std::memcpy(&four, text.data() + i, sizeof four);
-    const uint64_t units = (four & 0xFFull) | ((four & 0xFF00ull) << 8) | ((four & 0xFF0000ull) << 16) |
-                           ((four & 0xFF000000ull) << 24);
-    std::memcpy(wide.data() + i, &units, sizeof units);
-  }
-  for (; i < cch; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-  return pTicket->SetParameterInit(kPriv, u"PageDevmodeSnapshot", kXsd, u"string", wide.c_str());
+  // Every unit is written below: the buffer is not cleared first.
+  std::unique_ptr<char16_t[]> wide(new (std::nothrow) char16_t[size_t{cch} + 1]);
+  if (!wide) return E_OUTOFMEMORY;
+  WidenBase64(text.data(), cch, wide.get());
+  wide[cch] = 0;
+  return pTicket->SetParameterInit(kPriv, u"PageDevmodeSnapshot", kXsd, u"string", wide.get());
 }
 
 HRESULT IZvDM2PT::SelectJobSaveAndPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,

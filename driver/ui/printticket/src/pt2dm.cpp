@@ -20,6 +20,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
+#include "platform/no_coverage.h"
 #include "platform/wingdi.h"
 #include "pt2dm_fields.h"
 #include "pt2dm_reader_support.h"
@@ -31,6 +32,25 @@ using namespace pt;
 using namespace pt2dm;
 
 namespace {
+
+// The low bytes of the units up to the first zero or the count, four units
+// at a time while none of the four is zero (little-endian units); what
+// follows in the output stays as it was.
+ZV_NO_COVERAGE void NarrowUnits(const WCHAR* text, DWORD cch, char* narrow) {
+  static_assert(std::endian::native == std::endian::little, "the narrowing reads little-endian units");
+  DWORD i = 0;
+  for (; i + 4 <= cch; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, text + i, sizeof four);
+    if ((four & 0xFFFFull) == 0 || (four & 0xFFFF0000ull) == 0 || (four & 0xFFFF00000000ull) == 0 ||
+        (four & 0xFFFF000000000000ull) == 0)
+      break;
+    const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                 ((four >> 24) & 0xFF000000));
+    std::memcpy(narrow + i, &bytes, sizeof bytes);
+  }
+  for (; i < cch && text[i]; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
+}
 
 using R = IZvPT2DM::Rule;
 using T = IZvPT2DM;
@@ -202,9 +222,13 @@ constexpr IZvPT2DM::DispatchTable MakeTable(Ns ns, const IZvPT2DM::DispatchRow (
   return {ns, rows, N};
 }
 
-bool Equal(const WCHAR* a, const char16_t* b) {
+// Two texts alike up to and with their terminating zero; the dispatch
+// tables are searched row by row with it.
+ZV_NO_COVERAGE bool Equal(const WCHAR* a, const char16_t* b) {
   if (!a || !b) return false;
-  return std::u16string_view(a) == std::u16string_view(b);
+  for (; *a && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
 }
 
 // The role of a namespace URI: the keywords, the private namespace, or
@@ -212,8 +236,8 @@ bool Equal(const WCHAR* a, const char16_t* b) {
 int RoleOf(BSTR uri) {
   if (!uri) return -1;
   const std::u16string_view v(uri, SysStringLen(uri));
-  if (v == kPsk) return static_cast<int>(Ns::Keywords);
-  if (v == kPriv) return static_cast<int>(Ns::Private);
+  if (zv::SameUnits(v, kPsk)) return static_cast<int>(Ns::Keywords);
+  if (zv::SameUnits(v, kPriv)) return static_cast<int>(Ns::Private);
   return -1;
 }
 
@@ -712,21 +736,7 @@ HRESULT IZvPT2DM::ReadDevmodeSnapshot(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
   std::unique_ptr<char[]> narrow(new (std::nothrow) char[size_t{cch} + 2]());
   std::unique_ptr<BYTE[]> decoded(new (std::nothrow) BYTE[size_t{cch} + 2]());
   if (!narrow || !decoded) return E_OUTOFMEMORY;
-  // The low bytes of the units up to the first zero, four units at a time
-  // while none of the four is zero (little-endian units).
-  static_assert(std::endian::native == std::endian::little, "the narrowing below reads little-endian units");
-  DWORD i = 0;
-  for (; i + 4 <= cch; i += 4) {
-    uint64_t four;
-    std::memcpy(&four, text.get() + i, sizeof four);
-    if ((four & 0xFFFFull) == 0 || (four & 0xFFFF0000ull) == 0 || (four & 0xFFFF00000000ull) == 0 ||
-        (four & 0xFFFF000000000000ull) == 0)
-      break;
-    const uint32_t bytes = static_cast<uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
-                                                 ((four >> 24) & 0xFF000000));
-    std::memcpy(narrow.get() + i, &bytes, sizeof bytes);
-  }
-  for (; i < cch && text[i]; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
+  NarrowUnits(text.get(), cch, narrow.get());
   DWORD cbDecoded = cch + 2;
   CPTPCSupport::DecodeBase64(narrow.get(), cch, decoded.get(), &cbDecoded);
   if (cbDecoded > cch + 2) cbDecoded = cch + 2;

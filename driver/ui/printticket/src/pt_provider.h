@@ -68,6 +68,10 @@ class IZvPTProvider : public IPrintTicketProvider {
 
   // The bound printer's data (null before a successful bind).
   CPrinterData* PrinterData() const { return m_pPrinterData; }
+  // The capabilities builder the requests share (null before the first
+  // request that needs it).
+  IZvPrintCapabilities* Capabilities() const { return m_pCapabilities; }
+  HANDLE Printer() const { return m_hPrinter; }
 
   // Validation. Pruning walks the ticket depth first and takes out every
   // element the capabilities cannot describe (a foreign namespace, a kind

@@ -15,6 +15,7 @@
 #include "dm2pt.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "platform/no_coverage.h"
 #include "print_capabilities.h"
 #include "pt2dm.h"
 #include "pt_provider.h"
@@ -45,7 +46,7 @@ class DeclaredNamespaces {
   bool Has(BSTR bstrUri) {
     const std::u16string_view uri = bstrUri ? std::u16string_view(bstrUri, SysStringLen(bstrUri)) : u"";
     for (const auto& known : m_known)
-      if (known.first == uri) return known.second;
+      if (zv::SameUnits(known.first, uri)) return known.second;
     const bool declared = Declared(m_pCaps, bstrUri);
     m_known.emplace_back(std::u16string(uri), declared);
     return declared;
@@ -123,7 +124,8 @@ class TopLevel {
     if (it != m_byName.end())
       for (size_t index : it->second) {
         const Entry& e = m_entries[index];
-        if (e.element && e.ns == ns && e.local == local && e.nameNs == nameNs && e.nameLocal == nameLocal) {
+        if (e.element && zv::SameUnits(e.ns, ns) && zv::SameUnits(e.local, local) && zv::SameUnits(e.nameNs, nameNs) &&
+            zv::SameUnits(e.nameLocal, nameLocal)) {
           best = index;
           break;
         }
@@ -134,7 +136,7 @@ class TopLevel {
       const size_t index = m_unnamed[k];
       Entry& e = m_entries[index];
       Bstr uri, part;
-      if (!e.element || e.ns != ns || e.local != local ||
+      if (!e.element || !zv::SameUnits(e.ns, ns) || !zv::SameUnits(e.local, local) ||
           m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) {
         ++k;
         continue;
@@ -145,7 +147,7 @@ class TopLevel {
       std::vector<size_t>& same = m_byName[KeyOf(e)];
       same.insert(std::lower_bound(same.begin(), same.end(), index), index);
       m_unnamed.erase(m_unnamed.begin() + static_cast<std::ptrdiff_t>(k));
-      if (e.nameNs == nameNs && e.nameLocal == nameLocal) return e.element.Get();
+      if (zv::SameUnits(e.nameNs, nameNs) && zv::SameUnits(e.nameLocal, nameLocal)) return e.element.Get();
     }
     return best == kNone ? nullptr : m_entries[best].element.Get();
   }
@@ -368,12 +370,15 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
     hr = eachOf(pCaps->RootElement(), pCaps, true, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
       if (!n.nameLocal.Get()) return S_OK;
       const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
+      // The names looked for, made once: every declaration of the
+      // capabilities is looked up.
+      static const std::u16string kFramework(pt::kPsf), kParameterInit(u"ParameterInit"), kFeature(u"Feature");
       const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
       IXMLDOMElement* pFound = nullptr;
       if (kind == pt::kKindParameterDef)
-        pFound = top.Find(pt::kPsf, u"ParameterInit", nameNs, nameLocal);
+        pFound = top.Find(kFramework, kParameterInit, nameNs, nameLocal);
       else if (kind == pt::kKindFeature)
-        pFound = top.Find(pt::kPsf, u"Feature", nameNs, nameLocal);
+        pFound = top.Find(kFramework, kFeature, nameNs, nameLocal);
       return pFound ? top.Remove(pRoot, pFound) : S_OK;
     });
   // ... and every top-level element of the fresh ticket takes the place of

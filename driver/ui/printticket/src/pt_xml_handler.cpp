@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/no_coverage.h"
 #include "platform/strings.h"
 #include "platform/xml_named_copy.h"
 
@@ -16,7 +18,23 @@ using namespace pt;
 
 namespace {
 
-std::u16string_view View(const WCHAR* psz) { return psz ? std::u16string_view(psz) : std::u16string_view(); }
+// The units before the first zero; texts as long as a DEVMODE snapshot pass
+// here.
+ZV_NO_COVERAGE size_t UnitsBeforeZero(const WCHAR* psz) {
+  size_t n = 0;
+  while (psz[n]) ++n;
+  return n;
+}
+// The units of the text before its first zero (all of them without one).
+ZV_NO_COVERAGE size_t UnitsBeforeZero(std::u16string_view s) {
+  const char16_t* p = s.data();
+  size_t n = 0;
+  while (n < s.size() && p[n]) ++n;
+  return n;
+}
+std::u16string_view View(const WCHAR* psz) {
+  return psz ? std::u16string_view(psz, UnitsBeforeZero(psz)) : std::u16string_view();
+}
 bool Empty(const WCHAR* psz) { return !psz || !*psz; }
 
 // A text as UTF-8 for the one-step DOM calls. The namespace table's URIs,
@@ -471,7 +489,7 @@ HRESULT ZvPTXMLHandler::GetParameterRef(IXMLDOMNode* pElement, IXMLDOMElement** 
 
 HRESULT ZvPTXMLHandler::GetValueText(IXMLDOMNode* pElement, WCHAR* pBuffer, size_t cchBuffer) {
   if (!pBuffer || cchBuffer == 0) return E_INVALIDARG;
-  for (size_t i = 0; i < cchBuffer; ++i) pBuffer[i] = 0;
+  std::memset(pBuffer, 0, cchBuffer * sizeof(WCHAR));
   ComPtr<IXMLDOMElement> value;
   HRESULT hr = GetValueElement(pElement, &value);
   if (hr != S_OK) return hr;
@@ -585,9 +603,9 @@ int ZvPTXMLHandler::GetElementKind(BSTR bstrLocal) {
     return true;
   }());
   std::u16string_view name = bstrLocal ? std::u16string_view(bstrLocal, SysStringLen(bstrLocal)) : u"";
-  name = name.substr(0, name.find(u'\0'));
+  name = name.substr(0, UnitsBeforeZero(name));
   for (size_t i = 0; i < kNames.size(); ++i)
-    if (name == kNames[i]) return kElementKinds[i].kind;
+    if (zv::SameUnits(name, kNames[i])) return kElementKinds[i].kind;
   return kKindOther;
 }
 
