@@ -653,24 +653,32 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     const bool bNextGlyph = rightByte + 64 < rowBytes;
 #if defined(__SSE2__)
     // A glyph's rows: each row's bits in one word.
-    const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
     // Text into the page surface is held and drawn later with the page's
-    // other glyphs, band by band side by side.
-    if (bGlyphRows && oneBit.Paints() && c.pRows && HoldsGlyphs()) {
+    // other glyphs, band by band side by side: in columns of at most 48
+    // pixels, each a glyph box of its own. A glyph that cannot be held whole
+    // is drawn at once after the ones held (a part of it held as well
+    // paints the same pixels again).
+    if (!c.pClip && !pPath && bStep && !c.b24 && oneBit.Paints() && c.pRows && HoldsGlyphs()) {
+      constexpr LONG kHeldColumns = 48;
       ULONGLONG words[256];
       std::vector<ULONGLONG> more;
       const size_t nRows = static_cast<size_t>(c.bottom - c.top);
       ULONGLONG* pWords = words;
-      bool bWords = true;
+      bool bHeld = true;
       if (nRows > std::size(words)) {
         try {
           more.resize(nRows);
           pWords = more.data();
         } catch (const std::bad_alloc&) {
-          bWords = false;
+          bHeld = false;
         }
       }
-      if (bWords) {
+      for (LONG a = c.left; bHeld && a < c.right; a += kHeldColumns) {
+        const LONG b = static_cast<LONG>(std::min<LONGLONG>(c.right, LONGLONG{a} + kHeldColumns));
+        if (!oneBit.InitGlyphRows(c, a, b)) {
+          bHeld = false;
+          break;
+        }
         LONGLONG row = sourceRow;
         for (size_t i = 0; i < nRows; ++i) {
           pWords[i] = oneBit.GlyphWord(c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - row : row));
@@ -678,9 +686,11 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
         }
         const HeldGlyph held{pFirstRow, static_cast<std::ptrdiff_t>(dstStep), oneBit.GlyphLeft(), c.top, c.bottom,
                              oneBit.GlyphSteps(), oneBit.SetValue(), 0};
-        if (HoldGlyph(c.pRows, held, pWords)) return true;
+        bHeld = HoldGlyph(c.pRows, held, pWords);
       }
+      if (bHeld) return true;
     }
+    const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
 #endif
     DrawHeld();
     // The first rows are asked for together, before the first is written.

@@ -418,7 +418,8 @@ std::unique_ptr<CObjBitmap> PageSurface(LONG w, LONG h) {
 std::vector<std::unique_ptr<CObjBitmap>> Glyphs(std::mt19937& rng) {
   std::vector<std::unique_ptr<CObjBitmap>> glyphs;
   for (int i = 0; i < 24; ++i) {
-    const LONG w = 3 + static_cast<LONG>(rng() % 54), h = 4 + static_cast<LONG>(rng() % 90);
+    // Narrow ones and ones wider than a held column (48 pixels) or two.
+    const LONG w = 3 + static_cast<LONG>(rng() % (i % 3 ? 54 : 130)), h = 4 + static_cast<LONG>(rng() % 90);
     auto g = rtest::MakeBitmap(w, -h, 1);
     auto* p = static_cast<BYTE*>(g->GetBits());
     const size_t n = rtest::StrideOf(w, 1) * static_cast<size_t>(h);
