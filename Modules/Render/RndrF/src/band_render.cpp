@@ -15,6 +15,7 @@
 
 #include "framework/debug.h"
 #include "framework/page_rows.h"
+#include "platform/settings.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
 #include "rndr_image/fast_paths.h"
@@ -878,7 +879,9 @@ CRndrF::~CRndrF() { DrawHeld(); }
 
 bool CRndrF::HoldsGlyphs() {
 #if defined(__SSE2__)
-  return kLittleEndian && CWorkerPool::Threads() > 1;
+  if (m_iHoldsGlyphs < 0)
+    m_iHoldsGlyphs = kLittleEndian && CWorkerPool::Threads() > 1 && zv::settings::GetInt("TextHeld", 1) != 0;
+  return m_iHoldsGlyphs > 0;
 #else
   return false;
 #endif
@@ -895,14 +898,16 @@ bool CRndrF::HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const ULO
     if (!pSurface->SetPendingDrawing(this)) return false;
     m_pHeldFor = pSurface;
   }
+  const size_t nFirstWord = m_heldWords.size();
   try {
-    m_heldWords.reserve(m_heldWords.size() + nRows);
+    m_heldWords.insert(m_heldWords.end(), pWords, pWords + nRows);
     m_held.push_back(glyph);
   } catch (const std::bad_alloc&) {
-    return false;  // drawn now, after the ones held (the caller draws those first)
+    // Drawn now, after the ones held (the caller draws those first).
+    m_heldWords.resize(nFirstWord);
+    return false;
   }
-  m_held.back().nFirstWord = m_heldWords.size();
-  m_heldWords.insert(m_heldWords.end(), pWords, pWords + nRows);
+  m_held.back().nFirstWord = nFirstWord;
   return true;
 }
 

@@ -182,8 +182,10 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   // Draws the glyphs held, in the order they came, the surface's rows cut
   // into bands drawn side by side on the workers.
   void DrawHeld();
-  // Whether glyphs are held for later (more than one raster thread).
-  static bool HoldsGlyphs();
+  // Whether glyphs are held for later: more than one raster thread and the
+  // setting "TextHeld" on (unless 0; the pixels are the same either way,
+  // off serves to compare). Read once by each render object.
+  bool HoldsGlyphs();
 
  private:
   // The surface asks for its held glyphs (before its bits are used).
@@ -204,6 +206,7 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   // Set while this object asks for the surface's bits itself (to draw into
   // it): the surface's ask for the held glyphs then waits.
   std::atomic<bool> m_bOwnAccess{false};
+  int m_iHoldsGlyphs = -1;  // not yet read
 };
 
 // The pattern scale a pattern-scaling setting (bits 11 to 13 of the graphics
