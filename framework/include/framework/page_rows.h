@@ -48,8 +48,8 @@ class CApiPageRows {
   // The caller filled the whole surface with the byte: no row is marked.
   virtual void ClearRowMarks(BYTE bFill) = 0;
   // The writer that holds drawing for the surface (null: none). One writer
-  // at a time; false when the surface cannot ask for it (the writer draws
-  // at once then).
+  // at a time: one that held drawing before draws it first. False when the
+  // surface cannot ask for it (the writer draws at once then).
   virtual bool SetPendingDrawing(CApiPendingDrawing* /*pWriter*/) { return false; }
 };
 

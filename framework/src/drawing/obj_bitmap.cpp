@@ -64,6 +64,9 @@ CObjBitmap::~CObjBitmap() {
 bool CObjBitmap::SetPendingDrawing(CApiPendingDrawing* pWriter) {
   // Only the page surface: its bits are asked for through this object.
   if (pWriter && !IsPageSurface()) return false;
+  // Another writer's drawing goes in before the new writer's.
+  CApiPendingDrawing* pOther = m_pPendingDrawing.load(std::memory_order_acquire);
+  if (pWriter && pOther && pOther != pWriter) pOther->DrawPending();
   m_pPendingDrawing.store(pWriter, std::memory_order_release);
   return true;
 }

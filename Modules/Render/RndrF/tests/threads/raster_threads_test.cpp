@@ -553,13 +553,26 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
     e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
     ASSERT_TRUE(r.RenderBitBlt(&e, 0));
   };
-  std::vector<BYTE> expected;
+  std::vector<BYTE> expected, twoWriters;
   {
     zv::settings::ScopedSetting one("RasterThreads", "1");
     auto page = PageSurface(200, -300);
     CRndrF r;
     draw(r, page.get());
     expected = rtest::Snapshot(page.get());
+    // The glyph over rows a white fill then cut.
+    auto white = rtest::SolidBrush(0xFFFFFF);
+    PatBltEvent f{};
+    f.pTarget = page.get();
+    f.pBrush = white.get();
+    f.rcBounds = RECT{0, 0, 200, 30};
+    f.dwForeMix = f.dwBackMix = 16;
+    ASSERT_TRUE(r.RenderPatBlt(&f));
+    draw(r, page.get());
+    draw(r, page.get());
+    f.rcBounds = RECT{0, 0, 200, 25};
+    ASSERT_TRUE(r.RenderPatBlt(&f));
+    twoWriters = rtest::Snapshot(page.get());
   }
   const std::function<void*(CObjBitmap*)> ways[] = {
       [](CObjBitmap* b) { return b->GetBits(); },
@@ -582,6 +595,26 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
       draw(r, page.get());
     }
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), p));
+  }
+  {
+    // Two render objects drawing into one surface: the one that held glyphs
+    // draws them before the other holds its own.
+    auto page = PageSurface(200, -300);
+    CRndrF a, b;
+    draw(a, page.get());
+    PatBltEvent f{};
+    f.pTarget = page.get();
+    f.pBrush = brush.get();
+    f.rcBounds = RECT{0, 0, 200, 30};
+    f.dwForeMix = f.dwBackMix = 16;  // white
+    auto white = rtest::SolidBrush(0xFFFFFF);
+    f.pBrush = white.get();
+    ASSERT_TRUE(b.RenderPatBlt(&f));
+    draw(a, page.get());
+    draw(b, page.get());
+    f.rcBounds = RECT{0, 0, 200, 25};
+    ASSERT_TRUE(a.RenderPatBlt(&f));
+    EXPECT_EQ(rtest::Snapshot(page.get()), twoWriters);
   }
   {
     // The surface goes first: the render object holds nothing for it then.
