@@ -541,13 +541,19 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
   std::mt19937 rng(5);
   auto glyphs = Glyphs(rng);
   auto brush = rtest::SolidBrush(0);
-  auto draw = [&](CRndrF& r, CObjBitmap* page) {
+  auto grey = rtest::SolidBrush(0x808080);
+  // The tallest glyph.
+  std::sort(glyphs.begin(), glyphs.end(), [](const auto& x, const auto& y) {
+    return x->GetBitmapInfo()->biHeight < y->GetBitmapInfo()->biHeight;  // top-down: negative heights
+  });
+  // The glyph in black, or in grey a few pixels on.
+  auto draw = [&](CRndrF& r, CObjBitmap* page, bool bGrey = false) {
     BitBltEvent e{};
     e.pTarget = page;
     e.pSource = glyphs[0].get();
-    e.pBrush = brush.get();
-    e.lDstLeft = 10;
-    e.lDstTop = 20;
+    e.pBrush = bGrey ? grey.get() : brush.get();
+    e.lDstLeft = bGrey ? 13 : 10;
+    e.lDstTop = bGrey ? 22 : 20;
     e.lDstWidth = glyphs[0]->GetBitmapInfo()->biWidth;
     e.lDstHeight = -glyphs[0]->GetBitmapInfo()->biHeight;
     e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
@@ -569,8 +575,8 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
     f.dwForeMix = f.dwBackMix = 16;
     ASSERT_TRUE(r.RenderPatBlt(&f));
     draw(r, page.get());
-    draw(r, page.get());
-    f.rcBounds = RECT{0, 0, 200, 25};
+    draw(r, page.get(), true);
+    f.rcBounds = RECT{0, 0, 200, 21};
     ASSERT_TRUE(r.RenderPatBlt(&f));
     twoWriters = rtest::Snapshot(page.get());
   }
@@ -611,8 +617,8 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
     f.pBrush = white.get();
     ASSERT_TRUE(b.RenderPatBlt(&f));
     draw(a, page.get());
-    draw(b, page.get());
-    f.rcBounds = RECT{0, 0, 200, 25};
+    draw(b, page.get(), true);
+    f.rcBounds = RECT{0, 0, 200, 21};
     ASSERT_TRUE(a.RenderPatBlt(&f));
     EXPECT_EQ(rtest::Snapshot(page.get()), twoWriters);
   }
