@@ -596,6 +596,32 @@ bool CRndrF::RenderBitBlt(BitBltEvent* pEvent, INT /*nIgnored*/) {
   return BitBltWithPath(pEvent, nullptr);
 }
 
+template <class Fill>
+bool CRndrF::HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const Fill& fill) {
+  const size_t nRows = static_cast<size_t>(glyph.lBottom - glyph.lTop);
+  if (!pSurface || glyph.lBottom <= glyph.lTop || nRows > kMostHeldWords) return false;
+  // Another surface's glyphs, or as many rows as are held at most, are drawn
+  // first.
+  if ((m_pHeldFor && m_pHeldFor != pSurface) || m_heldWords.size() + nRows > kMostHeldWords) DrawHeld();
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  if (!m_pHeldFor) {
+    if (!pSurface->SetPendingDrawing(this)) return false;
+    m_pHeldFor = pSurface;
+  }
+  const size_t nFirstWord = m_heldWords.size();
+  try {
+    m_heldWords.resize(nFirstWord + nRows);
+    m_held.push_back(glyph);
+  } catch (const std::bad_alloc&) {
+    // Drawn now, after the ones held (the caller draws those first).
+    m_heldWords.resize(nFirstWord);
+    return false;
+  }
+  m_held.back().nFirstWord = nFirstWord;
+  fill(m_heldWords.data() + nFirstWord);
+  return true;
+}
+
 bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   if (!r || !IsDrawableDest(r->pTarget)) return false;
   BlitContext c;
@@ -661,33 +687,23 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     // paints the same pixels again).
     if (!c.pClip && !pPath && bStep && !c.b24 && oneBit.Paints() && c.pRows && HoldsGlyphs()) {
       constexpr LONG kHeldColumns = 48;
-      ULONGLONG words[256];
-      std::vector<ULONGLONG> more;
       const size_t nRows = static_cast<size_t>(c.bottom - c.top);
-      ULONGLONG* pWords = words;
       bool bHeld = true;
-      if (nRows > std::size(words)) {
-        try {
-          more.resize(nRows);
-          pWords = more.data();
-        } catch (const std::bad_alloc&) {
-          bHeld = false;
-        }
-      }
       for (LONG a = c.left; bHeld && a < c.right; a += kHeldColumns) {
         const LONG b = static_cast<LONG>(std::min<LONGLONG>(c.right, LONGLONG{a} + kHeldColumns));
         if (!oneBit.InitGlyphRows(c, a, b)) {
           bHeld = false;
           break;
         }
-        LONGLONG row = sourceRow;
-        for (size_t i = 0; i < nRows; ++i) {
-          pWords[i] = oneBit.GlyphWord(c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - row : row));
-          if (++row == srcHeight) row = 0;
-        }
         const HeldGlyph held{pFirstRow, static_cast<std::ptrdiff_t>(dstStep), oneBit.GlyphLeft(), c.top, c.bottom,
                              oneBit.GlyphSteps(), oneBit.SetValue(), 0};
-        bHeld = HoldGlyph(c.pRows, held, pWords);
+        bHeld = HoldGlyph(c.pRows, held, [&](ULONGLONG* pWords) {
+          LONGLONG row = sourceRow;
+          for (size_t i = 0; i < nRows; ++i) {
+            pWords[i] = oneBit.GlyphWord(c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - row : row));
+            if (++row == srcHeight) row = 0;
+          }
+        });
       }
       if (bHeld) return true;
     }
@@ -885,30 +901,6 @@ bool CRndrF::HoldsGlyphs() {
 #else
   return false;
 #endif
-}
-
-bool CRndrF::HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const ULONGLONG* pWords) {
-  const size_t nRows = static_cast<size_t>(glyph.lBottom - glyph.lTop);
-  if (!pSurface || glyph.lBottom <= glyph.lTop || nRows > kMostHeldWords) return false;
-  // Another surface's glyphs, or as many rows as are held at most, are drawn
-  // first.
-  if ((m_pHeldFor && m_pHeldFor != pSurface) || m_heldWords.size() + nRows > kMostHeldWords) DrawHeld();
-  std::lock_guard<std::mutex> lock(m_heldMutex);
-  if (!m_pHeldFor) {
-    if (!pSurface->SetPendingDrawing(this)) return false;
-    m_pHeldFor = pSurface;
-  }
-  const size_t nFirstWord = m_heldWords.size();
-  try {
-    m_heldWords.insert(m_heldWords.end(), pWords, pWords + nRows);
-    m_held.push_back(glyph);
-  } catch (const std::bad_alloc&) {
-    // Drawn now, after the ones held (the caller draws those first).
-    m_heldWords.resize(nFirstWord);
-    return false;
-  }
-  m_held.back().nFirstWord = nFirstWord;
-  return true;
 }
 
 void CRndrF::DrawPending() {

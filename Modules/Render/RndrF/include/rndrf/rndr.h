@@ -177,8 +177,10 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
     size_t nFirstWord;  // in m_heldWords
   };
   // Takes the glyph to draw later with the others held for the same
-  // surface; false when it cannot (it is drawn at once then).
-  bool HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const ULONGLONG* pWords);
+  // surface, fill(pWords) writing its rows' words; false when it cannot (it
+  // is drawn at once then).
+  template <class Fill>
+  bool HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const Fill& fill);
   // Draws the glyphs held, in the order they came, the surface's rows cut
   // into bands drawn side by side on the workers.
   void DrawHeld();
