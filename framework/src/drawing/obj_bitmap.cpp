@@ -61,6 +61,16 @@ CObjBitmap::~CObjBitmap() {
   FreeHeapBits();
 }
 
+bool CObjBitmap::SetPendingDrawing(CApiPendingDrawing* pWriter) {
+  // Only the page surface: its bits are asked for through this object.
+  if (pWriter && !IsPageSurface()) return false;
+  // Another writer's drawing goes in before the new writer's.
+  CApiPendingDrawing* pOther = m_pPendingDrawing.load(std::memory_order_acquire);
+  if (pWriter && pOther && pOther != pWriter) pOther->DrawPending();
+  m_pPendingDrawing.store(pWriter, std::memory_order_release);
+  return true;
+}
+
 void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
   if (!m_pBlock) return;
   m_pBlock->pJob = pJob;
@@ -68,6 +78,7 @@ void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
 }
 
 void CObjBitmap::FreeBits() {
+  DrawPending();
   m_bAllMarked = true;
   if (m_bPlainMemory && m_pBlock && m_pBlock->pBits) {
     GlobalFree(m_pBlock->pBits);
@@ -85,6 +96,7 @@ void CObjBitmap::FillPending() {
 }
 
 void* CObjBitmap::GetBits() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   FillPending();
   // Whoever asks may write anywhere.
@@ -93,6 +105,7 @@ void* CObjBitmap::GetBits() {
 }
 
 void* CObjBitmap::GetUnmarkedBits() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   FillPending();
   return m_pBlock->pBits;
@@ -155,6 +168,7 @@ bool CObjBitmap::AnyRowWritten() {
 bool CObjBitmap::EraseMarkedRows(BYTE bFill) { return EraseMarkedRows(bFill, PartRunner()); }
 
 bool CObjBitmap::EraseMarkedRows(BYTE bFill, const PartRunner& run) {
+  DrawPending();
   if (!MarksHold()) return false;
   if (m_bFillPending) {
     // Nothing has used the memory yet: it takes the byte when first asked for.
@@ -225,6 +239,7 @@ bool CObjBitmap::EraseMarkedRows(BYTE bFill, const PartRunner& run) {
 }
 
 bool CObjBitmap::DeferFill(BYTE bValue) {
+  DrawPending();
   if (!m_bFillPending) return false;
   m_bPendingFill = bValue;
   if (!m_bAllMarked) m_bMarksFill = bValue;
@@ -270,6 +285,7 @@ size_t CObjBitmap::BitsCapacity() const {
 }
 
 HBITMAP CObjBitmap::GetBitmapHandle() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   if (!m_pBlock->hBitmap) CreateDIB(nullptr);
   return m_pBlock->hBitmap;
@@ -305,6 +321,7 @@ HPALETTE CObjBitmap::GetPalette() {
 }
 
 HANDLE CObjBitmap::CreateDIB(HDC hdc) {
+  DrawPending();
   // Without a job's render object no storage is made.
   if (!m_pBlock || !m_pBlock->pJob) return nullptr;
   CApiRender* pRender = m_pBlock->pJob->GetRenderObject();
@@ -368,6 +385,7 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
 }
 
 bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  DrawPending();
   if (!m_pBlock) return false;
   if (!m_pBlock->pBits && !CreateDIB(nullptr)) return false;
   FillPending();  // the bytes around the copy read as before it
@@ -385,6 +403,7 @@ bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 }
 
 bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  DrawPending();
   if (!m_pBlock) return false;
   FillPending();
   m_bAllMarked = true;
@@ -405,6 +424,7 @@ bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 }
 
 bool CObjBitmap::ResetFormat(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes) {
+  DrawPending();
   if (!m_pBlock) return false;
   FreeBits();
   FreeHeapBits();
@@ -444,6 +464,7 @@ bool CObjBitmap::SelectPaletteInto(HDC hdc) {
 }
 
 HBITMAP CObjBitmap::SelectInto(HDC hdc) {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   if (!hdc && !m_pBlock->hPrevPalette && !m_pBlock->hPrevBitmap) return m_pBlock->hBitmap;
   HBITMAP hBitmap = GetBitmapHandle();
@@ -467,6 +488,7 @@ HBITMAP CObjBitmap::SelectInto(HDC hdc) {
 }
 
 CApiObjBitmap* CObjBitmap::CopyFormat(CApiObjBitmap* pOther) {
+  DrawPending();
   if (!m_pBlock || !pOther) return this;
   FreeBits();
   DeleteHandles();
@@ -482,6 +504,7 @@ CApiObjBitmap* CObjBitmap::CopyFormat(CApiObjBitmap* pOther) {
 }
 
 bool CObjBitmap::SetTrueColorFormat() {
+  DrawPending();
   if (!m_pBlock) return false;
   m_pBlock->header.biBitCount = 24;
   m_pBlock->header.biPlanes = 1;
