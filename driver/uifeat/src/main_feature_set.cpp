@@ -380,7 +380,15 @@ DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
         SecurityHook(1, nullptr);
         if (pState) *pState = (*pState & ~kStateSheetEnds) | (dwSaved & kStateSheetEnds);
       } else {
+        // The page is erased below once printed, unless a security package
+        // reads it at the page's end (its plug-in is asked after the page).
+        constexpr DWORD kBothEnds = kStateSheetEnds | kStateSheetStarts;
+        CApiPrinterData* pPd = m_pPrintJob->GetPrinterData();
+        m_bEraseAfterPrint = m_dwRasterMask != 0 && pState && (*pState & kBothEnds) == kBothEnds && pPd &&
+                             !pPd->FindPrivateBlock(kBlockIdSecurityWatermark, 0) &&
+                             !pPd->FindPrivateBlock(kBlockIdSecurityPackage, 0);
         PrintPage();
+        m_bEraseAfterPrint = false;
       }
       if (m_pPreviewWindow && !IsPlanningPass()) m_pPreviewWindow->DrawPage(0, 0, 0, 0, m_pPageBitmap);
       m_bPageDrawn = false;

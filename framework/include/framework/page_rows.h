@@ -51,6 +51,16 @@ class CApiPageRows {
   // at a time: one that held drawing before draws it first. False when the
   // surface cannot ask for it (the writer draws at once then).
   virtual bool SetPendingDrawing(CApiPendingDrawing* /*pWriter*/) { return false; }
+  // The writer that holds drawing for the surface now (null: none).
+  virtual CApiPendingDrawing* PendingDrawing() { return nullptr; }
+  // The bits as GetUnmarkedBits gives them, but the drawing a writer holds
+  // stays held: for that writer, which puts it into the rows it reads.
+  virtual void* GetBitsLeavingHeld() { return GetUnmarkedBits(); }
+  // Rows lTop to lBottom (exclusive) were filled with the byte by their
+  // writer: the blocks wholly inside them are no longer marked, where the
+  // marks stand for the memory and its unmarked rows hold that byte. False,
+  // and nothing changed, otherwise.
+  virtual bool RowsFilled(LONG /*lTop*/, LONG /*lBottom*/, BYTE /*bFill*/) { return false; }
 };
 
 // The row marks of a bitmap that keeps them (the page surface), else null.

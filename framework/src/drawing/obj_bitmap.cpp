@@ -111,6 +111,28 @@ void* CObjBitmap::GetUnmarkedBits() {
   return m_pBlock->pBits;
 }
 
+void* CObjBitmap::GetBitsLeavingHeld() {
+  if (!m_pBlock) return nullptr;
+  FillPending();
+  return m_pBlock->pBits;
+}
+
+bool CObjBitmap::RowsFilled(LONG lTop, LONG lBottom, BYTE bFill) {
+  if (m_bAllMarked || !MarksHold() || bFill != m_bMarksFill || m_bFillPending) return false;
+  const long long rows = static_cast<long long>(AbsHeight(m_pBlock->header.biHeight));
+  const long long top = std::max<long long>(lTop, 0);
+  const long long bottom = std::min<long long>(lBottom, rows);
+  if (top >= bottom) return false;
+  // Only blocks wholly inside; the last block ends at the last row.
+  const long long first = (top + kRowsPerMark - 1) / kRowsPerMark;
+  for (long long k = first; k < static_cast<long long>(m_rowMarks.size()); ++k) {
+    const long long end = std::min<long long>((k + 1) * kRowsPerMark, rows);
+    if (end > bottom) break;
+    m_rowMarks[static_cast<size_t>(k)] = 0;
+  }
+  return true;
+}
+
 bool CObjBitmap::MarksHold() const {
   if (!m_pBlock || !m_bMarksOn || !(m_pBlock->dwFlags & kBitmapFlagPageSurface) || !m_bPlainMemory ||
       !m_pBlock->pBits || m_pBlock->hBitmap)

@@ -113,6 +113,9 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   bool AnyRowWritten() override;
   void ClearRowMarks(BYTE bFill) override { ClearMarks(bFill); }
   bool SetPendingDrawing(CApiPendingDrawing* pWriter) override;
+  CApiPendingDrawing* PendingDrawing() override { return m_pPendingDrawing.load(std::memory_order_acquire); }
+  void* GetBitsLeavingHeld() override;
+  bool RowsFilled(LONG lTop, LONG lBottom, BYTE bFill) override;
   static constexpr LONG kRowsPerMark = 16;
 
  private:

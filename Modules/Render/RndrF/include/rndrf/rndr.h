@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "framework/drawing/memory_bitmap_base.h"
@@ -189,7 +190,21 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   // off serves to compare). Read once by each render object.
   bool HoldsGlyphs();
 
+  // Each strip on one worker: the glyphs held for its rows drawn, its rows
+  // halftoned and (bErase) its marked rows filled with white, a few rows at
+  // a time while they are in the core's cache.
+  bool HalftonePageStrips(CApiObjBitmap* pPage, const PageStripRequest* pStrips, size_t nStrips, BOOL bErase,
+                          BOOL* pbErased) override;
+
  private:
+  // The held glyphs' rows from lTop to lBottom (exclusive) of each range
+  // are no longer held (they were drawn); false, and nothing changed, when
+  // there is no memory for the list of what is left. Called with
+  // m_heldMutex held.
+  bool DropHeldRows(std::vector<std::pair<LONG, LONG>> ranges);
+  // Lets go of the surface once nothing is held for it (m_heldMutex held).
+  void ReleaseHeldSurface();
+
   // The surface asks for its held glyphs (before its bits are used).
   void DrawPending() override;
 

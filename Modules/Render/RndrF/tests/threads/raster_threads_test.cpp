@@ -634,4 +634,160 @@ TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
   }
 }
 
+// ---- Strips of the page halftoned with their held text --------------------
+
+// Glyphs in black and grey all over a white page whose rows are marked as
+// they are drawn, some cut by a clip (drawn at once), leaving rows 200 to
+// 263 untouched.
+void DrawGlyphRows(CRndrF& r, CObjBitmap* page, LONG rows) {
+  std::mt19937 rng(99);
+  auto glyphs = Glyphs(rng);
+  const COLORREF greys[] = {0x000000, 0x505050, 0xA0A0A0};
+  CObjRegion rect;
+  const RECT clip{20, 10, 300, 600};
+  rect.SetRects(&clip, 0, nullptr);
+  for (int i = 0; i < 600; ++i) {
+    CObjBitmap* g = glyphs[rng() % glyphs.size()].get();
+    auto brush = rtest::SolidBrush(greys[rng() % 3]);
+    const LONG h = -g->GetBitmapInfo()->biHeight;
+    LONG top = static_cast<LONG>(rng() % (rows + 40)) - 20;
+    if (top + h > 200 && top < 264) top = i % 2 ? 200 - h : 264;
+    BitBltEvent e{};
+    e.pTarget = page;
+    e.pSource = g;
+    e.pBrush = brush.get();
+    e.lDstLeft = static_cast<LONG>(rng() % 420) - 10;
+    e.lDstTop = top;
+    e.lDstWidth = g->GetBitmapInfo()->biWidth;
+    e.lDstHeight = h;
+    e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
+    e.pClip = i % 9 == 4 ? &rect : nullptr;
+    ASSERT_TRUE(r.RenderBitBlt(&e, 0));
+  }
+}
+
+// A white page surface whose marks stand for its memory.
+std::unique_ptr<CObjBitmap> MarkedPage(LONG w, LONG h) {
+  auto page = PageSurface(w, h);
+  const LONG rows = h < 0 ? -h : h;
+  std::memset(page->GetBits(), 0xFF, rtest::StrideOf(w, 8) * static_cast<size_t>(rows));
+  page->ClearRowMarks(0xFF);
+  return page;
+}
+
+// The strips of a page: kStrip rows each (the last shorter), every row
+// halftoned; the 1-bit rows in bits.
+constexpr LONG kStrip = 64;
+std::vector<PageStripRequest> PageStrips(CObjBitmap* page, std::vector<std::vector<BYTE>>& bits) {
+  const BITMAPINFOHEADER* h = page->GetBitmapInfo();
+  const LONG rows = h->biHeight < 0 ? -h->biHeight : h->biHeight;
+  const auto* pBits = static_cast<const BYTE*>(page->GetBitsLeavingHeld());
+  std::vector<PageStripRequest> strips;
+  for (LONG y = 0; y < rows; y += kStrip) {
+    const LONG n = std::min(kStrip, rows - y);
+    // A bottom-up page keeps its top rows last.
+    const LONG first = h->biHeight < 0 ? y : rows - y - n;
+    bits.emplace_back(rtest::StrideOf(h->biWidth, 1) * static_cast<size_t>(n), 0xA5);
+    PageStripRequest r{};
+    r.halftone.pSource = pBits + rtest::StrideOf(h->biWidth, 8) * static_cast<size_t>(first);
+    r.halftone.pDest = bits.back().data();
+    r.halftone.nSrcBitCount = 8;
+    r.halftone.nDstBitCount = 1;
+    r.halftone.nWidth = h->biWidth;
+    r.halftone.nHeight = n;
+    r.lTop = y;
+    r.lBottom = y + n;
+    strips.push_back(r);
+  }
+  return strips;
+}
+
+// Strips halftoned each on a worker with the text held for their rows
+// drawn first hold the bits of the page drawn at once and halftoned strip
+// by strip on one thread. Erased as they go, the page is white after and
+// no row of it is marked, and nothing held is drawn into it later; not
+// erased, it holds the page drawn at once.
+TEST(RasterThreads, StripsTakeTheirHeldTextAndAreErasedAsTheyGo) {
+  constexpr LONG kWidth = 403, kRows = 700;
+  for (LONG lHeight : {-kRows, kRows}) {
+    SCOPED_TRACE(lHeight < 0 ? "top-down" : "bottom-up");
+    std::vector<BYTE> drawn;
+    std::vector<std::vector<BYTE>> expected;
+    {
+      zv::settings::ScopedSetting one("RasterThreads", "1");
+      auto page = MarkedPage(kWidth, lHeight);
+      CRndrF r;
+      DrawGlyphRows(r, page.get(), kRows);
+      drawn = rtest::Snapshot(page.get());
+      for (const PageStripRequest& s : PageStrips(page.get(), expected)) ASSERT_TRUE(r.HalftoneImage(&s.halftone));
+    }
+    ASSERT_NE(std::count(drawn.begin(), drawn.end(), BYTE{0xFF}), static_cast<long>(drawn.size()));
+    for (const char* threads : {"1", "3", "0"}) {
+      for (const BOOL bErase : {TRUE, FALSE}) {
+        SCOPED_TRACE(std::string("threads ") + threads + (bErase ? ", erased" : ""));
+        zv::settings::ScopedSetting setting("RasterThreads", threads);
+        auto page = MarkedPage(kWidth, lHeight);
+        CRndrF r;
+        DrawGlyphRows(r, page.get(), kRows);
+        std::vector<std::vector<BYTE>> bits;
+        const std::vector<PageStripRequest> strips = PageStrips(page.get(), bits);
+        BOOL bErased = 2;
+        ASSERT_TRUE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), bErase, &bErased));
+        EXPECT_EQ(bErased, bErase);
+        EXPECT_TRUE(bits == expected);
+        if (!bErase) {
+          EXPECT_TRUE(rtest::Snapshot(page.get()) == drawn);
+          continue;
+        }
+        // The rows untouched were neither erased nor marked.
+        EXPECT_FALSE(page->AnyRowMarked(208, 256));
+        for (const PageStripRequest& s : strips) page->RowsFilled(s.lTop, s.lBottom, 0xFF);
+        EXPECT_FALSE(page->AnyRowWritten());
+        const std::vector<BYTE> after = rtest::Snapshot(page.get());
+        EXPECT_EQ(std::count(after.begin(), after.end(), BYTE{0xFF}), static_cast<long>(after.size()));
+      }
+    }
+  }
+}
+
+// A strip that fails (a part out of memory, a cancelled job) fails the
+// call with its cause; the text held stays held and goes into the page
+// when it is read, so that the page still holds it.
+TEST(RasterThreads, AFailedStripKeepsTheHeldTextForThePage) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  constexpr LONG kWidth = 403, kRows = 700;
+  std::vector<BYTE> drawn;
+  {
+    zv::settings::ScopedSetting one("RasterThreads", "1");
+    auto page = MarkedPage(kWidth, -kRows);
+    CRndrF r;
+    DrawGlyphRows(r, page.get(), kRows);
+    drawn = rtest::Snapshot(page.get());
+  }
+  zv::settings::ScopedSetting setting("RasterThreads", "3");
+  for (const bool bCancel : {false, true}) {
+    SCOPED_TRACE(bCancel ? "cancelled" : "out of memory");
+    CDroppedJob job;
+    auto page = MarkedPage(kWidth, -kRows);
+    CRndrF r;
+    r.SetPrintJob(&job);
+    DrawGlyphRows(r, page.get(), kRows);
+    std::vector<std::vector<BYTE>> bits;
+    const std::vector<PageStripRequest> strips = PageStrips(page.get(), bits);
+    BOOL bErased = TRUE;
+    SetLastError(ERROR_SUCCESS);
+    if (bCancel) {
+      job.dwFault = ERROR_PRINT_CANCELLED;
+      EXPECT_FALSE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), TRUE, &bErased));
+    } else {
+      zv::testpoint::ScopedFailure fail(zv::testpoint::kRasterPart);
+      EXPECT_FALSE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), TRUE, &bErased));
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(bCancel ? ERROR_PRINT_CANCELLED : ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_FALSE(bErased);
+    job.dwFault = 0;
+    EXPECT_TRUE(rtest::Snapshot(page.get()) == drawn);
+  }
+}
+
 }  // namespace
