@@ -204,6 +204,8 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   bool DropHeldRows(std::vector<std::pair<LONG, LONG>> ranges);
   // Lets go of the surface once nothing is held for it (m_heldMutex held).
   void ReleaseHeldSurface();
+  // Rows lTop to lBottom (exclusive) of a held glyph into its surface.
+  static void DrawHeldGlyphRows(const HeldGlyph& glyph, const ULONGLONG* pWords, LONG lTop, LONG lBottom);
 
   // The surface asks for its held glyphs (before its bits are used).
   void DrawPending() override;
