@@ -154,11 +154,12 @@ TEST(DrawingObjectSlots, Renderer) {
        ZV_SLOT_OF(CApiRender, InitDctEncoder),      ZV_SLOT_OF(CApiRender, DctEncode),
        ZV_SLOT_OF(CApiRender, SetDirty),            ZV_SLOT_OF(CApiRender, TestAndClearDirty),
        ZV_SLOT_OF(CApiRender, HalftoneImage),       ZV_SLOT_OF(CApiRender, JpegEncodeRgb),
-       ZV_SLOT_OF(CApiRender, JpegEncodeRgbRows),   ZV_SLOT_OF(CApiRender, HalftoneImages)},
+       ZV_SLOT_OF(CApiRender, JpegEncodeRgbRows),   ZV_SLOT_OF(CApiRender, HalftoneImages),
+       ZV_SLOT_OF(CApiRender, HalftonePageStrips)},
       2);
   // The last operation is number kApiRenderOperationCount - 1 (entry + 1
   // for the destructor's second entry).
-  EXPECT_EQ(zv::test::SlotOf(&CApiRender::HalftoneImages), static_cast<size_t>(kApiRenderOperationCount));
+  EXPECT_EQ(zv::test::SlotOf(&CApiRender::HalftonePageStrips), static_cast<size_t>(kApiRenderOperationCount));
 }
 
 // The drawing events of a feature set keep their entries with the typed

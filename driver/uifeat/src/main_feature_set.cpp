@@ -336,6 +336,20 @@ void CMainFeatureSet::PaintEmptyPagePatch() {
   delete pBrush;
 }
 
+bool CMainFeatureSet::SecurityMayUsePage() {
+  CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  if (!pPd) return true;
+  // The older security watermark: whatever its settings.
+  if (pPd->FindPrivateBlock(kBlockIdSecurityWatermark, 0)) return true;
+  const PrivateBlockHeader* pBlock = pPd->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  if (!pBlock) return false;
+  if (pBlock->dwSize < sizeof(SecurityPackageBlock)) return true;
+  SecurityPackageBlock block;
+  std::memcpy(&block, pBlock, sizeof block);
+  // On, or held on by the ID-tracking lock.
+  return block.bSecurityOn != 0 || (m_pdMain && m_pdMain->bIdTrackingLatch);
+}
+
 DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
   if (!m_pPdl || !m_pRender) return 0;
   if (m_bSkipPage) {
@@ -380,7 +394,14 @@ DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
         SecurityHook(1, nullptr);
         if (pState) *pState = (*pState & ~kStateSheetEnds) | (dwSaved & kStateSheetEnds);
       } else {
+        // The page is erased below once printed, unless a security package
+        // may read or draw it at the page's end (its plug-in is asked after
+        // the page).
+        constexpr DWORD kBothEnds = kStateSheetEnds | kStateSheetStarts;
+        m_bEraseAfterPrint = m_dwRasterMask != 0 && pState && (*pState & kBothEnds) == kBothEnds &&
+                             !SecurityMayUsePage();
         PrintPage();
+        m_bEraseAfterPrint = false;
       }
       if (m_pPreviewWindow && !IsPlanningPass()) m_pPreviewWindow->DrawPage(0, 0, 0, 0, m_pPageBitmap);
       m_bPageDrawn = false;

@@ -108,6 +108,8 @@ bool CMainFeatureSet::PrintPage() {
   // 1. The file name of this page.
   char szFile[MAX_PATH] = {};
   const bool bNamed = m_bSaveBitmaps && FormatBitmapFileName(m_nBitmapFileNumber, szFile, sizeof szFile);
+  // The page file is written from the page once it was sent.
+  if (bNamed) m_bEraseAfterPrint = false;
 
   // 2. The page height.
   SIZEL printable{0, 0};
@@ -305,8 +307,13 @@ bool CMainFeatureSet::PrintPage() {
       const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
       const LONG l206 = ReadMDField<LONG>(pHeader, MDH_WORD_206);
       // Only read: the rows' marks stay as the drawing left them. A page
-      // bitmap without memory holds nothing to print.
-      const BYTE* pPageBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
+      // bitmap without memory holds nothing to print. The glyphs the render
+      // module holds for an 8-bit page go into each strip's rows as the
+      // strip is halftoned (strips sent otherwise take them all first).
+      CApiPageRows* pPageRows = PageRowsOf(m_pPageBitmap);
+      const bool bLeaveHeld = pInfo->biBitCount == 8 && pPageRows && m_pRender && CWorkerPool::Threads() > 1;
+      const BYTE* pPageBits = static_cast<const BYTE*>(bLeaveHeld ? pPageRows->GetBitsLeavingHeld()
+                                                                  : BitsToRead(m_pPageBitmap));
       if (!pPageBits) fault(ERROR_NOT_ENOUGH_MEMORY);
 
       if (!(dw190 & kHeader190StripMonoPages) && pInfo->biBitCount == 1) {
@@ -330,6 +337,7 @@ bool CMainFeatureSet::PrintPage() {
         // The halftoned strips of a grey page go to a PDL module that packs
         // them side by side a few at a time, ahead of their transfers.
         CApiStripsAhead* pGreyAhead = bHalftone && CWorkerPool::Threads() > 1 ? StripsAheadOf(m_pPdl) : nullptr;
+        if (bLeaveHeld && !pGreyAhead) BitsToRead(m_pPageBitmap);
         while (y < llRows && !jobFailed()) {
           const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
           bFirst = false;
@@ -338,6 +346,9 @@ bool CMainFeatureSet::PrintPage() {
             continue;
           }
           if (b8Bit) {
+            // What is still held goes in (the rows of the strips not yet
+            // sent).
+            if (bLeaveHeld) BitsToRead(m_pPageBitmap);
             if (bHalftone)
               if (const DWORD dwError = SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n)) fault(dwError);
           } else if (!m_pPreviewWindow && m_pPdl) {
@@ -362,6 +373,8 @@ bool CMainFeatureSet::PrintPage() {
           y += n;
         }
         if (pAhead) pAhead->DropStripsAhead();
+        // Held drawing of rows not sent (a failed page) goes in too.
+        if (bLeaveHeld) BitsToRead(m_pPageBitmap);
       }
       m_whiteStrip.clear();
       m_whiteStrip.shrink_to_fit();
@@ -526,7 +539,7 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
   const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
   std::vector<CApiObjBitmap*> strips;
   std::vector<BitBltEvent> records;
-  std::vector<HalftoneRequest> requests;
+  std::vector<PageStripRequest> requests;
   LONGLONG y = llTop;
   DWORD dwFault = 0;
   try {
@@ -540,17 +553,32 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
       dwFault = StripToHalftone(page, pPageBits, y, n, &pStrip, &req);
       if (dwFault) break;
       strips.push_back(pStrip);
-      requests.push_back(req);
+      requests.push_back(PageStripRequest{req, Clamp32(y), Clamp32(y + n)});
       records.push_back(TransferRecord(pTarget, pStrip, page.biWidth, y, n, 0));
       y += n;
     }
   } catch (const std::bad_alloc&) {
     // Those made so far go; the next ones follow.
   }
-  // The strips' drawn rows are halftoned together, side by side. Strips
-  // that could not be halftoned would go out white: the page fails
-  // instead, and none of them is sent.
-  if (const DWORD dwHalftone = strips.empty() ? 0 : HalftoneStrips(requests.data(), requests.size())) {
+  // The strips' drawn rows are halftoned together, side by side, each with
+  // the drawing held for its rows put in first, and (the page erased once
+  // printed) its rows erased after. Strips that could not be halftoned
+  // would go out white: the page fails instead, and none of them is sent.
+  DWORD dwHalftone = 0;
+  if (!requests.empty()) {
+    SetLastError(ERROR_SUCCESS);
+    BOOL bErased = FALSE;
+    if (!m_pRender->HalftonePageStrips(m_pPageBitmap, requests.data(), requests.size(),
+                                       m_bEraseAfterPrint ? TRUE : FALSE, &bErased)) {
+      dwHalftone = GetLastError();
+      if (!dwHalftone) dwHalftone = ERROR_GEN_FAILURE;
+    } else if (bErased) {
+      // The strips' rows are white again: the next erase passes them by.
+      if (CApiPageRows* pRows = PageRowsOf(m_pPageBitmap))
+        for (const PageStripRequest& r : requests) pRows->RowsFilled(r.lTop, r.lBottom, 0xFF);
+    }
+  }
+  if (dwHalftone) {
     DebugPrint("CMainFeatureSet::PrintPage(): the strips from row %d could not be halftoned\n", static_cast<int>(llTop));
     for (CApiObjBitmap* p : strips) delete p;
     fault(dwHalftone);

@@ -1241,11 +1241,14 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
                         {"colour strips in JPEG, top-down", 0, 0, -kRows, 0, 24, 0, true}};
   for (const Tone& tone : tones) {
     SCOPED_TRACE(tone.name);
-    // The reference: every row erased and halftoned, on one thread.
+    // The reference: every row erased and halftoned, on one thread. Erased
+    // as sent: the page is printed as at a sheet's end, so that a grey
+    // page's strips are erased as they are halftoned.
     const struct {
       const char* skip;
       const char* threads;  // 0: the machine's cores
-    } runs[] = {{"0", "1"}, {"1", "1"}, {"1", "0"}};
+      bool bErasedAsSent = false;
+    } runs[] = {{"0", "1"}, {"1", "1"}, {"1", "0"}, {"1", "0", true}, {"0", "3", true}};
     std::vector<std::string> pages[std::size(runs)];
     std::vector<std::string> names;
     for (size_t run = 0; run < std::size(runs); ++run) {
@@ -1375,6 +1378,29 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
              render.RenderLineTo(&l);
            }},
           {"blank after drawing", [] {}},
+          {"lines of text in grey across the strips' edges",
+           [&] {
+             // Glyphs painted in one grey, as the text path sends them: the
+             // render module holds them for the strips when it has workers.
+             std::unique_ptr<CApiObjBrush> grey(rig->job.CreateBrushObject(0));
+             *grey->GetLogBrush() = LOGBRUSH{BS_SOLID, 0x505050, 0};
+             for (LONG y : {5, 256 - 20, 512 - 3, 1024 - 30, kRows - 31})
+               for (LONG x = 30; x + 24 < kWidth - 20; x += 26) {
+                 BitBltEvent e{};
+                 e.pTarget = pPage;
+                 e.pSource = glyph.get();
+                 e.pBrush = grey.get();
+                 e.lDstLeft = x;
+                 e.lDstTop = y;
+                 e.lDstWidth = 24;
+                 e.lDstHeight = 30;
+                 e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
+                 rig->fs.BitBlt(1, &e);
+               }
+           }},
+          {"blank after that text", [] {}},
+          // Drawn over rows the grey text had: nothing of it is left there.
+          {"one line of text at the top after that", [&] { textLine(20); }},
       };
       names.clear();
       size_t before = xl.job.output.size();
@@ -1382,14 +1408,18 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
         names.push_back(d.name);
         Erase();
         d.draw();
-        PrintPage();
+        if (runs[run].bErasedAsSent)
+          MainFsTestAccess::PrintPageErasedAfter(rig->fs);
+        else
+          PrintPage();
         pages[run].push_back(xl.job.output.substr(before));
         before = xl.job.output.size();
       }
       xl.Close();
     }
     for (size_t run = 1; run < std::size(runs); ++run) {
-      SCOPED_TRACE(std::string("skip ") + runs[run].skip + ", threads " + runs[run].threads);
+      SCOPED_TRACE(std::string("skip ") + runs[run].skip + ", threads " + runs[run].threads +
+                   (runs[run].bErasedAsSent ? ", erased as sent" : ""));
       ASSERT_EQ(pages[0].size(), names.size());
       ASSERT_EQ(pages[run].size(), names.size());
       for (size_t i = 0; i < names.size(); ++i) {
@@ -1408,7 +1438,7 @@ TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
         EXPECT_TRUE(pages[run][0] != pages[run][1]);
         EXPECT_TRUE(pages[run][1] != pages[run][2]);
       }
-      for (size_t i : {6, 7, 8}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
+      for (size_t i : {6, 7, 8, 10}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
       if (tone.wBits != 1) {
         for (size_t i : {4, 5}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
       }

@@ -438,6 +438,13 @@ class MainFsTestAccess {
     std::snprintf(fs.m_szBitmapFolder, sizeof fs.m_szBitmapFolder, "%s", pszFolder);
   }
   static bool PrintPage(CMainFeatureSet& fs) { return fs.PrintPage(); }
+  // The page printed as at a sheet's end, erased once printed.
+  static bool PrintPageErasedAfter(CMainFeatureSet& fs) {
+    fs.m_bEraseAfterPrint = true;
+    const bool b = fs.PrintPage();
+    fs.m_bEraseAfterPrint = false;
+    return b;
+  }
   static void ErasePageBitmap(CMainFeatureSet& fs) { fs.ErasePageBitmap(); }
   static void DeletePageBitmapFiles(CMainFeatureSet& fs) { fs.DeletePageBitmapFiles(); }
   static void SavePageBitmap(CMainFeatureSet& fs, const char* pszName) { fs.SavePageBitmap(pszName); }

@@ -12,6 +12,18 @@
 #include "framework/drawing_objects_api.h"
 #include "platform/types.h"
 
+// Drawing a writer holds for a surface and has not yet put into its bits
+// (it draws it later, rows side by side). The surface asks for it before
+// its bits are read, written, handed out or let go; the writer draws
+// everything it holds then, in the order it took it.
+class CApiPendingDrawing {
+ public:
+  virtual void DrawPending() = 0;
+
+ protected:
+  ~CApiPendingDrawing() = default;
+};
+
 class CApiPageRows {
  public:
   virtual ~CApiPageRows() = default;
@@ -35,6 +47,20 @@ class CApiPageRows {
   virtual bool AnyRowWritten() = 0;
   // The caller filled the whole surface with the byte: no row is marked.
   virtual void ClearRowMarks(BYTE bFill) = 0;
+  // The writer that holds drawing for the surface (null: none). One writer
+  // at a time: one that held drawing before draws it first. False when the
+  // surface cannot ask for it (the writer draws at once then).
+  virtual bool SetPendingDrawing(CApiPendingDrawing* /*pWriter*/) { return false; }
+  // The writer that holds drawing for the surface now (null: none).
+  virtual CApiPendingDrawing* PendingDrawing() { return nullptr; }
+  // The bits as GetUnmarkedBits gives them, but the drawing a writer holds
+  // stays held: for that writer, which puts it into the rows it reads.
+  virtual void* GetBitsLeavingHeld() { return GetUnmarkedBits(); }
+  // Rows lTop to lBottom (exclusive) were filled with the byte by their
+  // writer: the blocks wholly inside them are no longer marked, where the
+  // marks stand for the memory and its unmarked rows hold that byte. False,
+  // and nothing changed, otherwise.
+  virtual bool RowsFilled(LONG /*lTop*/, LONG /*lBottom*/, BYTE /*bFill*/) { return false; }
 };
 
 // The row marks of a bitmap that keeps them (the page surface), else null.

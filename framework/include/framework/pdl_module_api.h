@@ -16,6 +16,7 @@
 
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/page_rows.h"
 #include "framework/render_records.h"
 #include "platform/types.h"
 
@@ -243,9 +244,26 @@ class CApiRender {
       if (pRequests[i].nHeight > 0 && !HalftoneImage(&pRequests[i])) return false;
     return true;
   }
+  // The strips of the page surface pPage (its 8-bit rows), each as
+  // HalftoneImages does it, after the drawing held for their rows went into
+  // them. With bErase, the rows of a strip the call drew into or halftoned
+  // are filled with 0xFF once halftoned, and *pbErased answers TRUE: every
+  // row of every strip then holds 0xFF (rows no one marked held it
+  // already). True when every strip was halftoned. Here all drawing held
+  // for the page goes in first, the strips are halftoned together and
+  // nothing is filled.
+  /* 57 */ virtual bool HalftonePageStrips(CApiObjBitmap* pPage, const PageStripRequest* pStrips, size_t nStrips,
+                                           BOOL /*bErase*/, BOOL* pbErased) {
+    if (pbErased) *pbErased = FALSE;
+    if (!pStrips && nStrips) return false;
+    BitsToRead(pPage);
+    for (size_t i = 0; i < nStrips; ++i)
+      if (!HalftoneImages(&pStrips[i].halftone, 1)) return false;
+    return true;
+  }
 
  protected:
   CApiRender() = default;
 };
 
-inline constexpr int kApiRenderOperationCount = 57;
+inline constexpr int kApiRenderOperationCount = 58;

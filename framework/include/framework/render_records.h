@@ -31,3 +31,13 @@ struct HalftoneRequest {
 };
 static_assert(sizeof(HalftoneRequest) == 40 && offsetof(HalftoneRequest, nWidth) == 24 &&
               offsetof(HalftoneRequest, nBrightness) == 36);
+
+// One strip of the page surface for HalftonePageStrips: the strip's rows of
+// drawing lTop to lBottom (exclusive), stored from halftone.pSource on in
+// the page's row order, of which the first halftone.nHeight stored rows are
+// halftoned as HalftoneImages does.
+struct PageStripRequest {
+  HalftoneRequest halftone;
+  LONG lTop;
+  LONG lBottom;
+};

@@ -61,6 +61,16 @@ CObjBitmap::~CObjBitmap() {
   FreeHeapBits();
 }
 
+bool CObjBitmap::SetPendingDrawing(CApiPendingDrawing* pWriter) {
+  // Only the page surface: its bits are asked for through this object.
+  if (pWriter && !IsPageSurface()) return false;
+  // Another writer's drawing goes in before the new writer's.
+  CApiPendingDrawing* pOther = m_pPendingDrawing.load(std::memory_order_acquire);
+  if (pWriter && pOther && pOther != pWriter) pOther->DrawPending();
+  m_pPendingDrawing.store(pWriter, std::memory_order_release);
+  return true;
+}
+
 void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
   if (!m_pBlock) return;
   m_pBlock->pJob = pJob;
@@ -68,6 +78,7 @@ void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
 }
 
 void CObjBitmap::FreeBits() {
+  DrawPending();
   m_bAllMarked = true;
   if (m_bPlainMemory && m_pBlock && m_pBlock->pBits) {
     GlobalFree(m_pBlock->pBits);
@@ -85,6 +96,7 @@ void CObjBitmap::FillPending() {
 }
 
 void* CObjBitmap::GetBits() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   FillPending();
   // Whoever asks may write anywhere.
@@ -93,9 +105,32 @@ void* CObjBitmap::GetBits() {
 }
 
 void* CObjBitmap::GetUnmarkedBits() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   FillPending();
   return m_pBlock->pBits;
+}
+
+void* CObjBitmap::GetBitsLeavingHeld() {
+  if (!m_pBlock) return nullptr;
+  FillPending();
+  return m_pBlock->pBits;
+}
+
+bool CObjBitmap::RowsFilled(LONG lTop, LONG lBottom, BYTE bFill) {
+  if (m_bAllMarked || !MarksHold() || bFill != m_bMarksFill || m_bFillPending) return false;
+  const long long rows = static_cast<long long>(AbsHeight(m_pBlock->header.biHeight));
+  const long long top = std::max<long long>(lTop, 0);
+  const long long bottom = std::min<long long>(lBottom, rows);
+  if (top >= bottom) return false;
+  // Only blocks wholly inside; the last block ends at the last row.
+  const long long first = (top + kRowsPerMark - 1) / kRowsPerMark;
+  for (long long k = first; k < static_cast<long long>(m_rowMarks.size()); ++k) {
+    const long long end = std::min<long long>((k + 1) * kRowsPerMark, rows);
+    if (end > bottom) break;
+    m_rowMarks[static_cast<size_t>(k)] = 0;
+  }
+  return true;
 }
 
 bool CObjBitmap::MarksHold() const {
@@ -155,6 +190,7 @@ bool CObjBitmap::AnyRowWritten() {
 bool CObjBitmap::EraseMarkedRows(BYTE bFill) { return EraseMarkedRows(bFill, PartRunner()); }
 
 bool CObjBitmap::EraseMarkedRows(BYTE bFill, const PartRunner& run) {
+  DrawPending();
   if (!MarksHold()) return false;
   if (m_bFillPending) {
     // Nothing has used the memory yet: it takes the byte when first asked for.
@@ -225,6 +261,7 @@ bool CObjBitmap::EraseMarkedRows(BYTE bFill, const PartRunner& run) {
 }
 
 bool CObjBitmap::DeferFill(BYTE bValue) {
+  DrawPending();
   if (!m_bFillPending) return false;
   m_bPendingFill = bValue;
   if (!m_bAllMarked) m_bMarksFill = bValue;
@@ -270,6 +307,7 @@ size_t CObjBitmap::BitsCapacity() const {
 }
 
 HBITMAP CObjBitmap::GetBitmapHandle() {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   if (!m_pBlock->hBitmap) CreateDIB(nullptr);
   return m_pBlock->hBitmap;
@@ -305,6 +343,7 @@ HPALETTE CObjBitmap::GetPalette() {
 }
 
 HANDLE CObjBitmap::CreateDIB(HDC hdc) {
+  DrawPending();
   // Without a job's render object no storage is made.
   if (!m_pBlock || !m_pBlock->pJob) return nullptr;
   CApiRender* pRender = m_pBlock->pJob->GetRenderObject();
@@ -368,6 +407,7 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
 }
 
 bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  DrawPending();
   if (!m_pBlock) return false;
   if (!m_pBlock->pBits && !CreateDIB(nullptr)) return false;
   FillPending();  // the bytes around the copy read as before it
@@ -385,6 +425,7 @@ bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 }
 
 bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  DrawPending();
   if (!m_pBlock) return false;
   FillPending();
   m_bAllMarked = true;
@@ -405,6 +446,7 @@ bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 }
 
 bool CObjBitmap::ResetFormat(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes) {
+  DrawPending();
   if (!m_pBlock) return false;
   FreeBits();
   FreeHeapBits();
@@ -444,6 +486,7 @@ bool CObjBitmap::SelectPaletteInto(HDC hdc) {
 }
 
 HBITMAP CObjBitmap::SelectInto(HDC hdc) {
+  DrawPending();
   if (!m_pBlock) return nullptr;
   if (!hdc && !m_pBlock->hPrevPalette && !m_pBlock->hPrevBitmap) return m_pBlock->hBitmap;
   HBITMAP hBitmap = GetBitmapHandle();
@@ -467,6 +510,7 @@ HBITMAP CObjBitmap::SelectInto(HDC hdc) {
 }
 
 CApiObjBitmap* CObjBitmap::CopyFormat(CApiObjBitmap* pOther) {
+  DrawPending();
   if (!m_pBlock || !pOther) return this;
   FreeBits();
   DeleteHandles();
@@ -482,6 +526,7 @@ CApiObjBitmap* CObjBitmap::CopyFormat(CApiObjBitmap* pOther) {
 }
 
 bool CObjBitmap::SetTrueColorFormat() {
+  DrawPending();
   if (!m_pBlock) return false;
   m_pBlock->header.biBitCount = 24;
   m_pBlock->header.biPlanes = 1;

@@ -15,6 +15,7 @@
 
 #include "framework/debug.h"
 #include "framework/page_rows.h"
+#include "platform/settings.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
 #include "rndr_image/fast_paths.h"
@@ -298,6 +299,26 @@ class OneBitBlit {
   // 56 after the first bit's offset) in one word, then sixteen pixels a
   // step. A source row too near the end of the image for a whole word is
   // left to Span.
+  // The word GlyphRow draws a row from (a source row too near the end of
+  // the image for a whole word read as far as it goes: the box's bits lie
+  // inside the row).
+  ULONGLONG GlyphWord(const BYTE* pSource) const {
+    const BYTE* ps = pSource + m_glyphSourceByte;
+    ULONGLONG v = 0;
+    const std::ptrdiff_t avail = m_pSourceEnd - ps;
+    if (avail >= 8)
+      std::memcpy(&v, ps, 8);
+    else if (avail > 0)
+      std::memcpy(&v, ps, static_cast<size_t>(avail));
+    return (__builtin_bswap64(v) << m_glyphShift) & m_glyphBits;
+  }
+  // Whether a glyph row only paints: a clear bit keeps the destination and a
+  // set bit gives one value (text in a solid colour); the value.
+  bool Paints() const { return m_bPaint; }
+  BYTE SetValue() const { return m_set[1][0]; }
+  int GlyphSteps() const { return m_glyphSteps; }
+  size_t GlyphLeft() const { return m_glyphLeft; }
+
   [[gnu::always_inline]] void GlyphRow(BYTE* pRow, const BYTE* pSource, LONG left, LONG right) const {
     const BYTE* ps = pSource + m_glyphSourceByte;
     if (m_pSourceEnd - ps < 8) return Span(pRow, pSource, left, right);
@@ -469,6 +490,7 @@ class OneBitBlit {
     std::memcpy(pd, &d, k);
   }
 
+ public:
   // For each source byte, 0xFF in the byte of each set bit (the first pixel
   // in the lowest byte).
   static const ULONGLONG* ByteMasks() {
@@ -482,6 +504,7 @@ class OneBitBlit {
     return kMasks.data();
   }
 
+ private:
   BYTE m_keep[2][3] = {}, m_set[2][3] = {};
   ULONGLONG m_keep8[2] = {}, m_set8[2] = {};
   bool m_bSkipClear = false, m_bFillSet = false;
@@ -499,6 +522,39 @@ class OneBitBlit {
 #endif
   LONGLONG m_origin = 0;
 };
+
+#if defined(__SSE2__)
+// The rows [a, b) of a held glyph: sixteen pixels a step, each pixel the
+// glyph's value where its bit is set and kept where it is clear (as the
+// glyph rows of OneBitBlit draw them).
+void DrawHeldRows(const CRndrF::HeldGlyph& g, const ULONGLONG* pWords, LONG a, LONG b) {
+  const __m128i set = _mm_set1_epi8(static_cast<char>(g.bSet));
+  const ULONGLONG* masks = OneBitBlit::ByteMasks();
+  for (LONG y = a; y < b; ++y) {
+    BYTE* pd = g.pFirstRow + static_cast<std::ptrdiff_t>(y - g.lTop) * g.step + g.nLeft;
+    ULONGLONG v = pWords[g.nFirstWord + static_cast<size_t>(y - g.lTop)];
+    for (int i = 0; i < g.nSteps; ++i, pd += 16, v <<= 16) {
+      const unsigned w = static_cast<unsigned>(v >> 48);
+      if (!w) continue;
+      auto* pv = reinterpret_cast<__m128i*>(pd);
+      if (w == 0xFFFF) {
+        _mm_storeu_si128(pv, set);
+        continue;
+      }
+      const __m128i sel =
+          _mm_set_epi64x(static_cast<long long>(masks[w & 0xFF]), static_cast<long long>(masks[w >> 8]));
+      const __m128i d = _mm_loadu_si128(pv);
+      _mm_storeu_si128(pv, _mm_or_si128(_mm_andnot_si128(sel, d), _mm_and_si128(sel, set)));
+    }
+  }
+}
+#endif
+
+// Glyph rows held at most (8 MB of words) before they are drawn.
+constexpr size_t kMostHeldWords = size_t{1} << 20;
+// Rows of a band drawn as one part at least.
+constexpr LONG kHeldBandRows = 64;
+
 
 // Operand pixel readers of one row; an operand the code does not need is
 // not read.
@@ -540,11 +596,44 @@ bool CRndrF::RenderBitBlt(BitBltEvent* pEvent, INT /*nIgnored*/) {
   return BitBltWithPath(pEvent, nullptr);
 }
 
+template <class Fill>
+bool CRndrF::HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const Fill& fill) {
+  const size_t nRows = static_cast<size_t>(glyph.lBottom - glyph.lTop);
+  if (!pSurface || glyph.lBottom <= glyph.lTop || nRows > kMostHeldWords) return false;
+  // Another surface's glyphs, or as many rows as are held at most, are drawn
+  // first.
+  if ((m_pHeldFor && m_pHeldFor != pSurface) || m_heldWords.size() + nRows > kMostHeldWords) DrawHeld();
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  if (!m_pHeldFor) {
+    if (!pSurface->SetPendingDrawing(this)) return false;
+    m_pHeldFor = pSurface;
+  }
+  const size_t nFirstWord = m_heldWords.size();
+  try {
+    m_heldWords.resize(nFirstWord + nRows);
+    m_held.push_back(glyph);
+  } catch (const std::bad_alloc&) {
+    // Drawn now, after the ones held (the caller draws those first).
+    m_heldWords.resize(nFirstWord);
+    return false;
+  }
+  m_held.back().nFirstWord = nFirstWord;
+  fill(m_heldWords.data() + nFirstWord);
+  return true;
+}
+
 bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   if (!r || !IsDrawableDest(r->pTarget)) return false;
   BlitContext c;
+  // The destination's bits are asked for as the writer of the glyphs held
+  // for it: they are drawn below, before anything else is, unless this
+  // transfer is one more glyph to hold.
+  // A page surface read as the source or mask takes its held glyphs first.
+  if ((r->pSource && r->pSource->IsPageSurface()) || (r->pMask && r->pMask->IsPageSurface())) DrawHeld();
+  m_bOwnAccess.store(true, std::memory_order_release);
   const bool bHasBits =
       Prepare(c, r->pTarget, r->pSource, r->pMask, r->pBrush, r->dwForeRop, r->dwBackRop, r->dwFlags);
+  m_bOwnAccess.store(false, std::memory_order_release);
   if ((c.bNeedsPattern && !c.bPattern) || (c.bNeedsSource && !c.bSource)) return true;
   const LONG width = c.pHeader->biWidth;
   const LONG height = c.pHeader->biHeight < 0 ? -c.pHeader->biHeight : c.pHeader->biHeight;
@@ -591,8 +680,36 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     const bool bNextGlyph = rightByte + 64 < rowBytes;
 #if defined(__SSE2__)
     // A glyph's rows: each row's bits in one word.
+    // Text into the page surface is held and drawn later with the page's
+    // other glyphs, band by band side by side: in columns of at most 48
+    // pixels, each a glyph box of its own. A glyph that cannot be held whole
+    // is drawn at once after the ones held (a part of it held as well
+    // paints the same pixels again).
+    if (!c.pClip && !pPath && bStep && !c.b24 && oneBit.Paints() && c.pRows && HoldsGlyphs()) {
+      constexpr LONG kHeldColumns = 48;
+      const size_t nRows = static_cast<size_t>(c.bottom - c.top);
+      bool bHeld = true;
+      for (LONG a = c.left; bHeld && a < c.right; a += kHeldColumns) {
+        const LONG b = static_cast<LONG>(std::min<LONGLONG>(c.right, LONGLONG{a} + kHeldColumns));
+        if (!oneBit.InitGlyphRows(c, a, b)) {
+          bHeld = false;
+          break;
+        }
+        const HeldGlyph held{pFirstRow, static_cast<std::ptrdiff_t>(dstStep), oneBit.GlyphLeft(), c.top, c.bottom,
+                             oneBit.GlyphSteps(), oneBit.SetValue(), 0};
+        bHeld = HoldGlyph(c.pRows, held, [&](ULONGLONG* pWords) {
+          LONGLONG row = sourceRow;
+          for (size_t i = 0; i < nRows; ++i) {
+            pWords[i] = oneBit.GlyphWord(c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - row : row));
+            if (++row == srcHeight) row = 0;
+          }
+        });
+      }
+      if (bHeld) return true;
+    }
     const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
 #endif
+    DrawHeld();
     // The first rows are asked for together, before the first is written.
     for (LONG y = c.top; y < c.bottom && y < c.top + kAhead; ++y) {
       const BYTE* pAhead = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
@@ -630,6 +747,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     }
     return true;
   }
+  DrawHeld();
   for (LONG y = c.top; y < c.bottom; ++y) {
     const LONGLONG i = static_cast<LONGLONG>(y) - r->lDstTop;
     BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
@@ -770,3 +888,66 @@ bool CRndrF::RenderScanLines(ScanLinesEvent* /*pEvent*/) {
   ZV_TRACE_SCOPE("CRndrF::RenderScanLines (Not implemented!)");
   return true;
 }
+
+// ---- Glyphs held for the page surface ----------------------------------------
+
+CRndrF::~CRndrF() { DrawHeld(); }
+
+bool CRndrF::HoldsGlyphs() {
+#if defined(__SSE2__)
+  if (m_iHoldsGlyphs < 0)
+    m_iHoldsGlyphs = kLittleEndian && CWorkerPool::Threads() > 1 && zv::settings::GetInt("TextHeld", 1) != 0;
+  return m_iHoldsGlyphs > 0;
+#else
+  return false;
+#endif
+}
+
+void CRndrF::DrawPending() {
+  // This object's own ask for the bits (to draw a glyph it may hold).
+  if (m_bOwnAccess.load(std::memory_order_acquire)) return;
+  DrawHeld();
+}
+
+void CRndrF::DrawHeld() {
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+#if defined(__SSE2__)
+  if (!m_held.empty()) {
+    LONG lTop = m_held.front().lTop, lBottom = m_held.front().lBottom;
+    for (const HeldGlyph& g : m_held) {
+      lTop = std::min(lTop, g.lTop);
+      lBottom = std::max(lBottom, g.lBottom);
+    }
+    // Bands of whole rows, each drawn by one part: every glyph row is drawn
+    // by the part of its band, after the rows of the glyphs before it.
+    const LONGLONG llRows = LONGLONG{lBottom} - lTop;
+    const size_t nParts = static_cast<size_t>(std::clamp<LONGLONG>(
+        llRows / kHeldBandRows, 1, 4LL * std::max<unsigned>(CWorkerPool::Threads(), 1)));
+    const LONGLONG llBand = (llRows + static_cast<LONGLONG>(nParts) - 1) / static_cast<LONGLONG>(nParts);
+    auto band = [&](size_t i) {
+      const LONG a = static_cast<LONG>(lTop + llBand * static_cast<LONGLONG>(i));
+      const LONG b = static_cast<LONG>(std::min<LONGLONG>(lBottom, a + llBand));
+      for (const HeldGlyph& g : m_held) {
+        const LONG ga = std::max(a, g.lTop), gb = std::min(b, g.lBottom);
+        if (ga < gb) DrawHeldRows(g, m_heldWords.data(), ga, gb);
+      }
+      return true;
+    };
+    // Parts the workers could not take (a cancelled job) are drawn here: a
+    // glyph drawn again paints the same pixels, so the whole list once more
+    // gives the same rows.
+    if (nParts < 2 || !m_workers.Run(nParts, band))
+      for (size_t i = 0; i < nParts; ++i) band(i);
+  }
+#endif
+  m_held.clear();
+  m_heldWords.clear();
+  if (m_pHeldFor) m_pHeldFor->SetPendingDrawing(nullptr);
+  m_pHeldFor = nullptr;
+}
+
+#if defined(__SSE2__)
+void CRndrF::DrawHeldGlyphRows(const HeldGlyph& glyph, const ULONGLONG* pWords, LONG lTop, LONG lBottom) {
+  DrawHeldRows(glyph, pWords, lTop, lBottom);
+}
+#endif

@@ -326,6 +326,13 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   };
   ErasedState m_erased;
   bool m_bErasedClean = false;
+  // Set while the page is printed at a sheet's end when it is erased
+  // afterwards before anything reads it: the render module may fill the
+  // rows of an 8-bit page's strips as it halftones them.
+  bool m_bEraseAfterPrint = false;
+  // Whether a security package may read or draw into the page at its end
+  // (true when that cannot be told).
+  bool SecurityMayUsePage();
   // The halftone of a strip of white rows, kept for one page's strips.
   std::vector<BYTE> m_whiteStrip;
   // The threads that erase the page surface's rows side by side (joined

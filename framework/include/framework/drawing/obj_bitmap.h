@@ -8,6 +8,7 @@
 // touch its pages.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -58,7 +59,10 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
 
   void AttachJob(CApiPrintJob* pJob, LONG lId);
   void FreeBits();
-  BitmapInfoBlock* InfoBlock() { return m_pBlock.get(); }
+  BitmapInfoBlock* InfoBlock() {
+    DrawPending();
+    return m_pBlock.get();
+  }
   CApiPrintJob* GetJob() const { return m_pBlock ? m_pBlock->pJob : nullptr; }
   LONG GetId() const { return m_pBlock ? m_pBlock->lId : 0; }
   bool IsPlainMemory() const { return m_bPlainMemory; }
@@ -108,6 +112,10 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   bool EraseMarkedRows(BYTE bFill, const PartRunner& run);
   bool AnyRowWritten() override;
   void ClearRowMarks(BYTE bFill) override { ClearMarks(bFill); }
+  bool SetPendingDrawing(CApiPendingDrawing* pWriter) override;
+  CApiPendingDrawing* PendingDrawing() override { return m_pPendingDrawing.load(std::memory_order_acquire); }
+  void* GetBitsLeavingHeld() override;
+  bool RowsFilled(LONG lTop, LONG lBottom, BYTE bFill) override;
   static constexpr LONG kRowsPerMark = 16;
 
  private:
@@ -117,6 +125,10 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   void FreeHeapBits();
   // Fills bits taken without their fill, before anything reads or writes them.
   void FillPending();
+  // The drawing a writer holds for the surface goes into the bits first.
+  void DrawPending() {
+    if (CApiPendingDrawing* p = m_pPendingDrawing.load(std::memory_order_acquire)) p->DrawPending();
+  }
 
   // Whether the marks stand for the memory: a page surface of plain memory
   // whose format and bits are those the marks were cleared for.
@@ -124,6 +136,7 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   // No row marked; the unmarked rows hold bFill.
   void ClearMarks(BYTE bFill);
 
+  std::atomic<CApiPendingDrawing*> m_pPendingDrawing{nullptr};
   std::vector<BYTE> m_rowMarks;
   bool m_bAllMarked = true;
   bool m_bMarksOn = false;

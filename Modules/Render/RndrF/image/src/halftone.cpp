@@ -291,6 +291,53 @@ bool HalftoneMatrix::HalftoneImages(const Rows* pImages, size_t nImages, INT nWi
   return (*pRunner)(parts.size(), run);
 }
 
+bool HalftoneMatrix::HalftoneInSteps(const Rows* pImages, const INT* pnRows, size_t nImages, INT nWidth,
+                                     INT nContrast, INT nBrightness, const PartRunner* pRunner,
+                                     const StepHook& hook) {
+  if (!IsLoaded() && !SetDitherMatrix(&kHalftoneThresholds16[0][0], 16, 16)) return false;
+  if ((!pImages || !pnRows) && nImages) return false;
+  INT nTallest = 0;
+  for (size_t i = 0; i < nImages; ++i) {
+    if (!pImages[i].pSrc || !pImages[i].pDst || pnRows[i] < pImages[i].nHeight) return false;
+    nTallest = std::max(nTallest, pImages[i].nHeight);
+  }
+  if (nWidth <= 0 || nImages == 0) return true;
+  BYTE table[256];
+  BuildToneTable(nContrast, nBrightness, table);
+  // Prepared here, before the parts read the lines side by side.
+  const bool bFast = nTallest > 0 && FastPathsEnabled() && PrepareFast(*this, m_fast, table, nWidth, nTallest);
+  const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
+  const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
+  // Steps start at a multiple of the matrix height, as the parts of
+  // HalftoneImages do.
+  const size_t cbMatrixRows = srcStride * static_cast<size_t>(Height());
+  const INT nStepRows = Height() * static_cast<INT>(std::max<size_t>(1, kHalftoneStepBytes / cbMatrixRows));
+  auto run = [&](size_t i) {
+    const Rows& image = pImages[i];
+    for (INT j0 = 0; j0 < pnRows[i]; j0 += nStepRows) {
+      const INT j1 = std::min(pnRows[i], j0 + nStepRows);
+      if (hook && !hook(i, j0, j1, false)) return false;
+      const INT n = std::min(j1, image.nHeight) - j0;
+      if (n > 0) {
+        const BYTE* pSrc = image.pSrc + static_cast<size_t>(j0) * srcStride;
+        BYTE* pDst = image.pDst + static_cast<size_t>(j0) * dstStride;
+        if (bFast)
+          FastRows(*this, m_fast, pSrc, pDst, nWidth, n);
+        else
+          HalftonePlain(*this, table, pSrc, pDst, nWidth, n);
+      }
+      if (hook && !hook(i, j0, j1, true)) return false;
+    }
+    return true;
+  };
+  if (!pRunner || !*pRunner || nImages < 2) {
+    for (size_t i = 0; i < nImages; ++i)
+      if (!run(i)) return false;
+    return true;
+  }
+  return (*pRunner)(nImages, run);
+}
+
 // ---- Scaled conversion ------------------------------------------------------
 
 namespace {

@@ -3,9 +3,15 @@
 // keeps the clip-rectangle list and the work bitmap the PDL modules ask for.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "framework/drawing/memory_bitmap_base.h"
+#include "framework/page_rows.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
 #include "framework/worker_pool.h"
@@ -123,10 +129,11 @@ class CRndrCommon : public CApiRender {
 };
 
 // The renderer proper: pattern scale, dirty flag and band drawing.
-class CRndrF : public CRndrCommon {
+class CRndrF : public CRndrCommon, private CApiPendingDrawing {
  public:
   CRndrF() = default;
-  ~CRndrF() override = default;
+  // Glyphs still held go into their surface first.
+  ~CRndrF() override;
 
   void DevModeChanged() override;
 
@@ -158,7 +165,51 @@ class CRndrF : public CRndrCommon {
   // whole rectangle).
   bool BitBltWithPath(BitBltEvent* pEvent, CApiObjPath* pPath);
 
+  // One glyph held for the page surface: its box's rows, each row's source
+  // bits in one word (the box's first pixel in the highest bit), drawn
+  // sixteen pixels a step from byte nLeft of each row in one value.
+  struct HeldGlyph {
+    BYTE* pFirstRow;      // the destination row of lTop
+    std::ptrdiff_t step;  // from one row to the next below it
+    size_t nLeft;
+    LONG lTop, lBottom;
+    int nSteps;
+    BYTE bSet;
+    size_t nFirstWord;  // in m_heldWords
+  };
+  // Takes the glyph to draw later with the others held for the same
+  // surface, fill(pWords) writing its rows' words; false when it cannot (it
+  // is drawn at once then).
+  template <class Fill>
+  bool HoldGlyph(CApiPageRows* pSurface, const HeldGlyph& glyph, const Fill& fill);
+  // Draws the glyphs held, in the order they came, the surface's rows cut
+  // into bands drawn side by side on the workers.
+  void DrawHeld();
+  // Whether glyphs are held for later: more than one raster thread and the
+  // setting "TextHeld" on (unless 0; the pixels are the same either way,
+  // off serves to compare). Read once by each render object.
+  bool HoldsGlyphs();
+
+  // Each strip on one worker: the glyphs held for its rows drawn, its rows
+  // halftoned and (bErase) its marked rows filled with white, a few rows at
+  // a time while they are in the core's cache.
+  bool HalftonePageStrips(CApiObjBitmap* pPage, const PageStripRequest* pStrips, size_t nStrips, BOOL bErase,
+                          BOOL* pbErased) override;
+
  private:
+  // The held glyphs' rows from lTop to lBottom (exclusive) of each range
+  // are no longer held (they were drawn); false, and nothing changed, when
+  // there is no memory for the list of what is left. Called with
+  // m_heldMutex held.
+  bool DropHeldRows(std::vector<std::pair<LONG, LONG>> ranges);
+  // Lets go of the surface once nothing is held for it (m_heldMutex held).
+  void ReleaseHeldSurface();
+  // Rows lTop to lBottom (exclusive) of a held glyph into its surface.
+  static void DrawHeldGlyphRows(const HeldGlyph& glyph, const ULONGLONG* pWords, LONG lTop, LONG lBottom);
+
+  // The surface asks for its held glyphs (before its bits are used).
+  void DrawPending() override;
+
   // Text of a font without glyph objects: each glyph rendered by the font's
   // font manager and transferred as a one-bit bitmap.
   bool TextThroughFontManager(TextOutEvent* pEvent, const FontDescription* pInfo);
@@ -166,6 +217,15 @@ class CRndrF : public CRndrCommon {
 
   WORD m_wPatternScale = kDefaultPatternScale;
   bool m_bDirty = false;
+  // Glyphs taken for the page surface and not yet drawn into it.
+  std::mutex m_heldMutex;
+  CApiPageRows* m_pHeldFor = nullptr;
+  std::vector<HeldGlyph> m_held;
+  std::vector<ULONGLONG> m_heldWords;
+  // Set while this object asks for the surface's bits itself (to draw into
+  // it): the surface's ask for the held glyphs then waits.
+  std::atomic<bool> m_bOwnAccess{false};
+  int m_iHoldsGlyphs = -1;  // not yet read
 };
 
 // The pattern scale a pattern-scaling setting (bits 11 to 13 of the graphics

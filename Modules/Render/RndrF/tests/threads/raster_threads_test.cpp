@@ -19,7 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "../render_scene_support.h"
 #include "fake_print_job.h"
+#include "framework/drawing/obj_bitmap.h"
+#include "framework/drawing/obj_region.h"
+#include "framework/page_rows.h"
 #include "framework/job_faults.h"
 #include "framework/render_records.h"
 #include "framework/worker_pool.h"
@@ -396,6 +400,394 @@ TEST(RasterThreads, NoWorkerOutlivesItsJobAndACancelledJobRunsNoPart) {
   for (int i = 0; i < 5000 && ProcessThreads() != before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(ProcessThreads(), before);
+}
+
+// ---- Text held for the page surface ----------------------------------------
+
+// An 8-bit page surface of w by h pixels (h negative: top-down), white.
+std::unique_ptr<CObjBitmap> PageSurface(LONG w, LONG h) {
+  auto b = std::make_unique<CObjBitmap>();
+  b->AttachJob(&rtest::TestJob(), kBitmapIdPageSurface);
+  b->ResetFormat(w, h, 8, 1);
+  b->InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+  b->CreateDIB(nullptr);
+  return b;
+}
+
+// Glyph images as the text path sends them: top-down, 0 black, 1 white.
+std::vector<std::unique_ptr<CObjBitmap>> Glyphs(std::mt19937& rng) {
+  std::vector<std::unique_ptr<CObjBitmap>> glyphs;
+  for (int i = 0; i < 24; ++i) {
+    // Narrow ones and ones wider than a held column (48 pixels) or two.
+    const LONG w = 3 + static_cast<LONG>(rng() % (i % 3 ? 54 : 130)), h = 4 + static_cast<LONG>(rng() % 90);
+    auto g = rtest::MakeBitmap(w, -h, 1);
+    auto* p = static_cast<BYTE*>(g->GetBits());
+    const size_t n = rtest::StrideOf(w, 1) * static_cast<size_t>(h);
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned kind = rng() % 4;
+      p[k] = kind == 0 ? 0x00 : kind == 1 ? 0xFF : static_cast<BYTE>(rng());
+    }
+    g->GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+    g->GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+    glyphs.push_back(std::move(g));
+  }
+  return glyphs;
+}
+
+struct TextPage {
+  std::vector<BYTE> bits;       // the page as read at its end
+  std::vector<BYTE> halfway;    // as read by a reader halfway through
+  bool bHeldUnseen = false;     // the memory lacked glyphs until the page was read
+};
+
+// A page of text on RasterThreads threads: glyphs in a few greys at places
+// over the page's edges and the bands' edges, overlapping, some cut by a
+// rectangle clip and some by a clip of several rectangles, with fills, a
+// copy of the page's own rows and a reader of the bits among them.
+TextPage DrawTextPage(const char* threads, LONG lHeight) {
+  zv::settings::ScopedSetting setting("RasterThreads", threads);
+  std::mt19937 rng(2027);
+  auto glyphs = Glyphs(rng);
+  auto page = PageSurface(403, lHeight);
+  const LONG rows = lHeight < 0 ? -lHeight : lHeight;
+  const size_t cb = rtest::StrideOf(403, 8) * static_cast<size_t>(rows);
+  // The memory as it is, read past the surface (which draws the glyphs it
+  // holds first).
+  const BYTE* pRaw = static_cast<const BYTE*>(page->GetBits());
+  TextPage out;
+  CRndrF r;
+  const COLORREF greys[] = {0x000000, 0x404040, 0x8C8C8C, 0xFFFFFF};
+  CObjRegion rect, bands;
+  const RECT clip{37, 60, 301, 333};
+  rect.SetRects(&clip, 0, nullptr);
+  const RECT parts[] = {{0, 0, 90, 140}, {120, 140, 403, 260}, {40, 260, 200, 700}};
+  const RECT bounds{0, 0, 403, 700};
+  bands.SetRects(&bounds, 3, parts);
+  for (int i = 0; i < 900; ++i) {
+    CObjBitmap* g = glyphs[rng() % glyphs.size()].get();
+    auto brush = rtest::SolidBrush(greys[rng() % 4]);
+    BitBltEvent e{};
+    e.pTarget = page.get();
+    e.pSource = g;
+    e.pBrush = brush.get();
+    e.lDstLeft = static_cast<LONG>(rng() % 440) - 20;
+    e.lDstTop = static_cast<LONG>(rng() % (rows + 60)) - 30;
+    e.lDstWidth = g->GetBitmapInfo()->biWidth;
+    e.lDstHeight = -g->GetBitmapInfo()->biHeight;
+    e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
+    e.pClip = i % 7 == 3 ? &rect : i % 11 == 5 ? &bands : nullptr;
+    if (i % 97 == 50) {
+      // A fill between the glyphs.
+      PatBltEvent f{};
+      f.pTarget = page.get();
+      f.pBrush = brush.get();
+      f.rcBounds = RECT{e.lDstLeft, e.lDstTop, e.lDstLeft + 70, e.lDstTop + 9};
+      f.dwForeMix = f.dwBackMix = 13;  // the brush as it is
+      EXPECT_TRUE(r.RenderPatBlt(&f));
+      continue;
+    }
+    if (i % 131 == 70) {
+      // Rows of the page copied within it.
+      BitBltEvent c{};
+      c.pTarget = page.get();
+      c.pSource = page.get();
+      c.lDstLeft = 5;
+      c.lDstTop = e.lDstTop;
+      c.lDstWidth = 120;
+      c.lDstHeight = 40;
+      c.ptSource = POINT{200, 11};
+      c.dwForeRop = c.dwBackRop = SRCCOPY;
+      EXPECT_TRUE(r.RenderBitBlt(&c, 0));
+      continue;
+    }
+    EXPECT_TRUE(r.RenderBitBlt(&e, 0));
+    if (i == 450) {
+      const auto* p = static_cast<const BYTE*>(BitsToRead(page.get()));
+      out.halfway.assign(p, p + cb);
+    }
+  }
+  const std::vector<BYTE> raw(pRaw, pRaw + cb);
+  out.bits = rtest::Snapshot(page.get());
+  out.bHeldUnseen = raw != out.bits;
+  return out;
+}
+
+// Glyphs held for the page and drawn band by band side by side leave the
+// bits they leave drawn one by one at once (one thread), whichever way the
+// rows are stored, for a reader halfway through as at the end.
+TEST(RasterThreads, TextHeldForThePageIsTheTextDrawnAtOnce) {
+  for (LONG lHeight : {LONG{-700}, LONG{700}}) {
+    SCOPED_TRACE(lHeight < 0 ? "top-down" : "bottom-up");
+    const TextPage one = DrawTextPage("1", lHeight);
+    EXPECT_NE(std::count(one.bits.begin(), one.bits.end(), BYTE{0xFF}), static_cast<long>(one.bits.size()));
+    EXPECT_FALSE(one.bHeldUnseen);
+    for (const char* threads : {"2", "5", "0"}) {
+      SCOPED_TRACE(std::string("threads ") + threads);
+      const TextPage many = DrawTextPage(threads, lHeight);
+      EXPECT_TRUE(many.halfway == one.halfway);
+      EXPECT_TRUE(many.bits == one.bits);
+      // The last glyphs were held until the page was read.
+      if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_TRUE(many.bHeldUnseen);
+      }
+    }
+  }
+}
+
+// A surface let go, or read through any of its ways in, takes its held
+// glyphs first; the render object gone draws what it held.
+TEST(RasterThreads, HeldGlyphsGoInBeforeTheSurfaceIsUsed) {
+  zv::settings::ScopedSetting setting("RasterThreads", "3");
+  std::mt19937 rng(5);
+  auto glyphs = Glyphs(rng);
+  auto brush = rtest::SolidBrush(0);
+  auto grey = rtest::SolidBrush(0x808080);
+  // The tallest glyph.
+  std::sort(glyphs.begin(), glyphs.end(), [](const auto& x, const auto& y) {
+    return x->GetBitmapInfo()->biHeight < y->GetBitmapInfo()->biHeight;  // top-down: negative heights
+  });
+  // The glyph in black, or in grey a few pixels on.
+  auto draw = [&](CRndrF& r, CObjBitmap* page, bool bGrey = false) {
+    BitBltEvent e{};
+    e.pTarget = page;
+    e.pSource = glyphs[0].get();
+    e.pBrush = bGrey ? grey.get() : brush.get();
+    e.lDstLeft = bGrey ? 13 : 10;
+    e.lDstTop = bGrey ? 22 : 20;
+    e.lDstWidth = glyphs[0]->GetBitmapInfo()->biWidth;
+    e.lDstHeight = -glyphs[0]->GetBitmapInfo()->biHeight;
+    e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
+    ASSERT_TRUE(r.RenderBitBlt(&e, 0));
+  };
+  std::vector<BYTE> expected, twoWriters;
+  {
+    zv::settings::ScopedSetting one("RasterThreads", "1");
+    auto page = PageSurface(200, -300);
+    CRndrF r;
+    draw(r, page.get());
+    expected = rtest::Snapshot(page.get());
+    // The glyph over rows a white fill then cut.
+    auto white = rtest::SolidBrush(0xFFFFFF);
+    PatBltEvent f{};
+    f.pTarget = page.get();
+    f.pBrush = white.get();
+    f.rcBounds = RECT{0, 0, 200, 30};
+    f.dwForeMix = f.dwBackMix = 16;
+    ASSERT_TRUE(r.RenderPatBlt(&f));
+    draw(r, page.get());
+    draw(r, page.get(), true);
+    f.rcBounds = RECT{0, 0, 200, 21};
+    ASSERT_TRUE(r.RenderPatBlt(&f));
+    twoWriters = rtest::Snapshot(page.get());
+  }
+  const std::function<void*(CObjBitmap*)> ways[] = {
+      [](CObjBitmap* b) { return b->GetBits(); },
+      [](CObjBitmap* b) { return b->GetUnmarkedBits(); },
+      [](CObjBitmap* b) { return b->InfoBlock()->pBits; },
+      [](CObjBitmap* b) { return const_cast<void*>(BitsToRead(b)); },
+  };
+  for (const auto& way : ways) {
+    auto page = PageSurface(200, -300);
+    CRndrF r;
+    draw(r, page.get());
+    const auto* p = static_cast<const BYTE*>(way(page.get()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), p));
+  }
+  {
+    auto page = PageSurface(200, -300);
+    const BYTE* p = static_cast<const BYTE*>(page->GetBits());
+    {
+      CRndrF r;
+      draw(r, page.get());
+    }
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), p));
+  }
+  {
+    // Two render objects drawing into one surface: the one that held glyphs
+    // draws them before the other holds its own.
+    auto page = PageSurface(200, -300);
+    CRndrF a, b;
+    draw(a, page.get());
+    PatBltEvent f{};
+    f.pTarget = page.get();
+    f.pBrush = brush.get();
+    f.rcBounds = RECT{0, 0, 200, 30};
+    f.dwForeMix = f.dwBackMix = 16;  // white
+    auto white = rtest::SolidBrush(0xFFFFFF);
+    f.pBrush = white.get();
+    ASSERT_TRUE(b.RenderPatBlt(&f));
+    draw(a, page.get());
+    draw(b, page.get(), true);
+    f.rcBounds = RECT{0, 0, 200, 21};
+    ASSERT_TRUE(a.RenderPatBlt(&f));
+    EXPECT_EQ(rtest::Snapshot(page.get()), twoWriters);
+  }
+  {
+    // The surface goes first: the render object holds nothing for it then.
+    CRndrF r;
+    auto page = PageSurface(200, -300);
+    draw(r, page.get());
+    page.reset();
+    auto other = PageSurface(200, -300);
+    draw(r, other.get());
+    EXPECT_TRUE(rtest::Snapshot(other.get()) == expected);
+  }
+}
+
+// ---- Strips of the page halftoned with their held text --------------------
+
+// Glyphs in black and grey all over a white page whose rows are marked as
+// they are drawn, some cut by a clip (drawn at once), leaving rows 200 to
+// 263 untouched.
+void DrawGlyphRows(CRndrF& r, CObjBitmap* page, LONG rows) {
+  std::mt19937 rng(99);
+  auto glyphs = Glyphs(rng);
+  const COLORREF greys[] = {0x000000, 0x505050, 0xA0A0A0};
+  CObjRegion rect;
+  const RECT clip{20, 10, 300, 600};
+  rect.SetRects(&clip, 0, nullptr);
+  for (int i = 0; i < 600; ++i) {
+    CObjBitmap* g = glyphs[rng() % glyphs.size()].get();
+    auto brush = rtest::SolidBrush(greys[rng() % 3]);
+    const LONG h = -g->GetBitmapInfo()->biHeight;
+    LONG top = static_cast<LONG>(rng() % (rows + 40)) - 20;
+    if (top + h > 200 && top < 264) top = i % 2 ? 200 - h : 264;
+    BitBltEvent e{};
+    e.pTarget = page;
+    e.pSource = g;
+    e.pBrush = brush.get();
+    e.lDstLeft = static_cast<LONG>(rng() % 420) - 10;
+    e.lDstTop = top;
+    e.lDstWidth = g->GetBitmapInfo()->biWidth;
+    e.lDstHeight = h;
+    e.dwForeRop = e.dwBackRop = GlyphRopWord(13);
+    e.pClip = i % 9 == 4 ? &rect : nullptr;
+    ASSERT_TRUE(r.RenderBitBlt(&e, 0));
+  }
+}
+
+// A white page surface whose marks stand for its memory.
+std::unique_ptr<CObjBitmap> MarkedPage(LONG w, LONG h) {
+  auto page = PageSurface(w, h);
+  const LONG rows = h < 0 ? -h : h;
+  std::memset(page->GetBits(), 0xFF, rtest::StrideOf(w, 8) * static_cast<size_t>(rows));
+  page->ClearRowMarks(0xFF);
+  return page;
+}
+
+// The strips of a page: kStrip rows each (the last shorter), every row
+// halftoned; the 1-bit rows in bits.
+constexpr LONG kStrip = 64;
+std::vector<PageStripRequest> PageStrips(CObjBitmap* page, std::vector<std::vector<BYTE>>& bits) {
+  const BITMAPINFOHEADER* h = page->GetBitmapInfo();
+  const LONG rows = h->biHeight < 0 ? -h->biHeight : h->biHeight;
+  const auto* pBits = static_cast<const BYTE*>(page->GetBitsLeavingHeld());
+  std::vector<PageStripRequest> strips;
+  for (LONG y = 0; y < rows; y += kStrip) {
+    const LONG n = std::min(kStrip, rows - y);
+    // A bottom-up page keeps its top rows last.
+    const LONG first = h->biHeight < 0 ? y : rows - y - n;
+    bits.emplace_back(rtest::StrideOf(h->biWidth, 1) * static_cast<size_t>(n), 0xA5);
+    PageStripRequest r{};
+    r.halftone.pSource = pBits + rtest::StrideOf(h->biWidth, 8) * static_cast<size_t>(first);
+    r.halftone.pDest = bits.back().data();
+    r.halftone.nSrcBitCount = 8;
+    r.halftone.nDstBitCount = 1;
+    r.halftone.nWidth = h->biWidth;
+    r.halftone.nHeight = n;
+    r.lTop = y;
+    r.lBottom = y + n;
+    strips.push_back(r);
+  }
+  return strips;
+}
+
+// Strips halftoned each on a worker with the text held for their rows
+// drawn first hold the bits of the page drawn at once and halftoned strip
+// by strip on one thread. Erased as they go, the page is white after and
+// no row of it is marked, and nothing held is drawn into it later; not
+// erased, it holds the page drawn at once.
+TEST(RasterThreads, StripsTakeTheirHeldTextAndAreErasedAsTheyGo) {
+  constexpr LONG kWidth = 403, kRows = 700;
+  for (LONG lHeight : {-kRows, kRows}) {
+    SCOPED_TRACE(lHeight < 0 ? "top-down" : "bottom-up");
+    std::vector<BYTE> drawn;
+    std::vector<std::vector<BYTE>> expected;
+    {
+      zv::settings::ScopedSetting one("RasterThreads", "1");
+      auto page = MarkedPage(kWidth, lHeight);
+      CRndrF r;
+      DrawGlyphRows(r, page.get(), kRows);
+      drawn = rtest::Snapshot(page.get());
+      for (const PageStripRequest& s : PageStrips(page.get(), expected)) ASSERT_TRUE(r.HalftoneImage(&s.halftone));
+    }
+    ASSERT_NE(std::count(drawn.begin(), drawn.end(), BYTE{0xFF}), static_cast<long>(drawn.size()));
+    for (const char* threads : {"1", "3", "0"}) {
+      for (const BOOL bErase : {TRUE, FALSE}) {
+        SCOPED_TRACE(std::string("threads ") + threads + (bErase ? ", erased" : ""));
+        zv::settings::ScopedSetting setting("RasterThreads", threads);
+        auto page = MarkedPage(kWidth, lHeight);
+        CRndrF r;
+        DrawGlyphRows(r, page.get(), kRows);
+        std::vector<std::vector<BYTE>> bits;
+        const std::vector<PageStripRequest> strips = PageStrips(page.get(), bits);
+        BOOL bErased = 2;
+        ASSERT_TRUE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), bErase, &bErased));
+        EXPECT_EQ(bErased, bErase);
+        EXPECT_TRUE(bits == expected);
+        if (!bErase) {
+          EXPECT_TRUE(rtest::Snapshot(page.get()) == drawn);
+          continue;
+        }
+        // The rows untouched were neither erased nor marked.
+        EXPECT_FALSE(page->AnyRowMarked(208, 256));
+        for (const PageStripRequest& s : strips) page->RowsFilled(s.lTop, s.lBottom, 0xFF);
+        EXPECT_FALSE(page->AnyRowWritten());
+        const std::vector<BYTE> after = rtest::Snapshot(page.get());
+        EXPECT_EQ(std::count(after.begin(), after.end(), BYTE{0xFF}), static_cast<long>(after.size()));
+      }
+    }
+  }
+}
+
+// A strip that fails (a part out of memory, a cancelled job) fails the
+// call with its cause; the text held stays held and goes into the page
+// when it is read, so that the page still holds it.
+TEST(RasterThreads, AFailedStripKeepsTheHeldTextForThePage) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  constexpr LONG kWidth = 403, kRows = 700;
+  std::vector<BYTE> drawn;
+  {
+    zv::settings::ScopedSetting one("RasterThreads", "1");
+    auto page = MarkedPage(kWidth, -kRows);
+    CRndrF r;
+    DrawGlyphRows(r, page.get(), kRows);
+    drawn = rtest::Snapshot(page.get());
+  }
+  zv::settings::ScopedSetting setting("RasterThreads", "3");
+  for (const bool bCancel : {false, true}) {
+    SCOPED_TRACE(bCancel ? "cancelled" : "out of memory");
+    CDroppedJob job;
+    auto page = MarkedPage(kWidth, -kRows);
+    CRndrF r;
+    r.SetPrintJob(&job);
+    DrawGlyphRows(r, page.get(), kRows);
+    std::vector<std::vector<BYTE>> bits;
+    const std::vector<PageStripRequest> strips = PageStrips(page.get(), bits);
+    BOOL bErased = TRUE;
+    SetLastError(ERROR_SUCCESS);
+    if (bCancel) {
+      job.dwFault = ERROR_PRINT_CANCELLED;
+      EXPECT_FALSE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), TRUE, &bErased));
+    } else {
+      zv::testpoint::ScopedFailure fail(zv::testpoint::kRasterPart);
+      EXPECT_FALSE(r.HalftonePageStrips(page.get(), strips.data(), strips.size(), TRUE, &bErased));
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(bCancel ? ERROR_PRINT_CANCELLED : ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_FALSE(bErased);
+    job.dwFault = 0;
+    EXPECT_TRUE(rtest::Snapshot(page.get()) == drawn);
+  }
 }
 
 }  // namespace

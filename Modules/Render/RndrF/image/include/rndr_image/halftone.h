@@ -23,6 +23,9 @@ using PartRunner = std::function<bool(size_t nParts, const std::function<bool(si
 // Source bytes of a halftoning part at least (rounded up to whole matrix
 // heights).
 inline constexpr size_t kHalftonePartBytes = 512 * 1024;
+// Source bytes of a step of HalftoneInSteps at most, but one matrix height
+// (rows a core's cache keeps between the steps' passes).
+inline constexpr size_t kHalftoneStepBytes = 160 * 1024;
 
 // The renderer's halftone matrix: thresholds t stored as 255 - t, each row
 // padded by repeating its first entries so that eight can be read from any
@@ -60,6 +63,18 @@ class HalftoneMatrix {
   // Images of no rows are passed over; false as HalftoneImage gives it.
   bool HalftoneImages(const Rows* pImages, size_t nImages, INT nWidth, INT nContrast, INT nBrightness,
                       const PartRunner* pRunner = nullptr);
+
+  // Asked around each step of HalftoneInSteps: before (bDone false) and
+  // after (bDone true) rows j0 to j1 (exclusive) of image nImage are
+  // halftoned; false fails the image's part.
+  using StepHook = std::function<bool(size_t nImage, INT j0, INT j1, bool bDone)>;
+  // HalftoneImages with each image one part, its rows taken in steps of
+  // whole matrix heights (about kHalftoneStepBytes of source), the hook
+  // asked around each: the bits are the same. pnRows[i] rows of image i are
+  // stepped over (at least its nHeight; the rows past nHeight are not
+  // halftoned).
+  bool HalftoneInSteps(const Rows* pImages, const INT* pnRows, size_t nImages, INT nWidth, INT nContrast,
+                       INT nBrightness, const PartRunner* pRunner, const StepHook& hook);
 
   // The fast path's per-band lines (threshold lines, never-set lines and the
   // white bits of each matrix row), kept for the next band of the same
