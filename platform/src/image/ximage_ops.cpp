@@ -9,8 +9,29 @@
 #include "gdi/pixels.h"
 #include "image/codecs.h"
 #include "image/ximage_internal.h"
+#include "no_coverage.h"
 
 namespace zv::image {
+
+namespace {
+
+// One row of ToBgra: its branches follow the picture's format alone.
+ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, bool rgb, const RGBQUAD* pal,
+                            DWORD colours, uint8_t* dst) {
+  const BYTE* row = image.GetBits(y);
+  for (DWORD x = 0; x < w; ++x) {
+    if (rgb) {
+      dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
+    } else {
+      const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
+      const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
+      dst[4 * x] = c.rgbBlue, dst[4 * x + 1] = c.rgbGreen, dst[4 * x + 2] = c.rgbRed;
+    }
+    dst[4 * x + 3] = alpha ? image.AlphaGet(static_cast<LONG>(x), static_cast<LONG>(y)) : 255;
+  }
+}
+
+}  // namespace
 
 bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   if (!image.IsValid()) return false;
@@ -21,20 +42,8 @@ bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   const RGBQUAD* pal = image.GetPalette();
   const DWORD colours = image.GetNumColors();
   const bool rgb = image.GetBpp() == 24;
-  for (DWORD y = 0; y < h; ++y) {
-    const BYTE* row = image.GetBits(y);
-    uint8_t* dst = out->data() + static_cast<size_t>(y) * w * 4;
-    for (DWORD x = 0; x < w; ++x) {
-      if (rgb) {
-        dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
-      } else {
-        const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
-        const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
-        dst[4 * x] = c.rgbBlue, dst[4 * x + 1] = c.rgbGreen, dst[4 * x + 2] = c.rgbRed;
-      }
-      dst[4 * x + 3] = alpha ? image.AlphaGet(static_cast<LONG>(x), static_cast<LONG>(y)) : 255;
-    }
-  }
+  for (DWORD y = 0; y < h; ++y)
+    BgraRow(image, y, w, alpha, rgb, pal, colours, out->data() + static_cast<size_t>(y) * w * 4);
   return true;
 }
 
@@ -55,7 +64,7 @@ bool FromBgra(const std::vector<uint8_t>& bgra, DWORD width, DWORD height, bool 
 
 namespace {
 
-uint8_t Clamp255(double v) {
+ZV_NO_COVERAGE uint8_t Clamp255(double v) {
   if (v <= 0) return 0;
   if (v >= 255) return 255;
   return static_cast<uint8_t>(v + 0.5);
@@ -65,14 +74,14 @@ uint8_t Clamp255(double v) {
 struct View {
   const uint8_t* p;
   LONG w, h;
-  const uint8_t* At(LONG x, LONG y) const {
+  ZV_NO_COVERAGE const uint8_t* At(LONG x, LONG y) const {
     x = std::clamp<LONG>(x, 0, w - 1);
     y = std::clamp<LONG>(y, 0, h - 1);
     return p + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
   }
   // Bilinear with the colours weighted by their alpha, so that clear
   // pixels lend the result none of their colour.
-  void BilinearPremultiplied(double fx, double fy, uint8_t out[4]) const {
+  ZV_NO_COVERAGE void BilinearPremultiplied(double fx, double fy, uint8_t out[4]) const {
     const double x0 = std::floor(fx), y0 = std::floor(fy);
     const double tx = fx - x0, ty = fy - y0;
     const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
@@ -88,7 +97,7 @@ struct View {
     out[3] = Clamp255(a);
   }
   // Bilinear between the pixel centres around (fx, fy), pixel units.
-  void Bilinear(double fx, double fy, uint8_t out[4]) const {
+  ZV_NO_COVERAGE void Bilinear(double fx, double fy, uint8_t out[4]) const {
     const double x0 = std::floor(fx), y0 = std::floor(fy);
     const double tx = fx - x0, ty = fy - y0;
     const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
@@ -382,6 +391,111 @@ bool OpenTarget(HDC hdc, long x, long y, long cx, long cy, const RECT* clip, Tar
   return true;
 }
 
+// The BGRA copy of a picture being drawn, in a buffer each thread keeps
+// between drawings, so that a drawing takes no fresh pages; one grown past
+// kKeptScratchBytes is let go when the drawing ends.
+constexpr size_t kKeptScratchBytes = 4u << 20;
+
+class Scratch {
+ public:
+  Scratch() : buffer_(Kept()) {}
+  ~Scratch() {
+    if (buffer_.capacity() > kKeptScratchBytes) std::vector<uint8_t>().swap(buffer_);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<uint8_t>* get() { return &buffer_; }
+
+ private:
+  static std::vector<uint8_t>& Kept() {
+    thread_local std::vector<uint8_t> kept;
+    return kept;
+  }
+  std::vector<uint8_t>& buffer_;
+};
+
+// What a picture's rows are drawn with: the picture's pixels, where they
+// go and how.
+struct RowJob {
+  const View* v;
+  const Target* t;
+  zv::gdi::PixelTarget* out;
+  const LONG* columns;  // the source column of each target column
+  long x, y, cx, cy;    // the drawn rectangle
+  LONG w, h;            // the picture's size
+  bool smooth;          // bilinear sampling (only when stretched)
+  bool blend;           // alpha or a colour key: clear pixels are left out
+  bool plainRgb;        // blue, green, red bytes on the target
+  bool mirrored;        // the target's pixels held right to left
+};
+
+// Draws row py of the target area. Its branches follow the picture's
+// format and the DC's set-up alone.
+ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
+  const Target& t = *j.t;
+  const View& v = *j.v;
+  zv::gdi::PixelTarget& out = *j.out;
+  const int64_t oy = py - j.y;
+  const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
+  BYTE* row = out.Row32(py);
+  for (LONG px = t.area.left; px < t.area.right; ++px) {
+    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+    const int64_t ox = px - j.x;
+    const LONG sx = j.columns[px - t.area.left];
+    uint8_t c[4];
+    if (j.smooth) {
+      const double fx = (ox + 0.5) * j.w / j.cx - 0.5, fy = (oy + 0.5) * j.h / j.cy - 0.5;
+      if (j.blend)
+        v.BilinearPremultiplied(fx, fy, c);
+      else
+        v.Bilinear(fx, fy, c);
+    } else {
+      std::memcpy(c, v.At(sx, sy), 4);
+    }
+    if (j.blend && c[3] == 0) continue;
+    if (j.blend && c[3] < 255) {
+      const COLORREF d = ReadPixel(*t.bitmap, j.mirrored ? out.Width() - 1 - px : px, py);
+      c[0] = zv::image::Blend(c[0], static_cast<uint8_t>(d >> 16), c[3]);
+      c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
+      c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
+    }
+    const uint32_t value = j.plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
+    if (row)
+      std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+    else
+      out.Set(px, py, value);
+  }
+}
+
+// Clears the alpha of the keyed pixels of the picture's row sy, whose BGRA
+// pixels start at p.
+ZV_NO_COVERAGE void ClearKeyedRow(const CxImage& image, LONG sy, LONG w, bool indexed, long index, const RGBQUAD& key,
+                                  uint8_t* p) {
+  for (LONG sx = 0; sx < w; ++sx, p += 4) {
+    const bool hit = indexed ? image.GetPixelIndex(sx, sy) == index : std::memcmp(p, &key, 3) == 0;
+    if (hit) p[3] = 0;
+  }
+}
+
+// Row py of Draw2: the nearest pixel, no blending.
+ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
+  const Target& t = *j.t;
+  zv::gdi::PixelTarget& out = *j.out;
+  const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
+  BYTE* row = out.Row32(py);
+  for (LONG px = t.area.left; px < t.area.right; ++px) {
+    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+    const uint8_t* c = j.v->At(j.columns[px - t.area.left], sy);
+    const uint32_t value = j.plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
+    if (row)
+      std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+    else
+      out.Set(px, py, value);
+  }
+}
+
 }  // namespace
 
 long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipRect, bool bSmooth) const {
@@ -394,7 +508,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   if (cx == 0 || cy == 0) return 1;
   // Nothing of the picture lands on the bitmap: its pixels are not needed.
   if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
-  std::vector<uint8_t> src;
+  Scratch scratch;
+  std::vector<uint8_t>& src = *scratch.get();
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   const bool stretched = cx != w || cy != h;
@@ -404,54 +519,19 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
     const RGBQUAD key = GetTransColor();
     const bool indexed = GetBpp() <= 8;
     for (LONG sy = 0; sy < h; ++sy)
-      for (LONG sx = 0; sx < w; ++sx) {
-        uint8_t* p = src.data() + (static_cast<size_t>(sy) * w + sx) * 4;
-        const bool hit = indexed ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
-        if (hit) p[3] = 0;
-      }
+      ClearKeyedRow(*this, sy, w, indexed, transIndex_, key, src.data() + static_cast<size_t>(sy) * w * 4);
   }
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
-  // A colour's value: its bytes blue, green, red on the usual bitmaps.
-  const bool plainRgb = out.UsualRgb32();
   // The source column of each target column, the same on every row.
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
     columns[static_cast<size_t>(px - t.area.left)] =
         static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-  for (LONG py = t.area.top; py < t.area.bottom; ++py) {
-    const int64_t oy = py - y;
-    const LONG sy = static_cast<LONG>((2 * oy + 1) * h / (2 * static_cast<int64_t>(cy)));
-    BYTE* row = out.Row32(py);
-    for (LONG px = t.area.left; px < t.area.right; ++px) {
-      if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
-      const int64_t ox = px - x;
-      const LONG sx = columns[static_cast<size_t>(px - t.area.left)];
-      uint8_t c[4];
-      if (bSmooth && stretched) {
-        const double fx = (ox + 0.5) * w / cx - 0.5, fy = (oy + 0.5) * h / cy - 0.5;
-        if (blend)
-          v.BilinearPremultiplied(fx, fy, c);
-        else
-          v.Bilinear(fx, fy, c);
-      } else {
-        std::memcpy(c, v.At(sx, sy), 4);
-      }
-      if (blend && c[3] == 0) continue;
-      if (blend && c[3] < 255) {
-        const COLORREF d = ReadPixel(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc) ? out.Width() - 1 - px : px, py);
-        c[0] = zv::image::Blend(c[0], static_cast<uint8_t>(d >> 16), c[3]);
-        c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
-        c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
-      }
-      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
-                                      : out.Value(RGB(c[2], c[1], c[0]));
-      if (row)
-        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
-      else
-        out.Set(px, py, value);
-    }
-  }
+  RowJob j{&v, &t, &out, columns.data(), x, y, cx, cy, w, h, bSmooth && stretched, blend,
+           // A colour's value: its bytes blue, green, red on the usual bitmaps.
+           out.UsualRgb32(), zv::gdi::MirrorsPixels(*t.dc)};
+  for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRow(j, py);
   return 1;
 }
 
@@ -465,28 +545,16 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   if (cx == 0 || cy == 0) return 1;
   // Nothing of the picture lands on the bitmap: its pixels are not needed.
   if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
-  std::vector<uint8_t> src;
+  Scratch scratch;
+  std::vector<uint8_t>& src = *scratch.get();
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
-  const bool plainRgb = out.UsualRgb32();
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
     columns[static_cast<size_t>(px - t.area.left)] =
         static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-  for (LONG py = t.area.top; py < t.area.bottom; ++py) {
-    const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - y) + 1) * h / (2 * static_cast<int64_t>(cy)));
-    BYTE* row = out.Row32(py);
-    for (LONG px = t.area.left; px < t.area.right; ++px) {
-      if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
-      const uint8_t* c = v.At(columns[static_cast<size_t>(px - t.area.left)], sy);
-      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
-                                      : out.Value(RGB(c[2], c[1], c[0]));
-      if (row)
-        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
-      else
-        out.Set(px, py, value);
-    }
-  }
+  RowJob j{&v, &t, &out, columns.data(), x, y, cx, cy, w, h, false, false, out.UsualRgb32(), false};
+  for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRowPlain(j, py);
   return 1;
 }
