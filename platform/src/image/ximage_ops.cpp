@@ -429,6 +429,18 @@ struct RowJob {
   bool mirrored;        // the target's pixels held right to left
 };
 
+// Puts the blue, green, red pixel c at (px, py) of the target, into its
+// 32-bit row where it has one.
+ZV_NO_COVERAGE inline void PutPixel(const RowJob& j, zv::gdi::PixelTarget& out, BYTE* row, LONG px, LONG py,
+                                    const uint8_t* c) {
+  const uint32_t value = j.plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                    : out.Value(RGB(c[2], c[1], c[0]));
+  if (row)
+    std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+  else
+    out.Set(px, py, value);
+}
+
 // Draws row py of the target area. Its branches follow the picture's
 // format and the DC's set-up alone.
 ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
@@ -459,12 +471,7 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
       c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
       c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
     }
-    const uint32_t value = j.plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
-                                      : out.Value(RGB(c[2], c[1], c[0]));
-    if (row)
-      std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
-    else
-      out.Set(px, py, value);
+    PutPixel(j, out, row, px, py, c);
   }
 }
 
@@ -487,12 +494,7 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   for (LONG px = t.area.left; px < t.area.right; ++px) {
     if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
     const uint8_t* c = j.v->At(j.columns[px - t.area.left], sy);
-    const uint32_t value = j.plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
-                                      : out.Value(RGB(c[2], c[1], c[0]));
-    if (row)
-      std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
-    else
-      out.Set(px, py, value);
+    PutPixel(j, out, row, px, py, c);
   }
 }
 
