@@ -255,7 +255,8 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
     m_dwQueueState = 0;
-  return m_dwOutputError ? m_dwOutputError : dwRefused;
+  const DWORD dwOutput = m_dwOutputError.load();
+  return dwOutput ? dwOutput : dwRefused;
 }
 
 void CPrintJob::ReleasePreviewObjects() { m_objects.Clear(); }

@@ -49,7 +49,8 @@ BOOL CPrintJob::WriteOut(const void* pData, DWORD cbData) {
 
 BOOL CPrintJob::LoseOutput() {
   const DWORD dwError = GetLastError();
-  if (m_dwOutputError == 0) m_dwOutputError = dwError ? dwError : ERROR_CANTWRITE;
+  DWORD dwNone = 0;
+  m_dwOutputError.compare_exchange_strong(dwNone, dwError ? dwError : ERROR_CANTWRITE);
   SetLastError(dwError);
   return FALSE;
 }
@@ -58,7 +59,8 @@ void CPrintJob::FailPage(DWORD dwError) {
   if (dwError == 0) dwError = ERROR_GEN_FAILURE;
   DebugPrint(" *** CPrintJob::FailPage(): Error# %u - the page could not be made whole\n",
              static_cast<unsigned>(dwError));
-  if (m_dwOutputError == 0) m_dwOutputError = dwError;
+  DWORD dwNone = 0;
+  m_dwOutputError.compare_exchange_strong(dwNone, dwError);
 }
 
 DWORD CPrintJob::JobFault() {

@@ -239,12 +239,16 @@ class CMainFsJob : public placetest::CPlacementJob, public CApiJobFaults {
   Log log;
   // The first cause of a failed page; what the job answers as its fault
   // before one (ERROR_PRINT_CANCELLED: the spooler dropped it).
-  DWORD dwPageFault = 0;
+  std::atomic<DWORD> dwPageFault{0};  // set by the job's thread or a worker, read by both
   std::atomic<DWORD> dwDropped{0};
   void FailPage(DWORD dwError) override {
-    if (dwPageFault == 0) dwPageFault = dwError;
+    DWORD dwNone = 0;
+    dwPageFault.compare_exchange_strong(dwNone, dwError);
   }
-  DWORD JobFault() override { return dwPageFault ? dwPageFault : dwDropped.load(); }
+  DWORD JobFault() override {
+    const DWORD dwFault = dwPageFault.load();
+    return dwFault ? dwFault : dwDropped.load();
+  }
   // Bitmap objects cannot be had (no memory).
   bool bNoBitmaps = false;
   CRecordingPdl pdl{&log};

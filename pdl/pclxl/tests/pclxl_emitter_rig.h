@@ -38,12 +38,16 @@ class CShapedJob : public CTestPrintJob, public CApiJobFaults {
   // The first cause of a failed page, and what the job answers as its
   // fault before one (ERROR_PRINT_CANCELLED: the spooler dropped it; a
   // worker may set it).
-  DWORD dwPageFault = 0;
+  std::atomic<DWORD> dwPageFault{0};  // set by the job's thread or a worker, read by both
   std::atomic<DWORD> dwDropped{0};
   void FailPage(DWORD dwError) override {
-    if (dwPageFault == 0) dwPageFault = dwError;
+    DWORD dwNone = 0;
+    dwPageFault.compare_exchange_strong(dwNone, dwError);
   }
-  DWORD JobFault() override { return dwPageFault ? dwPageFault : dwDropped.load(); }
+  DWORD JobFault() override {
+    const DWORD dwFault = dwPageFault.load();
+    return dwFault ? dwFault : dwDropped.load();
+  }
 };
 
 // A model-data record of the given section and length, zero-filled.

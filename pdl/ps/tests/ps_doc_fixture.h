@@ -5,6 +5,7 @@
 // pass-through mode, and the PostScript part of the output for Ghostscript.
 #pragma once
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,11 +108,13 @@ class CPsJob : public CTestPrintJob, public CApiJobFaults {
   int nQueuedSent = 0, nEncodeFiles = 0, nEncodedSent = 0;
   // What sending the queued pass-through data answers (0: all of it went
   // out), and the first cause of a failed page.
-  DWORD dwQueuedError = 0, dwPageFault = 0;
+  DWORD dwQueuedError = 0;
+  std::atomic<DWORD> dwPageFault{0};  // set by the job's thread or a worker, read by both
   void FailPage(DWORD dwError) override {
-    if (dwPageFault == 0) dwPageFault = dwError;
+    DWORD dwNone = 0;
+    dwPageFault.compare_exchange_strong(dwNone, dwError);
   }
-  DWORD JobFault() override { return dwPageFault; }
+  DWORD JobFault() override { return dwPageFault.load(); }
   DWORD dwMonoTotal = 0, dwColorTotal = 0;
   std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
 

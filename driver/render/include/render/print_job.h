@@ -16,6 +16,7 @@
 // test), print_job_pending.cpp (operations of later stages).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -458,7 +459,9 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource, public C
   // ERROR_CANTWRITE) unless an earlier one is kept; FALSE, the last error
   // left as it was.
   BOOL LoseOutput();
-  DWORD m_dwOutputError = 0;
+  // The first cause of lost output or a failed page; the render and PDL
+  // workers read it (JobFault) while the job's thread may set it.
+  std::atomic<DWORD> m_dwOutputError{0};
   HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned
   DWORD m_dwCaptureFlags = 0;
   std::vector<std::vector<BYTE>> m_captureList;
