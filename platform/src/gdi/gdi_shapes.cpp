@@ -53,12 +53,17 @@ Shape RoundShape(LONG l, LONG t, LONG r, LONG b, double rx, double ry, int penWi
   RegionBuilder outline, inside;
   const int w = std::max(penWidth, 0);
   const int64_t top = std::max<int64_t>(t, rowsFrom), bottom = std::min<int64_t>(b, rowsTo);
+  // A row's spans (at most two and one), their room taken once.
+  std::vector<RegionBuilder::Span> ring, in;
+  ring.reserve(2);
+  in.reserve(1);
   for (int64_t y = top; y < bottom; ++y) {
     const Span outer = RoundSpan(y, l, t, r, b, rx, ry);
     if (outer.Empty()) continue;
     const Span inner = RoundSpan(y, 0.0 + l + w, 0.0 + t + w, 0.0 + r - w, 0.0 + b - w, std::max(0.0, rx - w),
                                  std::max(0.0, ry - w));
-    std::vector<RegionBuilder::Span> ring, in;
+    ring.clear();
+    in.clear();
     const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     if (inner.Empty() || w == 0) {
       if (w > 0) ring.push_back({clamp(outer.left), clamp(outer.right)});
