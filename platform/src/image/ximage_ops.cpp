@@ -24,8 +24,10 @@ ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, 
   const WORD bpp = image.GetBpp();
   const BYTE* a = alpha ? const_cast<CxImage&>(image).AlphaGetPointer(0, static_cast<LONG>(y)) : nullptr;
   for (DWORD x = 0; x < w; ++x) {
+    // The pixel is made whole and put at once.
+    uint8_t px[4];
     if (rgb) {
-      dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
+      px[0] = row[3 * x], px[1] = row[3 * x + 1], px[2] = row[3 * x + 2];
     } else {
       BYTE i = 0;
       if (bpp == 1)
@@ -35,9 +37,10 @@ ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, 
       else if (bpp <= 8)
         i = row[x];
       const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
-      dst[4 * x] = c.rgbBlue, dst[4 * x + 1] = c.rgbGreen, dst[4 * x + 2] = c.rgbRed;
+      px[0] = c.rgbBlue, px[1] = c.rgbGreen, px[2] = c.rgbRed;
     }
-    dst[4 * x + 3] = alpha ? (a ? a[x] : 0) : 255;
+    px[3] = alpha ? (a ? a[x] : 0) : 255;
+    std::memcpy(dst + 4 * static_cast<size_t>(x), px, 4);
   }
 }
 
@@ -106,8 +109,11 @@ struct View {
   }
   // The pixel between a (top left), b (top right), c (bottom left) and d
   // (bottom right), tx of the way right and ty down.
-  ZV_NO_COVERAGE static void Mix(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, double tx,
-                                 double ty, uint8_t out[4]) {
+  ZV_NO_COVERAGE static void Mix(const uint8_t* pa, const uint8_t* pb, const uint8_t* pc, const uint8_t* pd,
+                                 double tx, double ty, uint8_t out[4]) {
+    // Each pixel read whole, once.
+    uint8_t a[4], b[4], c[4], d[4];
+    std::memcpy(a, pa, 4), std::memcpy(b, pb, 4), std::memcpy(c, pc, 4), std::memcpy(d, pd, 4);
     for (int k = 0; k < 4; ++k) {
       const double top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
       out[k] = Clamp255(top + (bottom - top) * ty);
@@ -116,7 +122,9 @@ struct View {
   // The same with the colours weighted by their alpha.
   ZV_NO_COVERAGE static void MixPremultiplied(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
                                               double tx, double ty, uint8_t out[4]) {
-    const uint8_t* q[4] = {a, b, c, d};
+    // Each pixel read whole, once.
+    uint8_t q[4][4];
+    std::memcpy(q[0], a, 4), std::memcpy(q[1], b, 4), std::memcpy(q[2], c, 4), std::memcpy(q[3], d, 4);
     const double wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
     double al = 0, col[3] = {0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -345,7 +353,7 @@ HBITMAP CxImage::MakeBitmap(HDC hdc) const {
 namespace {
 
 // The colour of pixel (x, y), top-down, of a bitmap at any depth.
-COLORREF ReadPixel(const zv::gdi::BitmapObject& b, int x, int y) {
+ZV_NO_COVERAGE COLORREF ReadPixel(const zv::gdi::BitmapObject& b, int x, int y) {
   const int height = std::abs(b.header.biHeight);
   const size_t row = static_cast<size_t>(b.header.biHeight < 0 ? y : height - 1 - y) * b.stride;
   const BYTE* p = b.bits.get() + row;
