@@ -490,8 +490,10 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   const double ty = fy - y0;
   const uint8_t* upper = v.At(0, static_cast<LONG>(y0));
   const uint8_t* lower = v.At(0, static_cast<LONG>(y0) + 1);
+  // The DC's clip, read once a row (not through the DC at each pixel).
+  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
   for (LONG px = t.area.left; px < t.area.right; ++px) {
-    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+    if (clip && !clip->Contains(px, py)) continue;
     const size_t col = static_cast<size_t>(px - t.area.left);
     uint8_t c[4];
     if (j.smooth) {
@@ -530,8 +532,9 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   zv::gdi::PixelTarget& out = *j.out;
   const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
+  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
   for (LONG px = t.area.left; px < t.area.right; ++px) {
-    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+    if (clip && !clip->Contains(px, py)) continue;
     const uint8_t* c = j.v->At(j.columns[px - t.area.left], sy);
     PutPixel(j, out, row, px, py, c);
   }
