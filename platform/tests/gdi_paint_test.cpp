@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
@@ -77,6 +78,88 @@ TEST(GdiPaintTest, FillRectPaintsPatternAndHatchBrushes) {
   EXPECT_EQ(blackRows, 2);  // one line in each 8-pixel cell
   DeleteObject(hatched);
   DeleteObject(pattern);
+}
+
+// Every cell of a pattern is its own, small or large: a 3 x 2 pattern and a
+// 12 x 10 one (more cells than an 8 x 8 one), each cell a colour of its own,
+// repeat from the DC's origin across a fill by FillRect and by PatBlt, with
+// PATCOPY and with PATINVERT over white.
+TEST(GdiPaintTest, PatternBrushCellsOfAnySizeRepeatAcrossFills) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{3, 2}, Size{12, 10}}) {
+    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(size.w) * size.h * 4);
+    const BITMAPINFOHEADER header{40, size.w, -size.h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(packed.data(), &header, sizeof header);
+    const auto cell = [](int x, int y) { return RGB(10 + 20 * x, 15 + 20 * y, 0x40); };
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x) {
+        const COLORREF c = cell(x, y);
+        const BYTE bgra[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        std::memcpy(packed.data() + sizeof header + (static_cast<size_t>(y) * size.w + x) * 4, bgra, 4);
+      }
+    HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+    ASSERT_NE(brush, nullptr);
+    for (int how = 0; how < 3; ++how) {
+      Canvas c(30, 24);
+      const RECT r{1, 2, 29, 23};
+      HGDIOBJ old = SelectObject(c.dc(), brush);
+      if (how == 0) {
+        ASSERT_NE(FillRect(c.dc(), &r, brush), 0);
+      } else {
+        ASSERT_TRUE(PatBlt(c.dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, how == 1 ? PATCOPY : PATINVERT));
+      }
+      SelectObject(c.dc(), old);
+      for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+          const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          // PATINVERT over white: each channel 255 - the cell's.
+          const COLORREF want = !inside    ? Canvas::kWhite
+                                : how == 2 ? (cell(x % size.w, y % size.h) ^ 0xFFFFFFu)
+                                           : cell(x % size.w, y % size.h);
+          ASSERT_EQ(c.At(x, y), want) << size.w << "x" << size.h << " way " << how << " at " << x << "," << y;
+        }
+    }
+    DeleteObject(brush);
+  }
+}
+
+// A right-to-left DC fills from its right edge, with a solid brush by
+// FillRect and PatBlt alike, on a 32-bit bitmap.
+TEST(GdiPaintTest, SolidFillsOfARightToLeftDcLandFromTheRightEdge) {
+  constexpr int kW = 11, kH = 6;
+  for (int way = 0; way < 2; ++way) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {40, kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(bitmap && bits);
+    auto* px = static_cast<uint32_t*>(bits);
+    std::fill(px, px + kW * kH, 0u);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ASSERT_NE(SetLayout(dc, LAYOUT_RTL), GDI_ERROR);
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    // Logical columns 1 to 3, rows 1 to 4: the bitmap's columns 7 to 9.
+    const RECT fill{1, 1, 4, 5};
+    if (way == 0) {
+      ASSERT_NE(FillRect(dc, &fill, brush), 0);
+    } else {
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      ASSERT_TRUE(PatBlt(dc, fill.left, fill.top, fill.right - fill.left, fill.bottom - fill.top, PATCOPY));
+      SelectObject(dc, oldBrush);
+    }
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = x >= kW - 4 && x < kW - 1 && y >= 1 && y < 5;
+        EXPECT_EQ(px[y * kW + x], inside ? 0x00123456u : 0u) << (way ? "PatBlt" : "FillRect") << " at " << x << "," << y;
+      }
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
 }
 
 // Outside a path LineTo and PolylineTo draw with the pen from the current

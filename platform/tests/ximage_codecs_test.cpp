@@ -279,6 +279,50 @@ TEST(XImage, BadInputLeavesTheImageInvalid) {
   EXPECT_FALSE(CxImage().Decode(nullptr, 10, CXIMAGE_FORMAT_PNG));
 }
 
+// Decoding the same PNG bytes again gives the same picture, each a copy of
+// its own: many pictures in turn (more than a few), each decoded twice, keep
+// their own pixels and alpha, and a change to one decoded picture does not
+// reach the next decoding of its bytes.
+TEST(XImage, RepeatedPngDecodingsGiveEachItsOwnPicture) {
+  constexpr int kPictures = 100;
+  std::vector<std::vector<BYTE>> pngs;
+  const auto colour = [](int i) { return Rgba{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 200}; };
+  for (int i = 0; i < kPictures; ++i) {
+    std::vector<Rgba> px(5 * 3, colour(i));
+    px[0] = Rgba{1, 2, 3, 255};  // top left
+    pngs.push_back(MakePng(5, 3, px));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kPictures; ++i) {
+      CxImage img;
+      ASSERT_TRUE(img.Decode(pngs[i].data(), static_cast<DWORD>(pngs[i].size()), CXIMAGE_FORMAT_PNG)) << i;
+      ASSERT_EQ(img.GetWidth(), 5u);
+      ASSERT_EQ(img.GetHeight(), 3u);
+      const Rgba c = colour(i);
+      EXPECT_EQ(Pixel(img, 4, 2), RGB(c.r, c.g, c.b)) << "round " << round << " picture " << i;
+      EXPECT_EQ(Pixel(img, 0, 0), RGB(1, 2, 3)) << "round " << round << " picture " << i;
+      EXPECT_EQ(img.AlphaGet(4, 0), 200) << "round " << round << " picture " << i;
+      EXPECT_EQ(img.AlphaGet(0, 2), 255) << "round " << round << " picture " << i;
+    }
+  CxImage changed;
+  ASSERT_TRUE(changed.Decode(pngs[0].data(), static_cast<DWORD>(pngs[0].size()), CXIMAGE_FORMAT_PNG));
+  changed.SetPixelColor(4, 0, RGBQUAD{9, 9, 9, 0});
+  changed.AlphaSet(17);
+  CxImage again;
+  ASSERT_TRUE(again.Decode(pngs[0].data(), static_cast<DWORD>(pngs[0].size()), CXIMAGE_FORMAT_PNG));
+  const Rgba c = colour(0);
+  EXPECT_EQ(Pixel(again, 4, 2), RGB(c.r, c.g, c.b));
+  EXPECT_EQ(again.AlphaGet(4, 0), 200);
+  // A picture whose bytes differ in one place is a picture of its own.
+  std::vector<Rgba> other(5 * 3, colour(0));
+  other[0] = Rgba{1, 2, 4, 255};
+  const std::vector<BYTE> near = MakePng(5, 3, other);
+  ASSERT_NE(near, pngs[0]);
+  CxImage third;
+  ASSERT_TRUE(third.Decode(near.data(), static_cast<DWORD>(near.size()), CXIMAGE_FORMAT_PNG));
+  EXPECT_EQ(Pixel(third, 0, 0), RGB(1, 2, 4));
+}
+
 TEST(XImage, TheBlockLimitCapsPictures) {
   std::vector<Rgba> px(64 * 64, Rgba{1, 2, 3, 255});
   const std::vector<BYTE> png = MakePng(64, 64, px);

@@ -110,7 +110,7 @@ struct DibView {
 
   // Puts one value into the pixels left to right - 1 of row y (in the DC's
   // coordinates), a whole row of a 32- or 8-bit bitmap at a time.
-  void FillRow(int y, int left, int right, uint32_t v) const {
+  ZV_PER_PIXEL void FillRow(int y, int left, int right, uint32_t v) const {
     if (left >= right) return;
     if (bpp != 32 && bpp != 8) {
       for (int x = left; x < right; ++x) Put(x, y, v);
@@ -134,11 +134,26 @@ struct DibView {
     for (size_t done = 4; done < bytes; done *= 2) std::memcpy(q + done, q, std::min(done, bytes - done));
   }
 
+  // FillRow on rows top to bottom - 1 (inside the view): at 32 and 8 bits
+  // the first row is filled and copied onto the others, a copy a row.
+  ZV_PER_PIXEL void FillRows(int top, int bottom, int left, int right, uint32_t v) const {
+    if (top >= bottom || left >= right) return;
+    FillRow(top, left, right, v);
+    if (bpp != 32 && bpp != 8) {
+      for (int y = top + 1; y < bottom; ++y) FillRow(y, left, right, v);
+      return;
+    }
+    const int l = mirrored ? width - right : left;
+    const size_t offset = static_cast<size_t>(l) * (bpp / 8), bytes = static_cast<size_t>(right - left) * (bpp / 8);
+    const BYTE* first = Row(top) + offset;
+    for (int y = top + 1; y < bottom; ++y) std::memcpy(Row(y) + offset, first, bytes);
+  }
+
   // The bits a value of this depth has.
   uint32_t ValueMask() const { return bpp >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bpp) - 1; }
 
   // The colour a raw value stands for.
-  COLORREF ColorOf(uint32_t v) const {
+  ZV_PER_PIXEL COLORREF ColorOf(uint32_t v) const {
     if (bpp <= 8) {
       if (v < colorCount) return RGB(colors[v].rgbRed, colors[v].rgbGreen, colors[v].rgbBlue);
       if (!colors && bpp == 1) return v ? RGB(255, 255, 255) : 0;
@@ -179,7 +194,7 @@ struct DibView {
            (colorCount == 0 || std::memcmp(colors, o.colors, colorCount * sizeof(RGBQUAD)) == 0);
   }
 
-  static int Unpack(uint32_t v, DWORD mask) {
+  ZV_PER_PIXEL static int Unpack(uint32_t v, DWORD mask) {
     if (!mask) return 0;
     int shift = 0, bits = 0;
     while (!((mask >> shift) & 1)) ++shift;
@@ -193,7 +208,7 @@ struct DibView {
     return static_cast<int>(wide >> (total - 8));
   }
 
-  static uint32_t Pack(int c, DWORD mask) {
+  ZV_PER_PIXEL static uint32_t Pack(int c, DWORD mask) {
     if (!mask) return 0;
     int shift = 0, bits = 0;
     while (!((mask >> shift) & 1)) ++shift;
@@ -206,7 +221,7 @@ struct DibView {
 // The result of a ternary raster operation on the bits of pattern, source
 // and destination values: bit i of the code answers for the combination
 // (pattern bit << 2) | (source bit << 1) | destination bit.
-inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
+ZV_PER_PIXEL inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t out = 0;
   for (int i = 0; i < 8; ++i) {
     if (!((code >> i) & 1)) continue;

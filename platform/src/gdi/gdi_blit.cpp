@@ -240,8 +240,7 @@ BOOL Run(const Transfer& t) {
   const bool readsTarget = ((t.rop >> 1) & 0x55) != (t.rop & 0x55);
   if (!useSource && pattern.values.size() == 1 && !readsTarget) {
     const uint32_t v = Rop3(t.rop, pattern.values[0], 0, 0) & mask;
-    for (const RECTL& r : DrawableRects(*t.dst, target))
-      for (LONG y = r.top; y < r.bottom; ++y) dst.FillRow(y, r.left, r.right, v);
+    for (const RECTL& r : DrawableRects(*t.dst, target)) dst.FillRows(r.top, r.bottom, r.left, r.right, v);
     return TRUE;
   }
   // Without a stretch or a mirror each target pixel reads the one source
@@ -499,6 +498,17 @@ BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
 
 namespace {
 
+// Pixels left to right - 1 of row y: the raster operation of the pattern
+// and each pixel.
+ZV_PER_PIXEL void PatRow(const DibView& dst, const PatternValues& pattern, BYTE rop, uint32_t mask, LONG y, LONG left,
+                         LONG right) {
+  const bool solid = pattern.values.size() == 1;
+  for (LONG x = left; x < right; ++x) {
+    const uint32_t p = solid ? pattern.values[0] : pattern.At(x, y);
+    dst.Put(x, y, Rop3(rop, p, 0, dst.Get(x, y)) & mask);
+  }
+}
+
 void PatRects(DcObject& dc, const RECTL* rects, size_t count, const BrushDesc& brush, BYTE rop) {
   if (count == 0) return;
   DibView dst = DibView::OfDc(dc);
@@ -514,18 +524,12 @@ void PatRects(DcObject& dc, const RECTL* rects, size_t count, const BrushDesc& b
     // A solid brush copied (PATCOPY): each pixel becomes the brush's value.
     const uint32_t v = pattern.values[0] & mask;
     for (size_t i = 0; i < count; ++i)
-      ForEachDrawableRect(dc, rects[i], [&](const RECTL& r) {
-        for (LONG y = r.top; y < r.bottom; ++y) dst.FillRow(y, r.left, r.right, v);
-      });
+      ForEachDrawableRect(dc, rects[i], [&](const RECTL& r) { dst.FillRows(r.top, r.bottom, r.left, r.right, v); });
     return;
   }
   for (size_t i = 0; i < count; ++i)
     ForEachDrawableRect(dc, rects[i], [&](const RECTL& r) {
-      for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x) {
-          const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
-          dst.Put(x, y, Rop3(rop, p, 0, dst.Get(x, y)) & mask);
-        }
+      for (LONG y = r.top; y < r.bottom; ++y) PatRow(dst, pattern, rop, mask, y, r.left, r.right);
     });
 }
 

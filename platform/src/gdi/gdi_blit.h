@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -38,11 +39,57 @@ std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc);
 
 // The brush as destination values: a solid value, or a pattern repeated from
 // the device origin. Empty for a brush that paints nothing.
+// The values of a pattern's cells: up to an 8 x 8 pattern's held in place,
+// so that a solid or hatched brush takes no heap block each time it paints.
+class PatternCells {
+ public:
+  PatternCells() = default;
+  PatternCells(const PatternCells& o) { *this = o; }
+  PatternCells& operator=(const PatternCells& o) {
+    if (this == &o) return *this;
+    size_ = o.size_;
+    more_ = o.more_;
+    std::copy(o.held_, o.held_ + std::min(o.size_, kHeld), held_);
+    return *this;
+  }
+  PatternCells& operator=(std::initializer_list<uint32_t> values) {
+    clear();
+    for (uint32_t v : values) push_back(v);
+    return *this;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    size_ = 0;
+    more_.clear();
+  }
+  void reserve(size_t n) {
+    if (n > kHeld) more_.reserve(n);
+  }
+  void push_back(uint32_t v) {
+    if (size_ < kHeld) {
+      held_[size_++] = v;
+      return;
+    }
+    // Past the held cells, all of them are in the vector.
+    if (size_ == kHeld) more_.assign(held_, held_ + kHeld);
+    more_.push_back(v);
+    ++size_;
+  }
+  uint32_t operator[](size_t i) const { return size_ <= kHeld ? held_[i] : more_[i]; }
+
+ private:
+  static constexpr size_t kHeld = 64;
+  uint32_t held_[kHeld];
+  size_t size_ = 0;
+  std::vector<uint32_t> more_;
+};
+
 struct PatternValues {
   bool paints = false;
   int width = 1, height = 1;
   int originX = 0, originY = 0;  // the DC's brush origin
-  std::vector<uint32_t> values;  // width x height, rows top to bottom
+  PatternCells values;           // width x height, rows top to bottom
   uint32_t At(int x, int y) const {
     const int64_t rx = int64_t{x} - originX, ry = int64_t{y} - originY;
     const int px = static_cast<int>(((rx % width) + width) % width), py = static_cast<int>(((ry % height) + height) % height);

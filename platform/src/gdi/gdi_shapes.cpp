@@ -53,12 +53,17 @@ Shape RoundShape(LONG l, LONG t, LONG r, LONG b, double rx, double ry, int penWi
   RegionBuilder outline, inside;
   const int w = std::max(penWidth, 0);
   const int64_t top = std::max<int64_t>(t, rowsFrom), bottom = std::min<int64_t>(b, rowsTo);
+  // A row's spans (at most two and one), their room taken once.
+  std::vector<RegionBuilder::Span> ring, in;
+  ring.reserve(2);
+  in.reserve(1);
   for (int64_t y = top; y < bottom; ++y) {
     const Span outer = RoundSpan(y, l, t, r, b, rx, ry);
     if (outer.Empty()) continue;
     const Span inner = RoundSpan(y, 0.0 + l + w, 0.0 + t + w, 0.0 + r - w, 0.0 + b - w, std::max(0.0, rx - w),
                                  std::max(0.0, ry - w));
-    std::vector<RegionBuilder::Span> ring, in;
+    ring.clear();
+    in.clear();
     const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     if (inner.Empty() || w == 0) {
       if (w > 0) ring.push_back({clamp(outer.left), clamp(outer.right)});
@@ -148,9 +153,11 @@ void Line(DcObject& dc, const DibView& view, uint32_t value, POINT a, POINT b) {
   const int64_t dx = std::llabs(int64_t{b.x} - a.x), dy = -std::llabs(int64_t{b.y} - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int64_t err = dx + dy;
+  // The DC's clip, read once (not through the DC at each step).
+  const zv::raster::Region* clip = dc.hasClip ? &dc.clip : nullptr;
   while (x != b.x || y != b.y) {
     if (view.Inside(static_cast<int>(x), static_cast<int>(y)) &&
-        (!dc.hasClip || dc.clip.Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))
+        (!clip || clip->Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))
       view.Put(static_cast<int>(x), static_cast<int>(y), value);
     const int64_t e2 = 2 * err;
     if (e2 >= dy) err += dy, x += sx;

@@ -80,6 +80,30 @@ class PixelTarget {
     for (x += whole * 8; x < right; ++x) Put(x, y, v);
   }
 
+  // SetSpan on rows top to bottom - 1 (cut to the bitmap): at 32 bits the
+  // first row is filled and copied onto the others, a copy a row.
+  ZV_PER_PIXEL void SetArea(int left, int right, int top, int bottom, uint32_t v) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (top >= bottom) return;
+    SetSpan(left, right, top, v);
+    if (b_.header.biBitCount != 32 || !b_.bits) {
+      for (int y = top + 1; y < bottom; ++y) SetSpan(left, right, y, v);
+      return;
+    }
+    if (mirrored_) {
+      const int turnedLeft = width_ - right;
+      right = width_ - left;
+      left = turnedLeft;
+    }
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    if (left >= right) return;
+    const size_t offset = 4 * static_cast<size_t>(left), bytes = 4 * static_cast<size_t>(right - left);
+    const BYTE* first = RowBytes(top) + offset;
+    for (int y = top + 1; y < bottom; ++y) std::memcpy(RowBytes(y) + offset, first, bytes);
+  }
+
   void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }
 
   // Whether Value(RGB(r, g, b)) is b | g << 8 | r << 16: a 32-bpp bitmap of
@@ -98,6 +122,11 @@ class PixelTarget {
   }
 
  private:
+  // The bytes of row y (inside the bitmap) of the bitmap itself.
+  ZV_PER_PIXEL BYTE* RowBytes(int y) const {
+    return b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+  }
+
   // A pixel at x of the bitmap itself.
   void Put(int x, int y, uint32_t v) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !b_.bits) return;
@@ -175,7 +204,7 @@ inline void FillRects(PixelTarget& target, const Clip& clip, const RECTL* rects,
       }
       c = {std::max<LONG>(c.left, 0), std::max<LONG>(c.top, 0), std::min<LONG>(c.right, target.Width()),
            std::min<LONG>(c.bottom, target.Height())};
-      for (LONG y = c.top; y < c.bottom; ++y) target.SetSpan(c.left, c.right, y, value);
+      target.SetArea(c.left, c.right, c.top, c.bottom, value);
     }
 }
 

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "image/codecs.h"
 #include "image/ximage_internal.h"
@@ -23,6 +28,69 @@ int StoredBpp(DWORD bpp) {
 uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint8_t>((299u * r + 587u * g + 114u * b + 500u) / 1000u);
 }
+
+namespace {
+
+// The PNG pictures decoded lately, by their bytes: a settings page draws the
+// same few small pictures of its resources at every paint, and each
+// decoding takes tens of kilobytes of fresh inflate state. Only small
+// pictures are kept, and few of them: kCount at most, kBytes in all (their
+// bytes and pixels); the one used longest ago goes first.
+class DecodedPngs {
+ public:
+  static DecodedPngs& Get() {
+    static auto* kept = new DecodedPngs;  // never destroyed: pictures are decoded during exit too
+    return *kept;
+  }
+
+  // A copy of the decoding of the bytes when it is kept.
+  bool Find(const uint8_t* data, size_t size, Decoded* out) {
+    const size_t hash = Hash(data, size);
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->hash != hash || it->bytes.size() != size || std::memcmp(it->bytes.data(), data, size) != 0) continue;
+      entries_.splice(entries_.begin(), entries_, it);
+      *out = it->decoded;
+      return true;
+    }
+    return false;
+  }
+
+  // Keeps a decoding that succeeded, when it is small enough.
+  void Keep(const uint8_t* data, size_t size, const Decoded& d) {
+    const size_t cost = size + d.bits.size() + d.alpha.size() + d.palette.size() * sizeof(RGBQUAD);
+    if (cost > kLargest) return;
+    Entry e{Hash(data, size), std::vector<uint8_t>(data, data + size), d, cost};
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const Entry& k : entries_)
+      if (k.hash == e.hash && k.bytes == e.bytes) return;
+    entries_.push_front(std::move(e));
+    bytes_ += cost;
+    while (entries_.size() > kCount || bytes_ > kBytes) {
+      bytes_ -= entries_.back().cost;
+      entries_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr size_t kCount = 64;
+  static constexpr size_t kBytes = size_t{1} << 20;
+  static constexpr size_t kLargest = size_t{64} << 10;
+  struct Entry {
+    size_t hash;
+    std::vector<uint8_t> bytes;
+    Decoded decoded;
+    size_t cost;
+  };
+  static size_t Hash(const uint8_t* data, size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+  }
+  std::mutex mu_;
+  std::list<Entry> entries_;  // the one used last first
+  size_t bytes_ = 0;
+};
+
+}  // namespace
 
 }  // namespace zv::image
 
@@ -138,7 +206,17 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
     case CXIMAGE_FORMAT_BMP: ok = zv::image::DecodeBmp(buffer, size, &d); break;
     case CXIMAGE_FORMAT_GIF: ok = zv::image::DecodeGif(buffer, size, &d); break;
     case CXIMAGE_FORMAT_JPG: ok = zv::image::DecodeJpeg(buffer, size, &d); break;
-    case CXIMAGE_FORMAT_PNG: ok = zv::image::DecodePng(buffer, size, &d); break;
+    case CXIMAGE_FORMAT_PNG:
+      // A picture kept is taken as decoded while it is still within the
+      // size limit (which a setting may have lowered since).
+      if (zv::image::DecodedPngs::Get().Find(buffer, size, &d) && zv::image::SizeAllowed(d.width, d.height, 4)) {
+        ok = true;
+        break;
+      }
+      d = zv::image::Decoded();
+      ok = zv::image::DecodePng(buffer, size, &d);
+      if (ok) zv::image::DecodedPngs::Get().Keep(buffer, size, d);
+      break;
     default: return Fail("unknown image format");
   }
   if (!ok) return Fail(d.error.c_str());

@@ -15,19 +15,32 @@ namespace zv::image {
 
 namespace {
 
-// One row of ToBgra: its branches follow the picture's format alone.
+// One row of ToBgra: its branches follow the picture's format alone. The
+// row's indexes and alpha are read straight from the picture's row (what
+// GetPixelIndex and AlphaGet give for each pixel of it).
 ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, bool rgb, const RGBQUAD* pal,
                             DWORD colours, uint8_t* dst) {
   const BYTE* row = image.GetBits(y);
+  const WORD bpp = image.GetBpp();
+  const BYTE* a = alpha ? const_cast<CxImage&>(image).AlphaGetPointer(0, static_cast<LONG>(y)) : nullptr;
   for (DWORD x = 0; x < w; ++x) {
+    // The pixel is made whole and put at once.
+    uint8_t px[4];
     if (rgb) {
-      dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
+      px[0] = row[3 * x], px[1] = row[3 * x + 1], px[2] = row[3 * x + 2];
     } else {
-      const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
+      BYTE i = 0;
+      if (bpp == 1)
+        i = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      else if (bpp == 4)
+        i = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+      else if (bpp <= 8)
+        i = row[x];
       const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
-      dst[4 * x] = c.rgbBlue, dst[4 * x + 1] = c.rgbGreen, dst[4 * x + 2] = c.rgbRed;
+      px[0] = c.rgbBlue, px[1] = c.rgbGreen, px[2] = c.rgbRed;
     }
-    dst[4 * x + 3] = alpha ? image.AlphaGet(static_cast<LONG>(x), static_cast<LONG>(y)) : 255;
+    px[3] = alpha ? (a ? a[x] : 0) : 255;
+    std::memcpy(dst + 4 * static_cast<size_t>(x), px, 4);
   }
 }
 
@@ -85,27 +98,42 @@ struct View {
     const double x0 = std::floor(fx), y0 = std::floor(fy);
     const double tx = fx - x0, ty = fy - y0;
     const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
-    const uint8_t* q[4] = {At(ix, iy), At(ix + 1, iy), At(ix, iy + 1), At(ix + 1, iy + 1)};
-    const double wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-    double a = 0, c[3] = {0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-      const double wa = wgt[i] * q[i][3];
-      a += wa;
-      for (int k = 0; k < 3; ++k) c[k] += wa * q[i][k];
-    }
-    for (int k = 0; k < 3; ++k) out[k] = a > 0 ? Clamp255(c[k] / a) : 0;
-    out[3] = Clamp255(a);
+    MixPremultiplied(At(ix, iy), At(ix + 1, iy), At(ix, iy + 1), At(ix + 1, iy + 1), tx, ty, out);
   }
   // Bilinear between the pixel centres around (fx, fy), pixel units.
   ZV_NO_COVERAGE void Bilinear(double fx, double fy, uint8_t out[4]) const {
     const double x0 = std::floor(fx), y0 = std::floor(fy);
     const double tx = fx - x0, ty = fy - y0;
     const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
-    const uint8_t *a = At(ix, iy), *b = At(ix + 1, iy), *c = At(ix, iy + 1), *d = At(ix + 1, iy + 1);
+    Mix(At(ix, iy), At(ix + 1, iy), At(ix, iy + 1), At(ix + 1, iy + 1), tx, ty, out);
+  }
+  // The pixel between a (top left), b (top right), c (bottom left) and d
+  // (bottom right), tx of the way right and ty down.
+  ZV_NO_COVERAGE static void Mix(const uint8_t* pa, const uint8_t* pb, const uint8_t* pc, const uint8_t* pd,
+                                 double tx, double ty, uint8_t out[4]) {
+    // Each pixel read whole, once.
+    uint8_t a[4], b[4], c[4], d[4];
+    std::memcpy(a, pa, 4), std::memcpy(b, pb, 4), std::memcpy(c, pc, 4), std::memcpy(d, pd, 4);
     for (int k = 0; k < 4; ++k) {
       const double top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
       out[k] = Clamp255(top + (bottom - top) * ty);
     }
+  }
+  // The same with the colours weighted by their alpha.
+  ZV_NO_COVERAGE static void MixPremultiplied(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
+                                              double tx, double ty, uint8_t out[4]) {
+    // Each pixel read whole, once.
+    uint8_t q[4][4];
+    std::memcpy(q[0], a, 4), std::memcpy(q[1], b, 4), std::memcpy(q[2], c, 4), std::memcpy(q[3], d, 4);
+    const double wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    double al = 0, col[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const double wa = wgt[i] * q[i][3];
+      al += wa;
+      for (int k = 0; k < 3; ++k) col[k] += wa * q[i][k];
+    }
+    for (int k = 0; k < 3; ++k) out[k] = al > 0 ? Clamp255(col[k] / al) : 0;
+    out[3] = Clamp255(al);
   }
 };
 
@@ -325,7 +353,7 @@ HBITMAP CxImage::MakeBitmap(HDC hdc) const {
 namespace {
 
 // The colour of pixel (x, y), top-down, of a bitmap at any depth.
-COLORREF ReadPixel(const zv::gdi::BitmapObject& b, int x, int y) {
+ZV_NO_COVERAGE COLORREF ReadPixel(const zv::gdi::BitmapObject& b, int x, int y) {
   const int height = std::abs(b.header.biHeight);
   const size_t row = static_cast<size_t>(b.header.biHeight < 0 ? y : height - 1 - y) * b.stride;
   const BYTE* p = b.bits.get() + row;
@@ -421,6 +449,11 @@ struct RowJob {
   const Target* t;
   zv::gdi::PixelTarget* out;
   const LONG* columns;  // the source column of each target column
+  // Smoothed drawing: the two source columns (clamped to the picture) each
+  // target column is mixed from and how far towards the second it lies.
+  const LONG* left;
+  const LONG* right;
+  const double* across;
   long x, y, cx, cy;    // the drawn rectangle
   LONG w, h;            // the picture's size
   bool smooth;          // bilinear sampling (only when stretched)
@@ -450,19 +483,27 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   const int64_t oy = py - j.y;
   const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
+  // The smoothed row lies between two source rows, the same for each pixel
+  // of it (as Bilinear finds them).
+  const double fy = (oy + 0.5) * j.h / j.cy - 0.5;
+  const double y0 = std::floor(fy);
+  const double ty = fy - y0;
+  const uint8_t* upper = v.At(0, static_cast<LONG>(y0));
+  const uint8_t* lower = v.At(0, static_cast<LONG>(y0) + 1);
+  // The DC's clip, read once a row (not through the DC at each pixel).
+  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
   for (LONG px = t.area.left; px < t.area.right; ++px) {
-    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
-    const int64_t ox = px - j.x;
-    const LONG sx = j.columns[px - t.area.left];
+    if (clip && !clip->Contains(px, py)) continue;
+    const size_t col = static_cast<size_t>(px - t.area.left);
     uint8_t c[4];
     if (j.smooth) {
-      const double fx = (ox + 0.5) * j.w / j.cx - 0.5, fy = (oy + 0.5) * j.h / j.cy - 0.5;
+      const size_t l = 4 * static_cast<size_t>(j.left[col]), r = 4 * static_cast<size_t>(j.right[col]);
       if (j.blend)
-        v.BilinearPremultiplied(fx, fy, c);
+        View::MixPremultiplied(upper + l, upper + r, lower + l, lower + r, j.across[col], ty, c);
       else
-        v.Bilinear(fx, fy, c);
+        View::Mix(upper + l, upper + r, lower + l, lower + r, j.across[col], ty, c);
     } else {
-      std::memcpy(c, v.At(sx, sy), 4);
+      std::memcpy(c, v.At(j.columns[col], sy), 4);
     }
     if (j.blend && c[3] == 0) continue;
     if (j.blend && c[3] < 255) {
@@ -491,8 +532,9 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   zv::gdi::PixelTarget& out = *j.out;
   const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
+  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
   for (LONG px = t.area.left; px < t.area.right; ++px) {
-    if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+    if (clip && !clip->Contains(px, py)) continue;
     const uint8_t* c = j.v->At(j.columns[px - t.area.left], sy);
     PutPixel(j, out, row, px, py, c);
   }
@@ -530,7 +572,24 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   for (LONG px = t.area.left; px < t.area.right; ++px)
     columns[static_cast<size_t>(px - t.area.left)] =
         static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-  RowJob j{&v, &t, &out, columns.data(), x, y, cx, cy, w, h, bSmooth && stretched, blend,
+  // The source columns and weights of a smoothed drawing, as Bilinear
+  // finds them, the same on every row.
+  const bool smooth = bSmooth && stretched;
+  std::vector<LONG> left, right;
+  std::vector<double> across;
+  if (smooth) {
+    left.resize(columns.size()), right.resize(columns.size()), across.resize(columns.size());
+    for (LONG px = t.area.left; px < t.area.right; ++px) {
+      const size_t col = static_cast<size_t>(px - t.area.left);
+      const double fx = (static_cast<int64_t>(px - x) + 0.5) * w / cx - 0.5;
+      const double x0 = std::floor(fx);
+      const LONG ix = static_cast<LONG>(x0);
+      across[col] = fx - x0;
+      left[col] = std::clamp<LONG>(ix, 0, w - 1);
+      right[col] = std::clamp<LONG>(ix + 1, 0, w - 1);
+    }
+  }
+  RowJob j{&v, &t, &out, columns.data(), left.data(), right.data(), across.data(), x, y, cx, cy, w, h, smooth, blend,
            // A colour's value: its bytes blue, green, red on the usual bitmaps.
            out.UsualRgb32(), zv::gdi::MirrorsPixels(*t.dc)};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRow(j, py);
@@ -556,7 +615,8 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   for (LONG px = t.area.left; px < t.area.right; ++px)
     columns[static_cast<size_t>(px - t.area.left)] =
         static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-  RowJob j{&v, &t, &out, columns.data(), x, y, cx, cy, w, h, false, false, out.UsualRgb32(), false};
+  RowJob j{&v, &t, &out, columns.data(), nullptr, nullptr, nullptr, x, y, cx, cy, w, h, false, false, out.UsualRgb32(),
+           false};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRowPlain(j, py);
   return 1;
 }

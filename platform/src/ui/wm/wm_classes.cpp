@@ -22,7 +22,9 @@ std::shared_ptr<Class> FindClassLocked(LPCWSTR name, HINSTANCE instance) {
   State& s = S();
   const bool byAtom = IS_INTRESOURCE(name);
   const ATOM atom = byAtom ? static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)) : 0;
-  auto matches = [&](const Class& c) { return byAtom ? c.atom == atom : zv::EqualsI(c.name, zv::U16(name)); };
+  // The name is read once, not copied for each class compared.
+  const std::u16string_view wanted = byAtom || !name ? std::u16string_view() : std::u16string_view(name);
+  auto matches = [&](const Class& c) { return byAtom ? c.atom == atom : zv::EqualsI(c.name, wanted); };
   for (const auto& c : s.classes)
     if (!c->system && c->instance == instance && matches(*c)) return c;
   for (const auto& c : s.classes)

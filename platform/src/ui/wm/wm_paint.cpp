@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gdi/gdi_internal.h"
@@ -219,7 +220,15 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // alone, so the fuzz builds leave it without coverage tracing, which would
 // cost more than the copy itself.
 ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
-  for (size_t i = 0; i < n; ++i) dst[i] = src[n - 1 - i];
+  // Two pixels a word: the pair src[n - 2 - i], src[n - 1 - i] swapped.
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    uint64_t pair;
+    std::memcpy(&pair, src + (n - 2 - i), sizeof pair);
+    pair = (pair << 32) | (pair >> 32);
+    std::memcpy(dst + i, &pair, sizeof pair);
+  }
+  if (i < n) dst[i] = src[n - 1 - i];
 }
 
 // Most of what a window paints is what it showed before: the pixels are
@@ -265,7 +274,7 @@ RECT Intersect(const RECT& a, const RECT& b) {
 // The index of the pixel of a DC (whose rows are `width` long) that shows
 // the surface's pixel (x, y), which lies in the DC's area; a turned DC holds
 // its rows right to left.
-size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
+ZV_NO_COVERAGE size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
   const size_t row = static_cast<size_t>(y - d.area.top) * static_cast<size_t>(width);
   return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
 }
@@ -358,6 +367,39 @@ void CopyVisible(const WindowDc& d, int width, const uint32_t* from, uint32_t* t
   }
 }
 
+// Starts a window DC's pixels (width x height) from what the surface shows,
+// a row at a time; outside the surface, 0. Its branches follow the DC's
+// geometry alone.
+ZV_NO_COVERAGE void StartFromSurface(const WindowDc& d, int width, int height, const Surface& surface) {
+  const int x0 = std::max(0, -static_cast<int>(d.area.left));
+  const int x1 = std::min(width, surface.width - static_cast<int>(d.area.left));
+  // The rows the surface has: y0 to y1 - 1.
+  int y0 = std::clamp(-static_cast<int>(d.area.top), 0, height);
+  int y1 = std::clamp(surface.height - static_cast<int>(d.area.top), y0, height);
+  if (x0 >= x1) y0 = y1 = height;
+  if (y0 > 0) std::memset(d.bits, 0, static_cast<size_t>(y0) * width * sizeof(uint32_t));
+  if (height > y1)
+    std::memset(d.bits + static_cast<size_t>(y1) * width, 0, static_cast<size_t>(height - y1) * width * sizeof(uint32_t));
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = d.bits + static_cast<size_t>(y) * width;
+    const int sy = d.area.top + y;
+    if (d.turned) {
+      // A mirrored DC shows the surface's row right to left: the surface's
+      // columns x0 to x1 - 1 of the area land on width - x1 to width - x0 - 1.
+      if (width > x1) std::memset(row, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
+      CopyReversed(row + (width - x1), surface.bits + static_cast<size_t>(sy) * surface.width + (d.area.left + x0),
+                   static_cast<size_t>(x1 - x0));
+      if (x0 > 0) std::memset(row + (width - x0), 0, static_cast<size_t>(x0) * sizeof(uint32_t));
+      continue;
+    }
+    // (Empty parts are left out: each fill or copy is a call of its own.)
+    if (x0 > 0) std::memset(row, 0, static_cast<size_t>(x0) * sizeof(uint32_t));
+    std::memcpy(row + x0, surface.bits + static_cast<size_t>(sy) * surface.width + (d.area.left + x0),
+                static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+    if (width > x1) std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
+  }
+}
+
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
@@ -399,32 +441,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                        RECT{0, 0, surface->width, surface->height});
     if (!UpdateRegion::IsEmptyRect(s)) d.visible.push_back(s);
   }
-  // Start from what the surface shows (a row at a time; outside it, 0).
-  const int x0 = std::max(0, -static_cast<int>(d.area.left));
-  const int x1 = std::min(width, surface->width - static_cast<int>(d.area.left));
-  // The rows the surface has: y0 to y1 - 1.
-  int y0 = std::clamp(-static_cast<int>(d.area.top), 0, height);
-  int y1 = std::clamp(surface->height - static_cast<int>(d.area.top), y0, height);
-  if (x0 >= x1) y0 = y1 = height;
-  std::memset(d.bits, 0, static_cast<size_t>(y0) * width * sizeof(uint32_t));
-  std::memset(d.bits + static_cast<size_t>(y1) * width, 0, static_cast<size_t>(height - y1) * width * sizeof(uint32_t));
-  for (int y = y0; y < y1; ++y) {
-    uint32_t* row = d.bits + static_cast<size_t>(y) * width;
-    const int sy = d.area.top + y;
-    if (d.turned) {
-      // A mirrored DC shows the surface's row right to left: the surface's
-      // columns x0 to x1 - 1 of the area land on width - x1 to width - x0 - 1.
-      std::memset(row, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
-      CopyReversed(row + (width - x1), surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0),
-                   static_cast<size_t>(x1 - x0));
-      std::memset(row + (width - x0), 0, static_cast<size_t>(x0) * sizeof(uint32_t));
-      continue;
-    }
-    std::memset(row, 0, static_cast<size_t>(x0) * sizeof(uint32_t));
-    std::memcpy(row + x0, surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0),
-                static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
-    std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
-  }
+  StartFromSurface(d, width, height, *surface);
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -433,8 +450,33 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   d.oldBitmap = SelectObject(dc, d.bitmap);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
   if (!shown) zv::gdi::ShowNothing(dc, true);
-  Dcs()[dc] = d;
+  Dcs()[dc] = std::move(d);
   return dc;
+}
+
+// Puts rows r.top to bottom - 1, columns r.left to right - 1, of a window
+// DC's pixels on the surface: only those drawn on the DC (that differ from
+// what it started from) when it keeps what it started from, else all. Its
+// branches follow the DC's geometry alone.
+ZV_NO_COVERAGE void PutRows(const WindowDc& d, int width, const RECT& r, LONG right, LONG bottom, Surface& surface) {
+  const uint32_t* base = d.base ? d.base->data() : nullptr;
+  const size_t n = r.left < right ? static_cast<size_t>(right - r.left) : 0;
+  for (LONG y = r.top; y < bottom; ++y) {
+    uint32_t* dst = surface.bits + static_cast<size_t>(y) * surface.width + r.left;
+    // The DC's row is held right to left in a turned DC: the surface's
+    // column x comes from its column width - 1 - (x - area left).
+    const size_t i = DcIndex(d, width, y, r.left);
+    if (d.turned) {
+      if (base)
+        PutDrawnReversed(dst, d.bits + i, base + i, n);
+      else
+        CopyReversed(dst, d.bits + i + 1 - n, n);
+    } else if (base) {
+      PutDrawn(dst, d.bits + i, base + i, n);
+    } else {
+      std::memcpy(dst, d.bits + i, n * sizeof(uint32_t));
+    }
+  }
 }
 
 // Puts the pixels of a window DC's visible part on its window's surface (of
@@ -456,24 +498,7 @@ void ShowDcLocked(const WindowDc& d) {
       // Only the pixels drawn on the DC (those that differ from what it
       // started from) are put on the surface: all that differ from the
       // surface's when it still shows what the DC started from.
-      const uint32_t* base = d.base ? d.base->data() : nullptr;
-      const size_t n = r.left < right ? static_cast<size_t>(right - r.left) : 0;
-      for (LONG y = r.top; y < bottom; ++y) {
-        uint32_t* dst = surface->bits + static_cast<size_t>(y) * surface->width + r.left;
-        // The DC's row is held right to left in a turned DC: the surface's
-        // column x comes from its column width - 1 - (x - area left).
-        const size_t i = DcIndex(d, width, y, r.left);
-        if (d.turned) {
-          if (base)
-            PutDrawnReversed(dst, d.bits + i, base + i, n);
-          else
-            CopyReversed(dst, d.bits + i + 1 - n, n);
-        } else if (base) {
-          PutDrawn(dst, d.bits + i, base + i, n);
-        } else {
-          std::memcpy(dst, d.bits + i, n * sizeof(uint32_t));
-        }
-      }
+      PutRows(d, width, r, right, bottom, *surface);
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
                           MaxOf(damage.bottom, r.bottom)}
                    : r;
@@ -488,7 +513,7 @@ void ShowDcLocked(const WindowDc& d) {
 bool ReleaseDcLocked(HDC dc) {
   auto it = Dcs().find(dc);
   if (it == Dcs().end()) return false;
-  WindowDc d = it->second;
+  WindowDc d = std::move(it->second);
   Dcs().erase(it);
   ShowDcLocked(d);
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);

@@ -22,7 +22,9 @@ constexpr uint32_t kFirstHandle = 0x00020000u;
 constexpr uint32_t kLastHandle = 0x7FFFFFFCu;
 constexpr uintptr_t kDesktopHandle = 0x00010010u;
 
-State& S() {
+// Called on every window call: the fuzz builds leave its one-time set-up
+// check without coverage tracing.
+ZV_NO_COVERAGE State& S() {
   static State* s = new State;  // never destroyed: windows are asked about during exit too
   return *s;
 }
@@ -843,7 +845,7 @@ BOOL SetPropKey(HWND hWnd, const std::u16string& key, HANDLE data) {
   return TRUE;
 }
 
-HANDLE GetPropKey(HWND hWnd, const std::u16string& key, bool remove) {
+HANDLE GetPropKey(HWND hWnd, std::u16string_view key, bool remove) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   Window* w = LiveLocked(hWnd);
@@ -876,7 +878,12 @@ BOOL SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData) {
   if (!lpString) return FALSE;
   return SetPropKey(hWnd, PropKeyA(lpString), hData);
 }
-HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) { return lpString ? GetPropKey(hWnd, PropKey(lpString), false) : nullptr; }
+HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
+  if (!lpString) return nullptr;
+  // A name is looked up where it is; only an atom's key is made.
+  if (!IS_INTRESOURCE(lpString)) return GetPropKey(hWnd, std::u16string_view(lpString), false);
+  return GetPropKey(hWnd, PropKey(lpString), false);
+}
 HANDLE GetPropA(HWND hWnd, LPCSTR lpString) { return lpString ? GetPropKey(hWnd, PropKeyA(lpString), false) : nullptr; }
 HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
   return lpString ? GetPropKey(hWnd, PropKey(lpString), true) : nullptr;
@@ -1422,6 +1429,19 @@ int GetDlgCtrlID(HWND hWnd) {
   return static_cast<int>(w->id);
 }
 
+namespace {
+
+// The first live child of p with the id, or null: a look-up.
+ZV_NO_COVERAGE HWND ChildWithIdLocked(const Window& p, int id) {
+  for (HWND c : p.children) {
+    Window* w = LiveLocked(c);
+    if (w && static_cast<int>(w->id) == id) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
@@ -1430,10 +1450,7 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  for (HWND c : p->children) {
-    Window* w = LiveLocked(c);
-    if (w && static_cast<int>(w->id) == nIDDlgItem) return c;
-  }
+  if (HWND c = ChildWithIdLocked(*p, nIDDlgItem)) return c;
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
   return nullptr;
 }
