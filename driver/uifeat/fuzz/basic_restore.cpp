@@ -5,10 +5,10 @@
 // entered (and painted where bit 0 of the input's second byte asks); the
 // colour, long-paper and forced-media rules run; the page is compared with
 // the defaults and restored from them (through its button too) and
-// painted. Nothing may misbehave, the block
-// headers stay, the restored copies stay within the model's limit, the
-// restored paper size is one of the page's, and neither the stored defaults
-// nor the copy the page keeps of them are ever written.
+// painted. Nothing may misbehave, the block headers stay, the restored
+// copies stay within the model's limit, the restored paper size is one of
+// the page's, and neither the stored defaults nor the copy the page keeps
+// of them are ever written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPrinterData* pd = new FuzzPrinterData;
   const std::vector<BYTE>& model = DemoModel();
   if (model.empty()) return 0;
-  std::vector<BYTE> image = model;
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+  if (!pd->SetModelDataForTest(model.data(), static_cast<DWORD>(model.size()))) return 0;
   const uint8_t* p = data;
   size_t n = size;
 

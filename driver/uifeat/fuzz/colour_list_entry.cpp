@@ -12,8 +12,9 @@
 // Input: one byte of switches (bit 0 a client, bit 1 the older names, bit 2
 // no check value, bit 3 the page may be changed, bit 4 black and white, bit
 // 5 a client's list in its per-user values), the paint byte (bit 0 a paint
-// once the page is entered), the check value, the count and the list id (32 bits each), the list's length
-// (16 bits) and bytes, then the bytes of "ZVColorData2" (the rest).
+// once the page is entered), the check value, the count and the list id
+// (32 bits each), the list's length (16 bits) and bytes, then the bytes of
+// "ZVColorData2" (the rest).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

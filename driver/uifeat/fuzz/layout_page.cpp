@@ -7,10 +7,10 @@
 // painted and left. It is also painted after it is entered, after the
 // full-bleed and poster controls and after it is entered again where the
 // input's second byte asks (bits 0 to 2). Nothing may misbehave, and every
-// field the page writes
-// stays in its range: pages per sheet 1 or a listed count, the order a code
-// of the table, scaling 20 to 500, the fit scale 20 to 500 (or as it was),
-// the block headers unchanged, a poster tiling without a zero count.
+// field the page writes stays in its range: pages per sheet 1 or a listed
+// count, the order a code of the table, scaling 20 to 500, the fit scale 20
+// to 500 (or as it was), the block headers unchanged, a poster tiling
+// without a zero count.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
