@@ -176,6 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (cnt > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>((c >> 5) % cnt), 0);
           command(kLists[k - 17], (c & 0x20u) ? CBN_SELENDOK : CBN_SELCHANGE);
         } else if (k < 24) {
+          // The confirmation's loop would dispatch what the page posted, as
+          // the finishing-edge dialog the edge list opens once it has closed.
+          uifeatfuzz::FuzzSheet::DropQueued();
           zv::msgbox::ScriptAnswers({k == 22 ? IDOK : IDCANCEL});
           command(kDefaultButton, BN_CLICKED);
         } else if (k == 24) {

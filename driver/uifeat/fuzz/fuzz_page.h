@@ -177,6 +177,16 @@ class FuzzSheet {
       if (IsWindow(c)) UpdateWindow(c);
     SetWindowPos(m_hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
   }
+  // Drops the messages queued for the input's windows. The harness never
+  // dispatches them, but a modal loop the page runs (a message box's) would,
+  // and one the page posted may open a dialog no one closes.
+  static void DropQueued() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+    }
+  }
   // The in-between paint of the given bit of the input's paint choices.
   void PaintIf(BYTE bChoices, unsigned bit) {
     if (bChoices & (1u << bit)) Paint();
@@ -237,11 +247,7 @@ class FuzzSheet {
   // would make every input look as if it leaked).
   void Settle() {
     for (HWND h : {m_hSheet, m_hHost}) RedrawWindow(h, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_NOCHILDREN);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
-    }
+    DropQueued();
     zv::ui::ClearCallLog();
   }
 };
