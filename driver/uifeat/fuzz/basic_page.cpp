@@ -1,10 +1,12 @@
 // The Basic page over arbitrary settings of the demo printer: its model
 // compiled once, a setup record whose option, lock and PDL words and a
 // DEVMODE whose public fields, pdMain block and poster block (of any size)
-// come from the input. The page is built, entered, painted, an eighth of its
-// commands given (chosen by the input), the defaults compared and restored,
-// and left; nothing may misbehave, and the block headers and the copies stay
-// sound.
+// come from the input. The page is built, entered, an eighth of its commands
+// given (chosen by the input), its lists chosen and copies typed, the
+// defaults compared and restored, painted, and left; it is also painted
+// after it is entered, after the commands and after the lists where the
+// input's second byte asks (bits 0 to 2). Nothing may misbehave, and the
+// block headers and the copies stay sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* p = data;
   size_t n = size;
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   static const WORD kLanguages[] = {0x0409, 0x040D, 0x0401, 0x042A, 0x04C0, 0x0411};
   pd->wLanguage = kLanguages[(bChoices >> 1) % 6];
@@ -113,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pd->defaults.clear();
 
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(760, 470, 420);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   tabtest::RecordingUIManager manager;
   manager.hActivePage = hPage;
@@ -123,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       // An eighth of the commands an input, chosen by it.
       for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
         if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 1);
       for (INT id : kLists) {
         const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
         if (items > 0) {
@@ -137,12 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
       SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 2);
       tab->IsDefaultSettings();
       tab->RestoreDefaults();
       for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
         tab->UpdatePanelItem(code, 1);
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);

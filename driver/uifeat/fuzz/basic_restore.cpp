@@ -1,13 +1,14 @@
 // The Basic page of the demo printer compared with and restored from
 // printer defaults that come from outside: the setup record's option, lock
 // and PDL words, a current DEVMODE and a default DEVMODE whose pdMain and
-// poster blocks (of any size) are arbitrary bytes. The page is built,
-// entered and painted; the colour, long-paper and forced-media rules run;
-// the page is compared with the defaults and restored from them (through
-// its button too) and painted again. Nothing may misbehave, the block
-// headers stay, the restored copies stay within the model's limit, the
-// restored paper size is one of the page's, and neither the stored defaults
-// nor the copy the page keeps of them are ever written.
+// poster blocks (of any size) are arbitrary bytes. The page is built and
+// entered (and painted where bit 0 of the input's second byte asks); the
+// colour, long-paper and forced-media rules run; the page is compared with
+// the defaults and restored from them (through its button too) and
+// painted. Nothing may misbehave, the block headers stay, the restored
+// copies stay within the model's limit, the restored paper size is one of
+// the page's, and neither the stored defaults nor the copy the page keeps
+// of them are ever written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,12 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPrinterData* pd = new FuzzPrinterData;
   const std::vector<BYTE>& model = DemoModel();
   if (model.empty()) return 0;
-  std::vector<BYTE> image = model;
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+  if (!pd->SetModelDataForTest(model.data(), static_cast<DWORD>(model.size()))) return 0;
   const uint8_t* p = data;
   size_t n = size;
 
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   pd->bClient = (bChoices & 2u) != 0;
   const BYTE bPageMode = (bChoices & 4u) ? 1 : 0;
@@ -116,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabtest::RecordingUIManager manager;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(760, 470, 420);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   {
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab) tab->SetState(bPageMode);
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       (void)tab->IsDefaultSettings();
       tab->ApplyLongPaperRules();
       tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
       tab->OnRestoreDefaults();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
       if (pd->defaults != defaultsBefore) std::abort();

@@ -3,15 +3,18 @@
 // per-user values) and "ZVColorData2". The page is entered with a list id
 // of the input in pdMain, every item of the colour-settings list that opens
 // no dialog is chosen, the list's drop-down opened and closed without a
-// choice, and the page left. An entry copied into pdMain never exceeds the
+// choice, and the page painted and left (painted also once entered where
+// the paint byte asks). An entry copied into pdMain never exceeds the
 // entry record, and "ZVColorData2" is written only over a value read whole
 // of 8 to 1728 bytes, at its own size, with its first two words cleared and
 // the rest kept.
 //
 // Input: one byte of switches (bit 0 a client, bit 1 the older names, bit 2
-// no check value, bit 3 the page may be changed, bit 4 black and white), the
-// check value, the count and the list id (32 bits each), the list's length
-// (16 bits) and bytes, then the bytes of "ZVColorData2" (the rest).
+// no check value, bit 3 the page may be changed, bit 4 black and white, bit
+// 5 a client's list in its per-user values), the paint byte (bit 0 a paint
+// once the page is entered), the check value, the count and the list id
+// (32 bits each), the list's length (16 bits) and bytes, then the bytes of
+// "ZVColorData2" (the rest).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (demo.empty() || !pd->SetModelDataForTest(demo.data(), static_cast<DWORD>(demo.size())))
     return 0;
   const BYTE bSwitches = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   const DWORD dwCheck = Take<DWORD>(p, n), dwCount = Take<DWORD>(p, n);
   const INT nId = Take<INT>(p, n);
   const std::vector<uint8_t> list = TakeBytes(p, n, Take<WORD>(p, n));
@@ -132,7 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = 1;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
@@ -143,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND hw = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
       auto notify = [&](WORD code) {
         SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
@@ -160,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
         if (!m) std::abort();
       }
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       tab->DeActivate(0);
       uifeatfuzz::CheckMainHeader(pd);
     }

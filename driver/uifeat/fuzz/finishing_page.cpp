@@ -1,15 +1,16 @@
 // The Finishing page over arbitrary settings: the demo model with header
 // flag words and the output-tray and finisher-unit records' fields from the
 // input, a setup record's option, lock, PDL and installed-option words, and
-// a DEVMODE whose pdMain is arbitrary bytes. The page is built, entered,
-// its staple, staple-position, staple-set, separation and finishing-edge
-// commands used and a staple-set size typed, then punch, fold, fold-list,
-// Default-button, summary and panel commands as the input picks them, left,
-// told of the DEVMODE
-// again, entered and left once more; nothing may misbehave, the block
-// header stays sound, and what the page wrote is in range: the output tray
-// it chose is one of the model's, the staple-set size fits its field, a
-// punch code the page wrote is one of its codes (0 to 13).
+// a DEVMODE whose pdMain is arbitrary bytes. The page is built, entered
+// (and painted where bit 0 of the input's second byte asks), its staple,
+// staple-position, staple-set, separation and finishing-edge commands used
+// and a staple-set size typed, then punch, fold, fold-list, Default-button,
+// summary (the page's or every tab's), panel and picture-hover commands
+// (each hover painted) as the input picks them, painted, left, told of the
+// DEVMODE again, entered and left once more; nothing may misbehave, the
+// block header stays sound, and what the page wrote is in range: the
+// output tray it chose is one of the model's, the staple-set size fits its
+// field, a punch code the page wrote is one of its codes (0 to 13).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (demo.empty()) return 0;
 
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   pd->wLanguage = (bChoices & 2u) ? 0x0412 : 0x0409;
   // The demo model with the header's flag words 184 to 218 and 302 from the
@@ -116,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const UINT reasons[] = {0, 1009, 1017, 5126};
       tab->Activate(reasons[bReason % 4]);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       const WORD wTrayBefore = pMain->wOutputBin;
       auto command = [&](INT id, WORD code) {
@@ -157,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kNoSeparationRadio, BN_CLICKED);
         command(kPicStaple, STN_CLICKED);
       }
-      // The punch choices, the folds, their lists, the Default button and
-      // the summary.
+      // The punch choices, the folds, their lists, the Default button, the
+      // page's summary and that of every tab of the collection.
       static constexpr INT kClicks[] = {kPunchRadio1, kPunchRadio2, kPunchRadio3, kPunchRadio4, kPunchRadio5,
                                         kPicPunch1,   kPicPunch2,   kPicPunch3,   kPicPunch4,   kPicPunch5,
                                         kBiFoldCheck, kTriFoldCheck, kZFoldCheck, kFold9162Check, kPicBiFold,
@@ -175,6 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (cnt > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>((c >> 5) % cnt), 0);
           command(kLists[k - 17], (c & 0x20u) ? CBN_SELENDOK : CBN_SELCHANGE);
         } else if (k < 24) {
+          // The confirmation's loop would dispatch what the page posted, as
+          // the finishing-edge dialog the edge list opens once it has closed.
+          uifeatfuzz::FuzzSheet::DropQueued();
           zv::msgbox::ScriptAnswers({k == 22 ? IDOK : IDCANCEL});
           command(kDefaultButton, BN_CLICKED);
         } else if (k == 24) {
@@ -189,15 +193,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
           if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
             SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
-            uifeatfuzz::PaintSheet(hSheet);
+            sheet->Paint();
           }
+        } else if (k == 27) {
+          (void)sets.GetSettingNodes();
         }
       }
       if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&
           (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
         std::abort();
-      (void)sets.GetSettingNodes();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       tab->DeActivate(0);
       CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());

@@ -117,38 +117,32 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
-// The property PaintSheet marks a sheet it has shown and painted with.
+// The property the sheet's first paint marks it with.
 inline constexpr const char16_t* kPaintedMark = u"ZvPageFuzzPainted";
 
-// Paints the sheet and everything on it (the page, the preview panel) as a
-// user sees them. The sheet stays hidden between these paints, so that the
-// commands an input gives (each of which updates the page and its panel)
-// paint nothing, as hidden windows get no WM_PAINT; what they invalidate
-// stays in the windows' update regions. The first paint of a sheet shows it
-// and paints it whole; each later one shows it without redrawing it
-// (SWP_NOREDRAW) and paints only what was invalidated since the last, each
-// window once, as a message loop would.
+// Shows a new sheet, paints it whole and hides it again: the sheet stays
+// hidden between paints, so that the commands an input gives (each of which
+// updates the page and its panel) paint nothing, as hidden windows get no
+// WM_PAINT; what they invalidate stays in the windows' update regions until
+// the next FuzzSheet::Paint.
 inline void PaintSheet(HWND hSheet) {
-  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-  // The mark dies with the sheet (a later sheet may get its handle).
-  if (!GetPropW(hSheet, kPaintedMark)) {
-    SetPropW(hSheet, kPaintedMark, reinterpret_cast<HANDLE>(1));
-    ShowWindow(hSheet, SW_SHOWNA);
-  } else {
-    SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW | SWP_NOREDRAW);
-  }
+  SetPropW(hSheet, kPaintedMark, reinterpret_cast<HANDLE>(1));
+  ShowWindow(hSheet, SW_SHOWNA);
   UpdateWindow(hSheet);
-  SetWindowPos(hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
+  SetWindowPos(hSheet, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW | SWP_NOREDRAW);
 }
 
 // The sheet and the host window of its page, made once a process. Each
 // input makes its own collection and page in it (a page sets itself up from
 // the printer's language, setup record and model once, hiding, moving and
 // filling controls for them, so a page of one input cannot be turned into a
-// fresh page of another) and ends with EndInput, which leaves the sheet as
-// the input found it: painted, with nothing left to paint, no child but the
-// host, and no property, procedure or message of the input's page. So each
-// input paints what its own page and panel draw, whatever came before.
+// fresh page of another), paints it with Paint, once at the end and in
+// between where the input asks, and ends with EndInput, which leaves the
+// sheet as the input found it: painted, with nothing left to paint, no
+// child but the host, and no property, procedure or message of the input's
+// page. So each input paints what its own page and panel draw, whatever
+// came before.
 class FuzzSheet {
  public:
   FuzzSheet(int cx, int cy, int cyHost)
@@ -163,6 +157,40 @@ class FuzzSheet {
   }
   HWND Sheet() const { return m_hSheet; }
   HWND Host() const { return m_hHost; }
+
+  // Paints what the input's windows show and have not painted yet: the
+  // sheet is shown without being redrawn (SWP_NOREDRAW) and each window the
+  // page made in it (the page in the host, the preview panel beside it)
+  // paints what was invalidated since the last paint, each window once, as
+  // a message loop would. The sheet's and the host's own backgrounds, this
+  // harness's plain windows, are left out (EndInput drops what they have
+  // to paint): painting them covers nothing of the page's.
+  void Paint() {
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(m_hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW | SWP_NOREDRAW);
+    std::vector<HWND> windows;
+    for (HWND parent : {m_hSheet, m_hHost})
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (c != m_hHost) windows.push_back(c);
+    // A window painted may take another away.
+    for (HWND c : windows)
+      if (IsWindow(c)) UpdateWindow(c);
+    SetWindowPos(m_hSheet, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
+  }
+  // Drops the messages queued for the input's windows. The harness never
+  // dispatches them, but a modal loop the page runs (a message box's) would,
+  // and one the page posted may open a dialog no one closes.
+  static void DropQueued() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+    }
+  }
+  // The in-between paint of the given bit of the input's paint choices.
+  void PaintIf(BYTE bChoices, unsigned bit) {
+    if (bChoices & (1u << bit)) Paint();
+  }
 
   // After the input's collection is gone. A page that left the sheet its
   // procedure or a property (each names an object of the page's) would have
@@ -206,7 +234,7 @@ class FuzzSheet {
   RECT m_rcHost{};
   LONG_PTR m_pfnSheet = 0;
 
-  // Goes on through the properties while each is PaintSheet's mark.
+  // Goes on through the properties while each is the first paint's mark.
   static BOOL IsPaintedMark(HWND, LPWSTR pszName, HANDLE, ULONG_PTR) {
     return pszName && std::u16string_view(pszName) == kPaintedMark ? TRUE : FALSE;
   }
@@ -219,11 +247,7 @@ class FuzzSheet {
   // would make every input look as if it leaked).
   void Settle() {
     for (HWND h : {m_hSheet, m_hHost}) RedrawWindow(h, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_NOCHILDREN);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
-    }
+    DropQueued();
     zv::ui::ClearCallLog();
   }
 };

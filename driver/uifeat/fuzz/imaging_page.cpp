@@ -1,11 +1,11 @@
 // The Imaging page over arbitrary settings: the demo model with header flag
 // words from the input, a setup record's option, lock and PDL words, and a
-// DEVMODE whose pdMain is arbitrary bytes. The page is built, entered, its
-// colour-mode buttons and check boxes clicked, its quality, reproduction and
-// trapping lists chosen and its Default button pressed (confirmed or not) as
-// the input says, left, told
-// of the DEVMODE again, entered and left once more; nothing may misbehave
-// and the block header stays sound.
+// DEVMODE whose pdMain is arbitrary bytes. The page is built, entered (and
+// painted where bit 0 of the input's second byte asks), its colour-mode
+// buttons and check boxes clicked, its quality, reproduction and trapping
+// lists chosen and its Default button pressed (confirmed or not) as the
+// input says, painted, left, told of the DEVMODE again, entered and left
+// once more; nothing may misbehave and the block header stays sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (demo.empty()) return 0;
 
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   pd->wLanguage = (bChoices & 2u) ? 0x0401 : 0x0409;
   // The demo model with the header's flag words 190 to 218 from the input.
@@ -96,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       const WORD wModeBefore = tab->ColorMode();
       using namespace imaging;
       const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
         zv::msgbox::Clear();
       }
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       // A printer language without trapping leaves the list empty (and
       // hidden): the stored level, shown nowhere, is kept as it is.
       const bool bTrappingListed = SendDlgItemMessageW(h, kTrappingList, CB_GETCOUNT, 0, 0) > 0;

@@ -3,10 +3,14 @@
 // lock and PDL words, and a DEVMODE whose pdMain block, poster block (of any
 // size), watermark and security blocks are arbitrary bytes. The page is
 // built, entered, its full-bleed and poster controls used, left, and the
-// DEVMODE re-read; nothing may misbehave, and every field the page writes
-// stays in its range: pages per sheet 1 or a listed count, the order a code
-// of the table, scaling 20 to 500, the fit scale 20 to 500 (or as it was),
-// the block headers unchanged, a poster tiling without a zero count.
+// DEVMODE re-read; entered again, its booklet and gutter controls used,
+// painted and left. It is also painted after it is entered, after the
+// full-bleed and poster controls and after it is entered again where the
+// input's second byte asks (bits 0 to 2). Nothing may misbehave, and every
+// field the page writes stays in its range: pages per sheet 1 or a listed
+// count, the order a code of the table, scaling 20 to 500, the fit scale 20
+// to 500 (or as it was), the block headers unchanged, a poster tiling
+// without a zero count.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size;
 
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   pd->bPoster = (bChoices & 2u) != 0;
   pd->bClient = (bChoices & 4u) != 0;
@@ -158,7 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabtest::RecordingUIManager manager;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(500, 430, 390);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   {
@@ -169,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The full-bleed and poster controls, as the choice byte's high bits
       // say.
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -192,11 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(layout::kPicPoster, BN_CLICKED);
         command(layout::kFullBleedOffPartner, BN_CLICKED);
       }
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 1);
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 2);
       tab->DeActivate(0);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
@@ -219,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       tab->OnBookletChoice(BN_CLICKED, 0);
       tab->ClearGutterForDuplex();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       tab->DeActivate(0);
       if (!InRange(*pMain)) std::abort();
       if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {

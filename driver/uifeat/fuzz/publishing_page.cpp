@@ -2,8 +2,9 @@
 // flag words from the input, a setup record's option, lock and PDL words,
 // and a DEVMODE whose pdMain, poster block (of any size) and index-tab block
 // 60004 (of any size and content) are arbitrary bytes. The page is built,
-// entered, its toggles used and a page list typed, left (with a reason of
-// the input), told of the DEVMODE again, entered and left once more;
+// entered (and painted where bit 0 of the input's second byte asks), its
+// toggles used and a page list typed, painted, left (with a reason of the
+// input), told of the DEVMODE again, entered and left once more;
 // nothing may misbehave, the block headers stay sound, and what a
 // successful leave wrote is in range: the insert and chapter lists hold
 // distinct pages within their bounds up to their first 0, the tab kind is
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (demo.empty()) return 0;
 
   const BYTE bChoices = Take<BYTE>(p, n);
+  const BYTE bPaints = Take<BYTE>(p, n);
   pd->bWrite = (bChoices & 1u) != 0;
   pd->wLanguage = (bChoices & 2u) ? 0x0408 : 0x0409;
   // The demo model with the header's flag words 190 to 218 from the input.
@@ -108,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hSheet = sheet->Sheet();
   const HWND hPage = sheet->Host();
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
@@ -119,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->PaintIf(bPaints, 0);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kChapterPages, EN_CHANGE);
         command(kOhpButton, BN_CLICKED);
       }
-      uifeatfuzz::PaintSheet(hSheet);
+      sheet->Paint();
       const UINT reasons[] = {0, 1009, 5126, 0};
       const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
       CheckMainHeader(pd);
