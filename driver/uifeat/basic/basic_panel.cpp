@@ -41,7 +41,7 @@ DWORD CControlSetBasic2::UpdatePanelItem(DWORD dwCode, BYTE bSelect, BYTE bKeepP
   zv::uifeat::CPanelSettingsList* list = panel.GetSettingsList();
   PosterBlock* pPoster = Poster();
   // A missing poster block counts as no poster.
-  const DWORD dwGrid = pPoster ? pPoster->dwTiling : kPosterNoTiling;
+  const DWORD dwGrid = pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling;
   const bool bGrid = dwGrid != kPosterNoTiling;
   const PDMAIN& m = *m_pdMain;
   const TreeListNode* node = bSelect ? m_pSettingsNode : nullptr;

@@ -119,7 +119,7 @@ void CControlSetBasic2::ApplyLongPaperRules() {
     }
     m.bNo1200Dpi = 1;
     if (rows) {
-      rows->UpdatePoster(pPoster ? pPoster->dwTiling : kPosterNoTiling, group);
+      rows->UpdatePoster(pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling, group);
       const std::string scale = std::to_string(m.Scale.wScalePercent) + "%";
       rows->UpdateScaling(scale.c_str(), group);
       rows->UpdateN_Up(m.Nup.wPagesPerSheet, group);

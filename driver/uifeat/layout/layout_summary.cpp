@@ -129,7 +129,7 @@ void CControlSetLayout2::AddPosterRow(TreeListNode* pRoot) {
   }
   // A block too short to hold the tiling, or a tiling with a count of 0,
   // is no poster.
-  DWORD dwTiles = pPoster ? pPoster->dwTiling : kPosterNoTiling;
+  DWORD dwTiles = pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling;
   if (LOWORD(dwTiles) == 0 || HIWORD(dwTiles) == 0) dwTiles = kPosterNoTiling;
   if (dwTiles == kPosterNoTiling || !m_pdMain) {
     LoadWideString(562, szValue, kTextChars);

@@ -294,7 +294,7 @@ INT CControlSetPublishing2::UpdatePanelRow(INT nCtrlId) {
   const PDMAIN& m = *m_pdMain;
   const TreeListNode* pGroup = m_pSettingRoot;
   PosterBlock* pPoster = Poster();
-  const DWORD dwTiling = pPoster ? pPoster->dwTiling : kPosterNoTiling;
+  const DWORD dwTiling = pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling;
   auto shared = [&](bool bWithTab) {
     pList->UpdateN_Up(m.Nup.wPagesPerSheet, pGroup);
     pList->UpdatePoster(dwTiling, pGroup);

@@ -494,7 +494,7 @@ INT CControlSetQuickPrint::UpdatePanelForControl(UINT nCtrlId) {
   if (!pPanel || !pd || !pMain) return 0;
   const PDMAIN& m = *pMain;
   PosterBlock* pPoster = PosterOf(pd);
-  const DWORD dwTiling = pPoster ? pPoster->dwTiling : kPosterNoTiling;
+  const DWORD dwTiling = pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling;
   const bool bPosterOn = pPoster && dwTiling != kPosterNoTiling;
   const bool bLayoutImage = !pPoster || bPosterOn;
   zv::uifeat::CPanelSettingsList* list = pPanel->GetSettingsList();

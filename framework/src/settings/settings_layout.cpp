@@ -278,7 +278,7 @@ BOOL CDriverControl::GetPoster(void* pRecord) {
 // there.
 DWORD CDriverControl::PosterTilingOrNone() {
   const PosterBlock* pPoster = FindPosterBlock();
-  return pPoster ? pPoster->dwTiling : kPosterNoTiling;
+  return pPoster ? DWORD{pPoster->dwTiling} : kPosterNoTiling;
 }
 
 BOOL CDriverControl::SetFullBleed(INT nMode) {
