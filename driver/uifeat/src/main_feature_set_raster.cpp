@@ -660,7 +660,8 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
   // Strips none made (none listed, or a render module that made none) are
   // made ahead by the module now, as far as it can; the strips go in page
   // order, up to the first that could not be made, which fails the page.
-  const bool bAllMade = toMake.nListed > 0 && std::all_of(toMake.made.begin(), toMake.made.end(), [](BYTE b) { return b != 0; });
+  const bool bAllMade =
+      toMake.nListed > 0 && std::all_of(toMake.made.begin(), toMake.made.end(), [](BYTE b) { return b != 0; });
   if (!bAllMade && records.size() > 1) pAhead->MakeStripsAhead(records.data(), records.size());
   for (BitBltEvent& e : records) {
     if (JobFaultOf(m_pPrintJob)) break;
