@@ -531,34 +531,106 @@ DWORD CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BY
   return dwFault;
 }
 
+namespace {
+
+// The 1-bit rows of the grey strips sent side by side: a strip of a 600 dpi
+// page 8.5 inches wide is about 160 KB, so a Letter or Legal page goes in
+// one hand-over.
+constexpr ULONGLONG kGreyStripsBytes = ULONGLONG{8} << 20;
+
+// The PDL module's making of each strip listed ahead, on the thread that
+// halftoned it: which were made.
+struct StripsToMake {
+  CApiStripsAhead* pAhead = nullptr;
+  size_t nListed = 0;
+  std::vector<BYTE> made;  // one a strip, each written by its own thread only
+};
+
+BOOL MakeHalftonedStrip(void* pContext, size_t nStrip) {
+  auto* p = static_cast<StripsToMake*>(pContext);
+  if (!p || nStrip >= p->nListed || nStrip >= p->made.size()) return TRUE;
+  if (!p->pAhead->MakeStripAhead(nStrip)) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
+    return FALSE;
+  }
+  p->made[nStrip] = 1;
+  return TRUE;
+}
+
+}  // namespace
+
 LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, const BYTE* pPageBits,
                                               CApiObjBitmap* pTarget, CApiStripsAhead* pAhead, LONGLONG llTop,
                                               LONGLONG llPageRows, const std::function<void(DWORD)>& fault) {
-  // Two strips a thread: a strip of a 600 dpi page of 14 inches is about
-  // 160 KB.
-  const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
+  const ULONGLONG llStrip =
+      std::max<ULONGLONG>(1, CalcAlignedRowBytes(static_cast<DWORD>(page.biWidth), 1, 4) * ULONGLONG{kStripRows});
+  const size_t nMost = static_cast<size_t>(std::max<ULONGLONG>(2, kGreyStripsBytes / llStrip));
   std::vector<CApiObjBitmap*> strips;
   std::vector<BitBltEvent> records;
   std::vector<PageStripRequest> requests;
+  StripsToMake toMake;
+  toMake.pAhead = pAhead;
   LONGLONG y = llTop;
   DWORD dwFault = 0;
+  // The strips go back to those kept for the next ones (or are freed when
+  // there is no room to keep them).
+  auto keepStrips = [&]() {
+    for (CApiObjBitmap* p : strips) {
+      try {
+        m_greyStrips.push_back(p);
+      } catch (const std::bad_alloc&) {
+        delete p;
+      }
+    }
+    strips.clear();
+    // No more are kept than one hand-over takes, the oldest go first.
+    if (m_greyStrips.size() > nMost) {
+      const size_t nOver = m_greyStrips.size() - nMost;
+      for (size_t k = 0; k < nOver; ++k) delete m_greyStrips[k];
+      m_greyStrips.erase(m_greyStrips.begin(), m_greyStrips.begin() + static_cast<std::ptrdiff_t>(nOver));
+    }
+  };
   try {
     strips.reserve(nMost);
     records.reserve(nMost);
     requests.reserve(nMost);
     while (strips.size() < nMost && y < llPageRows) {
       const LONGLONG n = std::min(kStripRows, llPageRows - y);
+      // A kept strip of as many rows, if there is one.
+      CApiObjBitmap* pSpare = nullptr;
+      const LONG lStored = page.biHeight < 0 ? -static_cast<LONG>(n) : static_cast<LONG>(n);
+      for (size_t k = m_greyStrips.size(); k-- > 0;) {
+        const BITMAPINFOHEADER* pInfo = m_greyStrips[k] ? m_greyStrips[k]->GetBitmapInfo() : nullptr;
+        if (pInfo && pInfo->biHeight == lStored) {
+          pSpare = m_greyStrips[k];
+          m_greyStrips.erase(m_greyStrips.begin() + static_cast<std::ptrdiff_t>(k));
+          break;
+        }
+      }
       CApiObjBitmap* pStrip = nullptr;
       HalftoneRequest req{};
-      dwFault = StripToHalftone(page, pPageBits, y, n, &pStrip, &req);
+      dwFault = StripToHalftone(page, pPageBits, y, n, &pStrip, &req, pSpare);
       if (dwFault) break;
       strips.push_back(pStrip);
       requests.push_back(PageStripRequest{req, Clamp32(y), Clamp32(y + n)});
       records.push_back(TransferRecord(pTarget, pStrip, page.biWidth, y, n, 0));
       y += n;
     }
+    // Each strip the module lists ahead is made on the thread that
+    // halftoned it, while its bits are in that thread's cache.
+    if (records.size() > 1) {
+      toMake.nListed = std::min(records.size(), pAhead->PlanStripsAhead(records.data(), records.size()));
+      toMake.made.assign(toMake.nListed, 0);
+      for (size_t i = 0; i < toMake.nListed; ++i) {
+        requests[i].pfnHalftoned = MakeHalftonedStrip;
+        requests[i].pContext = &toMake;
+      }
+    }
   } catch (const std::bad_alloc&) {
-    // Those made so far go; the next ones follow.
+    // Those made so far go; the next ones follow. Strips listed and not
+    // made are made as they are sent.
+    for (PageStripRequest& r : requests) r.pfnHalftoned = nullptr;
+    toMake.nListed = 0;
   }
   // The strips' drawn rows are halftoned together, side by side, each with
   // the drawing held for its rows put in first, and (the page erased once
@@ -580,23 +652,27 @@ LONGLONG CMainFeatureSet::SendHalftonedStrips(const BITMAPINFOHEADER& page, cons
   }
   if (dwHalftone) {
     DebugPrint("CMainFeatureSet::PrintPage(): the strips from row %d could not be halftoned\n", static_cast<int>(llTop));
-    for (CApiObjBitmap* p : strips) delete p;
+    pAhead->DropStripsAhead();
+    keepStrips();
     fault(dwHalftone);
     return y - llTop;
   }
-  // Made ahead by the module as far as it can; the strips go in page order,
-  // up to the first that could not be made, which fails the page.
-  if (records.size() > 1) pAhead->MakeStripsAhead(records.data(), records.size());
+  // Strips none made (none listed, or a render module that made none) are
+  // made ahead by the module now, as far as it can; the strips go in page
+  // order, up to the first that could not be made, which fails the page.
+  const bool bAllMade =
+      toMake.nListed > 0 && std::all_of(toMake.made.begin(), toMake.made.end(), [](BYTE b) { return b != 0; });
+  if (!bAllMade && records.size() > 1) pAhead->MakeStripsAhead(records.data(), records.size());
   for (BitBltEvent& e : records) {
     if (JobFaultOf(m_pPrintJob)) break;
     m_pPdl->SetBrightnessContrast(0, 0);
     m_pPdl->EmitBitBlt(1, &e);
   }
   pAhead->DropStripsAhead();
-  for (CApiObjBitmap* p : strips) delete p;
+  keepStrips();
   if (dwFault) fault(dwFault);
   // No strip made (no memory to hold its record): the page cannot go on.
-  if (strips.empty() && !dwFault) fault(ERROR_NOT_ENOUGH_MEMORY);
+  if (records.empty() && !dwFault) fault(ERROR_NOT_ENOUGH_MEMORY);
   return y - llTop;
 }
 
@@ -627,22 +703,45 @@ DWORD CMainFeatureSet::HalftoneStrips(const HalftoneRequest* pRequests, size_t n
 }
 
 DWORD CMainFeatureSet::StripToHalftone(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop,
-                                       LONGLONG llRows, CApiObjBitmap** ppStrip, HalftoneRequest* pRequest) {
+                                       LONGLONG llRows, CApiObjBitmap** ppStrip, HalftoneRequest* pRequest,
+                                       CApiObjBitmap* pSpare) {
   *ppStrip = nullptr;
   *pRequest = HalftoneRequest{};
-  CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0);
-  if (!pStrip) return ERROR_NOT_ENOUGH_MEMORY;
   const LONG lWidth = page.biWidth;
   const bool bTopDown = page.biHeight < 0;
   const LONGLONG llPageRows = AbsRows(page.biHeight);
   const LONG lStripRows = static_cast<LONG>(llRows);
+  const LONG lStoredHeight = bTopDown ? -lStripRows : lStripRows;
+  // A strip of the same form made before has every row written again
+  // below; its marks start cleared, as a new strip's do.
+  if (pSpare) {
+    const BITMAPINFOHEADER* pInfo = pSpare->GetBitmapInfo();
+    const RGBQUAD* pColors = pSpare->GetColorTable();
+    CApiPageRows* pRows = PageRowsOf(pSpare);
+    BYTE* pBits = pInfo && pColors && pRows && pInfo->biWidth == lWidth && pInfo->biHeight == lStoredHeight &&
+                          pInfo->biBitCount == 1 && pInfo->biClrUsed == 2 && pInfo->biCompression == 0 &&
+                          pColors[0].rgbRed == 0 && pColors[1].rgbRed == 255
+                      ? static_cast<BYTE*>(BitsToMarkAsWritten(pSpare))
+                      : nullptr;
+    const ULONGLONG llRow1 = CalcAlignedRowBytes(static_cast<DWORD>(std::max<LONG>(lWidth, 0)), 1, 4);
+    if (!pBits || pSpare->GetStride() != llRow1 || pInfo->biSizeImage < llRow1 * static_cast<ULONGLONG>(lStripRows)) {
+      delete pSpare;
+      pSpare = nullptr;
+    } else {
+      pRows->ClearRowMarks(0xFF);
+    }
+  }
+  CApiObjBitmap* pStrip = pSpare ? pSpare : m_pPrintJob->CreateBitmapObject(0);
+  if (!pStrip) return ERROR_NOT_ENOUGH_MEMORY;
   // A black and white bitmap of the strip's rows, stored in the page's row
   // order.
-  pStrip->ResetFormat(lWidth, bTopDown ? -lStripRows : lStripRows, 1, 1);
+  if (!pSpare) pStrip->ResetFormat(lWidth, lStoredHeight, 1, 1);
   BITMAPINFOHEADER* pStripInfo = pStrip->GetBitmapInfo();
   RGBQUAD* pColors = pStrip->GetColorTable();
   BYTE* pStripBits = nullptr;
-  if (pStripInfo && pColors) {
+  if (pSpare) {
+    pStripBits = static_cast<BYTE*>(BitsToMarkAsWritten(pStrip));
+  } else if (pStripInfo && pColors) {
     pStripInfo->biCompression = 0;
     pStripInfo->biClrUsed = 2;
     pColors[0] = RGBQUAD{0, 0, 0, 0};
@@ -902,6 +1001,9 @@ size_t CMainFeatureSet::BandsToHold() {
 void CMainFeatureSet::FreeBandCopies() {
   for (CApiObjBitmap* p : m_bandCopies) delete p;
   m_bandCopies.clear();
+  for (CApiObjBitmap* p : m_greyStrips) delete p;
+  m_greyStrips.clear();
+  m_greyStrips.shrink_to_fit();
 }
 
 CApiObjBitmap* CMainFeatureSet::CopyOfBand(CApiObjBitmap* pSpare) {

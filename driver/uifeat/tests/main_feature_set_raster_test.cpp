@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1005,6 +1006,104 @@ TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
         EXPECT_TRUE(SameTransfer(h[i], pdl.bitBlts[nSent + i])) << "strip " << nSent + i;
       nSent += std::max<size_t>(1, std::min(c.nTake, h.size()));
     }
+  }
+}
+
+namespace {
+
+// A PDL module that lists a grey page's strips ahead and has each made on
+// the thread that halftoned it: it keeps each strip's bits as they were
+// when it was made and when it was sent, and can fail one strip's making.
+class CListingPdl : public CColorKeepingPdl, public CApiStripsAhead {
+ public:
+  using CColorKeepingPdl::CColorKeepingPdl;
+  size_t nFailAt = SIZE_MAX;  // the strip whose making fails, with ERROR_DISK_FULL
+  std::vector<BitBltEvent> listed;
+  std::vector<std::vector<BYTE>> made;  // one a strip listed, written by the thread that made it
+  std::vector<std::vector<BYTE>> sent;
+  size_t nMadeAhead = 0;  // calls of MakeStripsAhead
+  static std::vector<BYTE> BitsOf(CApiObjBitmap* p) {
+    const BITMAPINFOHEADER* pInfo = p ? p->GetBitmapInfo() : nullptr;
+    const auto* pBits = static_cast<const BYTE*>(BitsToRead(p));
+    if (!pInfo || !pBits) return {};
+    return std::vector<BYTE>(pBits, pBits + p->GetStride() * static_cast<size_t>(std::abs(pInfo->biHeight)));
+  }
+  size_t PlanStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override {
+    listed.assign(pEvents, pEvents + nEvents);
+    made.assign(nEvents, {});
+    return nEvents;
+  }
+  bool MakeStripAhead(size_t i) override {
+    if (i >= made.size()) return false;
+    made[i] = BitsOf(listed[i].pSource);
+    if (i == nFailAt) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    return true;
+  }
+  size_t MakeStripsAhead(const BitBltEvent*, size_t) override {
+    ++nMadeAhead;
+    return 0;
+  }
+  void DropStripsAhead() override {}
+  INT EmitBitBlt(INT p, BitBltEvent* e) override {
+    sent.push_back(BitsOf(e ? e->pSource : nullptr));
+    return CColorKeepingPdl::EmitBitBlt(p, e);
+  }
+};
+
+}  // namespace
+
+// The strips of a grey page listed ahead are each made once its rows were
+// halftoned, before any is sent, with the bits then sent; a strip whose
+// making fails fails the page with its cause and nothing is sent. The
+// strips kept from one page for the next hold only the next page's rows.
+TEST_F(MainFeatureSetRasterTest, GreyStripsAreMadeOnceHalftonedAndKeptForTheNextPage) {
+  constexpr LONG kWidth = 300, kRows = 1100;  // strips of 256 rows and one of 76
+  zv::settings::ScopedSetting threads("RasterThreads", "4");
+  // A page dark from its top down to lDark, white below.
+  auto print = [&](CListingPdl& pdl, LONG lDark) {
+    PageRows(kRows);
+    CApiObjBitmap* pPage = RasterPage(kWidth, kRows, 8);
+    const size_t cbRow = pPage->GetStride();
+    auto* pBits = static_cast<BYTE*>(pPage->GetBits());
+    for (LONG y = 0; y < kRows; ++y)
+      std::memset(pBits + static_cast<size_t>(kRows - 1 - y) * cbRow, y < lDark ? 0x30 : 0xFF, cbRow);
+    pdl.sent.clear();
+    return PrintPage();
+  };
+  for (const size_t nFailAt : {SIZE_MAX, size_t{2}}) {
+    SCOPED_TRACE(nFailAt == SIZE_MAX ? "every strip made" : "strip 2 cannot be made");
+    Reset();
+    CRndrF render;
+    render.SetPrintJob(&rig->job);
+    SetRender(&render);
+    CListingPdl pdl(&rig->job.log);
+    pdl.nFailAt = nFailAt;
+    SetPdl(&pdl);
+    EXPECT_EQ(print(pdl, kRows), nFailAt == SIZE_MAX);
+    ASSERT_EQ(pdl.listed.size(), 5u);
+    EXPECT_EQ(pdl.nMadeAhead, 0u);
+    if (nFailAt != SIZE_MAX) {
+      EXPECT_EQ(rig->job.dwPageFault, static_cast<DWORD>(ERROR_DISK_FULL));
+      EXPECT_TRUE(pdl.sent.empty());
+      continue;
+    }
+    ASSERT_EQ(pdl.sent.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(pdl.made[i] == pdl.sent[i]) << "strip " << i;
+    // The next page of the job, drawn only near its top, in the strips
+    // kept: the bits a first page of a job sends.
+    EXPECT_TRUE(print(pdl, 40));
+    const std::vector<std::vector<BYTE>> second = pdl.sent;
+    Reset();
+    CRndrF fresh;
+    fresh.SetPrintJob(&rig->job);
+    SetRender(&fresh);
+    CListingPdl first(&rig->job.log);
+    SetPdl(&first);
+    EXPECT_TRUE(print(first, 40));
+    EXPECT_TRUE(second == first.sent) << "a kept strip holds rows of the page before";
   }
 }
 

@@ -249,16 +249,20 @@ class CApiRender {
   // them. With bErase, the rows of a strip the call drew into or halftoned
   // are filled with 0xFF once halftoned, and *pbErased answers TRUE: every
   // row of every strip then holds 0xFF (rows no one marked held it
-  // already). True when every strip was halftoned. Here all drawing held
-  // for the page goes in first, the strips are halftoned together and
-  // nothing is filled.
+  // already). A strip's pfnHalftoned is called once its rows are done, on
+  // the thread that did them. True when every strip was halftoned (and
+  // every pfnHalftoned answered true). Here all drawing held for the page
+  // goes in first, the strips are halftoned one after the other and nothing
+  // is filled.
   /* 57 */ virtual bool HalftonePageStrips(CApiObjBitmap* pPage, const PageStripRequest* pStrips, size_t nStrips,
                                            BOOL /*bErase*/, BOOL* pbErased) {
     if (pbErased) *pbErased = FALSE;
     if (!pStrips && nStrips) return false;
     BitsToRead(pPage);
-    for (size_t i = 0; i < nStrips; ++i)
+    for (size_t i = 0; i < nStrips; ++i) {
       if (!HalftoneImages(&pStrips[i].halftone, 1)) return false;
+      if (pStrips[i].pfnHalftoned && !pStrips[i].pfnHalftoned(pStrips[i].pContext, i)) return false;
+    }
     return true;
   }
 

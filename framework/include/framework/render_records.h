@@ -36,8 +36,16 @@ static_assert(sizeof(HalftoneRequest) == 40 && offsetof(HalftoneRequest, nWidth)
 // drawing lTop to lBottom (exclusive), stored from halftone.pSource on in
 // the page's row order, of which the first halftone.nHeight stored rows are
 // halftoned as HalftoneImages does.
+// pfnHalftoned, when set, is called on the thread that halftoned the strip
+// once its rows were halftoned (and, erasing, filled), while the strip's
+// bits are still in that thread's cache: nStrip is the strip's place in the
+// call. It may read the strip's destination bits and nothing the other
+// strips write; false fails the call with the thread's last error as its
+// cause.
 struct PageStripRequest {
   HalftoneRequest halftone;
   LONG lTop;
   LONG lBottom;
+  BOOL (*pfnHalftoned)(void* pContext, size_t nStrip) = nullptr;
+  void* pContext = nullptr;
 };

@@ -34,6 +34,24 @@ class CApiStripsAhead {
   // Forgets what was made ahead and not yet sent (a page cut short).
   virtual void DropStripsAhead() = 0;
 
+  // Lists ahead, as MakeStripsAhead would take them, the strips of the
+  // first of the nEvents records without making any: the caller then has
+  // each made by MakeStripAhead on a thread of its own once the strip's
+  // source bits are final (the thread that just wrote them). The records
+  // and their source bits as for MakeStripsAhead, except that the bits may
+  // still be written until their strip's MakeStripAhead. Answers how many
+  // records it took (0: none). A strip listed and not made is made by its
+  // EmitBitBlt, as if it had not been listed. The job's thread only.
+  virtual size_t PlanStripsAhead(const BitBltEvent* /*pEvents*/, size_t /*nEvents*/) { return 0; }
+  // Makes strip nStrip of those PlanStripsAhead listed (its place among the
+  // records). Any thread, one call a strip; calls for different strips may
+  // run side by side, while the job's thread waits for them all (it calls
+  // nothing else of the module meanwhile). False, with the thread's last
+  // error as the cause, when the strip cannot be made (the caller fails the
+  // page); a strip left to its EmitBitBlt (no memory to keep it made)
+  // answers true.
+  virtual bool MakeStripAhead(size_t /*nStrip*/) { return true; }
+
   // Whether QueueStripAhead takes strips of the page now being sent: the
   // page loop can then hand each band over as soon as it is drawn and draw
   // the next while the band is encoded.

@@ -347,11 +347,10 @@ std::unique_ptr<CPdlPclXL::StripAhead> CPdlPclXL::TakeStripAhead(const BYTE* pBi
   return nullptr;
 }
 
-size_t CPdlPclXL::MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
+size_t CPdlPclXL::ListBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents, size_t nMost) {
   // The colour-page test is made on the page's state as the blocks are
   // built: such strips go as they come.
   if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1) return 0;
-  const size_t nMost = 2 * static_cast<size_t>(CWorkerPool::Threads());
   size_t nCovered = 0, cbInFlight = 0;
   try {
     for (; nCovered < nEvents && nCovered < nMost; ++nCovered) {
@@ -392,54 +391,61 @@ size_t CPdlPclXL::MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvent
     DropStripsAhead();
     return 0;
   }
+  return nCovered;
+}
+
+bool CPdlPclXL::BuildBlockStripAhead(StripAhead& a) {
+  // The plan SendImage makes for the strip.
+  xl_image::BlockPlan plan;
+  plan.bMode = a.bMode;
+  plan.eKind = xl_image::BlockPlan::kIndexed;
+  plan.pBits = a.pBits;
+  plan.nFirstCol = a.nFirstCol;
+  plan.nFirstRow = a.nFirstRow;
+  plan.nWidth = a.nWidth;
+  plan.nHeight = a.nHeight;
+  plan.nStride = a.nStride;
+  plan.nBitCount = 1;
+  plan.pColors = a.pColors;
+  auto* pRows = static_cast<CApiPageRows*>(const_cast<void*>(a.pRows));
+  const size_t cbRow = xl_image::BlockRowBytes(plan);
+  const INT nFull = std::min(xl_image::kBlockRows, plan.nHeight);
+  // A block whose buffers cannot be had is left to SendImageBlocks, which
+  // then builds it (or fails the page) as it always did.
+  xl_image::Buffer raw, out;
+  if (!raw.Allocate(BlockCapacity(0, cbRow, nFull)) || !out.Allocate(BlockCapacity(a.bMode, cbRow, nFull)))
+    return true;
+  for (size_t k = 0; k < a.blocks.size(); ++k) {
+    const INT nLine = static_cast<INT>(k) * xl_image::kBlockRows;
+    const INT n = std::min(xl_image::kBlockRows, plan.nHeight - nLine);
+    // Rows nothing drew into come from their first row on the usual path.
+    const LONGLONG llTop = static_cast<LONGLONG>(a.lFirstDrawnRow) + nLine;
+    if (pRows && llTop >= 0 && llTop + n <= INT32_MAX &&
+        !pRows->AnyRowMarked(static_cast<LONG>(llTop), static_cast<LONG>(llTop + n)))
+      continue;
+    AheadBlock& b = a.blocks[k];
+    const BYTE* pSent = nullptr;
+    size_t cb = 0;
+    if (!xl_image::BuildBlock(*this, plan, a.bMode, cbRow, raw, out, nullptr, plan.pBits, plan.nFirstRow - nLine,
+                              plan.nStride, n, &b.bSent, &pSent, &cb))
+      continue;
+    try {
+      b.bytes.assign(pSent, pSent + cb);
+      b.bBuilt = true;
+    } catch (const std::bad_alloc&) {
+      // Built again when it is sent.
+    }
+  }
+  return true;
+}
+
+size_t CPdlPclXL::MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
+  const size_t nCovered = ListBlockStripsAhead(pEvents, nEvents, 2 * static_cast<size_t>(CWorkerPool::Threads()));
   if (m_stripsAhead.empty()) return nCovered;
 
   std::vector<std::unique_ptr<StripAhead>>& strips = m_stripsAhead;
-  const bool bMade = Workers().Run(strips.size(), [this, &strips](size_t i) {
-    StripAhead& a = *strips[i];
-    // The plan SendImage makes for the strip.
-    xl_image::BlockPlan plan;
-    plan.bMode = a.bMode;
-    plan.eKind = xl_image::BlockPlan::kIndexed;
-    plan.pBits = a.pBits;
-    plan.nFirstCol = a.nFirstCol;
-    plan.nFirstRow = a.nFirstRow;
-    plan.nWidth = a.nWidth;
-    plan.nHeight = a.nHeight;
-    plan.nStride = a.nStride;
-    plan.nBitCount = 1;
-    plan.pColors = a.pColors;
-    auto* pRows = static_cast<CApiPageRows*>(const_cast<void*>(a.pRows));
-    const size_t cbRow = xl_image::BlockRowBytes(plan);
-    const INT nFull = std::min(xl_image::kBlockRows, plan.nHeight);
-    // A block whose buffers cannot be had is left to SendImageBlocks,
-    // which then builds it (or fails the page) as it always did.
-    xl_image::Buffer raw, out;
-    if (!raw.Allocate(BlockCapacity(0, cbRow, nFull)) || !out.Allocate(BlockCapacity(a.bMode, cbRow, nFull)))
-      return true;
-    for (size_t k = 0; k < a.blocks.size(); ++k) {
-      const INT nLine = static_cast<INT>(k) * xl_image::kBlockRows;
-      const INT n = std::min(xl_image::kBlockRows, plan.nHeight - nLine);
-      // Rows nothing drew into come from their first row on the usual path.
-      const LONGLONG llTop = static_cast<LONGLONG>(a.lFirstDrawnRow) + nLine;
-      if (pRows && llTop >= 0 && llTop + n <= INT32_MAX &&
-          !pRows->AnyRowMarked(static_cast<LONG>(llTop), static_cast<LONG>(llTop + n)))
-        continue;
-      AheadBlock& b = a.blocks[k];
-      const BYTE* pSent = nullptr;
-      size_t cb = 0;
-      if (!xl_image::BuildBlock(*this, plan, a.bMode, cbRow, raw, out, nullptr, plan.pBits, plan.nFirstRow - nLine,
-                                plan.nStride, n, &b.bSent, &pSent, &cb))
-        continue;
-      try {
-        b.bytes.assign(pSent, pSent + cb);
-        b.bBuilt = true;
-      } catch (const std::bad_alloc&) {
-        // Built again when it is sent.
-      }
-    }
-    return true;
-  });
+  const bool bMade =
+      Workers().Run(strips.size(), [this, &strips](size_t i) { return BuildBlockStripAhead(*strips[i]); });
   if (!bMade) {
     // A cancelled job: the page cannot be whole, and the caller stops it.
     const DWORD dwError = GetLastError();
@@ -450,4 +456,31 @@ size_t CPdlPclXL::MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvent
     return 0;
   }
   return nCovered;
+}
+
+size_t CPdlPclXL::PlanStripsAhead(const BitBltEvent* pEvents, size_t nEvents) {
+  DropStripsAhead();
+  // One thread writes the strips as they come: that stream is the reference.
+  if (!pEvents || nEvents < 2 || CWorkerPool::Threads() < 2 || !m_pWriter || !m_pRender) return 0;
+  const BITMAPINFOHEADER* pInfo = pEvents[0].pSource ? pEvents[0].pSource->GetBitmapInfo() : nullptr;
+  if (!pInfo || pInfo->biBitCount != 1) return 0;
+  // As many as the bound on memory in flight lets through: the caller's
+  // threads build them.
+  const size_t nCovered = ListBlockStripsAhead(pEvents, nEvents, nEvents);
+  return m_stripsAhead.empty() ? 0 : nCovered;
+}
+
+bool CPdlPclXL::MakeStripAhead(size_t nStrip) {
+  if (nStrip >= m_stripsAhead.size() || !m_stripsAhead[nStrip] || !m_stripsAhead[nStrip]->bBlocks) return true;
+  // A job the spooler dropped (or that failed) builds no more.
+  if (const DWORD dwFault = JobFaultOf(m_pJob)) {
+    SetLastError(dwFault);
+    return false;
+  }
+  try {
+    return BuildBlockStripAhead(*m_stripsAhead[nStrip]);
+  } catch (const std::bad_alloc&) {
+    // Built when it is sent.
+    return true;
+  }
 }

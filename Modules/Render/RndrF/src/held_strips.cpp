@@ -128,6 +128,8 @@ bool CRndrF::HalftonePageStrips(CApiObjBitmap* pPage, const PageStripRequest* pS
     if (bErase && pRows->AnyRowMarked(a, b))
       std::memset(const_cast<BYTE*>(images[i].pSrc) + static_cast<size_t>(j0) * cbRow, 0xFF,
                   static_cast<size_t>(j1 - j0) * cbRow);
+    // The strip is done: its caller takes its bits on this thread.
+    if (j1 == rows[i] && pStrips[i].pfnHalftoned) return pStrips[i].pfnHalftoned(pStrips[i].pContext, i) != FALSE;
     return true;
   };
   const rndr::PartRunner runner = [this](size_t nParts, const std::function<bool(size_t)>& part) {

@@ -216,11 +216,12 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // or the cause it could not be (the strip is then not sent).
   DWORD SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
-  // The strips of an 8-bit page from llTop on, a few at a time (two a
-  // thread), halftoned and handed to the PDL module to be made ahead, then
-  // sent in page order: the rows they covered. A strip that could not be
-  // made goes to fault, after the ones before it were sent; strips that
-  // could not be halftoned go to fault unsent.
+  // The strips of an 8-bit page from llTop on, as many at a time as 8 MB of
+  // 1-bit rows hold, halftoned side by side, each made ahead by the PDL
+  // module on the thread that halftoned it, then sent in page order: the
+  // rows they covered. A strip that could not be made goes to fault, after
+  // the ones before it were sent; strips that could not be halftoned go to
+  // fault unsent.
   LONGLONG SendHalftonedStrips(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
                                CApiStripsAhead* pAhead, LONGLONG llTop, LONGLONG llPageRows,
                                const std::function<void(DWORD)>& fault);
@@ -230,9 +231,10 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
                        CApiObjBitmap** ppStrip);
   // The same strip made and its white rows filled, with the request that
   // halftones its drawn rows (of no rows when there are none): 0, or the
-  // cause it could not be made (no strip then).
+  // cause it could not be made (no strip then). A spare strip given (which
+  // it then owns) is filled again when it has the strip's form.
   DWORD StripToHalftone(const BITMAPINFOHEADER& page, const BYTE* pPageBits, LONGLONG llTop, LONGLONG llRows,
-                        CApiObjBitmap** ppStrip, HalftoneRequest* pRequest);
+                        CApiObjBitmap** ppStrip, HalftoneRequest* pRequest, CApiObjBitmap* pSpare = nullptr);
   // The requests' rows halftoned by the render module, side by side where
   // it can: 0, or the cause they could not be.
   DWORD HalftoneStrips(const HalftoneRequest* pRequests, size_t nRequests);
@@ -244,7 +246,8 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // then owns), else a new one; null when it cannot be had.
   size_t BandsToHold();
   CApiObjBitmap* CopyOfBand(CApiObjBitmap* pSpare);
-  // The band copies kept from one page for the next of the same job.
+  // The band copies and grey strips kept from one page for the next of the
+  // same job.
   void FreeBandCopies();
   LONG DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows);
   // m_whiteStrip made for the request's width and tone: false when it cannot
@@ -342,6 +345,9 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // page of the job (its own bitmaps, deleted when the job or the
   // document ends).
   std::vector<CApiObjBitmap*> m_bandCopies;
+  // The 1-bit strips of a grey page sent side by side, filled again for the
+  // next strips of the job (freed with the band copies).
+  std::vector<CApiObjBitmap*> m_greyStrips;
 
   // Preview.
   CPrintWindow* m_pPreviewWindow = nullptr;

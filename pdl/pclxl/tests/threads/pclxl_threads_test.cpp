@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -459,3 +460,77 @@ TEST(PclXlImageThreads, OneBitStripsBuiltAheadGiveTheOneThreadStream) {
 
 }  // namespace
 
+
+namespace {
+
+// The 1-bit strips listed ahead before their bits are written, each then
+// written and built on a thread of its own (as the workers that halftone
+// them do), give the one-thread stream; so do strips listed and left
+// unbuilt, which their EmitBitBlt builds. A cancelled job builds none, and
+// says why.
+TEST(PclXlImageThreads, OneBitStripsListedAheadAndBuiltOnTheirOwnThreadsGiveTheOneThreadStream) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  std::string one;
+  {
+    zv::settings::ScopedSetting setting("RasterThreads", "1");
+    ImageRig rig(true, 1);
+    GreyStrips page(&rig.job);
+    EXPECT_EQ(rig.pdl.PlanStripsAhead(page.records.data(), page.records.size()), 0u)
+        << "one thread lists nothing ahead";
+    for (BitBltEvent& e : page.records) rig.pdl.EmitBitBlt(1, &e);
+    rig.Close();
+    one = rig.job.output;
+  }
+  // Which strips are built on their own threads.
+  const std::vector<std::vector<bool>> builtSets = {std::vector<bool>(kGreyStrips, true),
+                                                     {true, false, true, false, true}, std::vector<bool>(kGreyStrips, false)};
+  for (const std::vector<bool>& built : builtSets) {
+    SCOPED_TRACE(std::to_string(std::count(built.begin(), built.end(), true)) + " built on their own threads");
+    zv::settings::ScopedSetting setting("RasterThreads", "0");
+    ImageRig rig(true, 1);
+    GreyStrips page(&rig.job);
+    // The bits are not yet what is sent when the strips are listed.
+    std::vector<std::vector<BYTE>> kept;
+    for (auto& p : page.strips) {
+      auto* pBits = static_cast<BYTE*>(p->GetUnmarkedBits());
+      const size_t cb = p->GetStride() * static_cast<size_t>(std::abs(p->GetBitmapInfo()->biHeight));
+      kept.emplace_back(pBits, pBits + cb);
+      std::fill(pBits, pBits + cb, BYTE{0x5A});
+    }
+    ASSERT_EQ(rig.pdl.PlanStripsAhead(page.records.data(), page.records.size()), static_cast<size_t>(kGreyStrips));
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (size_t k = 0; k < page.strips.size(); ++k) {
+      threads.emplace_back([&, k] {
+        std::copy(kept[k].begin(), kept[k].end(), static_cast<BYTE*>(page.strips[k]->GetUnmarkedBits()));
+        if (built[k] && !rig.pdl.MakeStripAhead(k)) ++failed;
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (BitBltEvent& e : page.records) rig.pdl.EmitBitBlt(1, &e);
+    rig.pdl.DropStripsAhead();
+    EXPECT_EQ(rig.job.dwPageFault, 0u);
+    rig.Close();
+    EXPECT_TRUE(rig.job.output == one) << "the stream differs from the one-thread stream";
+  }
+  {
+    SCOPED_TRACE("the job was cancelled");
+    zv::settings::ScopedSetting setting("RasterThreads", "4");
+    ImageRig rig(true, 1);
+    GreyStrips page(&rig.job);
+    ASSERT_EQ(rig.pdl.PlanStripsAhead(page.records.data(), page.records.size()), static_cast<size_t>(kGreyStrips));
+    rig.job.dwDropped = ERROR_PRINT_CANCELLED;
+    SetLastError(ERROR_SUCCESS);
+    std::thread t([&] {
+      EXPECT_FALSE(rig.pdl.MakeStripAhead(0));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    });
+    t.join();
+    rig.job.dwDropped = 0;
+    rig.pdl.DropStripsAhead();
+    rig.Close();
+  }
+}
+
+}  // namespace

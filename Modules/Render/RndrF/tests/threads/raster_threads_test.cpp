@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -745,6 +746,86 @@ TEST(RasterThreads, StripsTakeTheirHeldTextAndAreErasedAsTheyGo) {
         EXPECT_FALSE(page->AnyRowWritten());
         const std::vector<BYTE> after = rtest::Snapshot(page.get());
         EXPECT_EQ(std::count(after.begin(), after.end(), BYTE{0xFF}), static_cast<long>(after.size()));
+      }
+    }
+  }
+}
+
+// Each strip is handed back to the caller once, on the thread that did it,
+// with its 1-bit rows whole and (erasing) its page rows already white; a
+// strip the caller cannot take fails the call with the caller's cause.
+struct HandedBack {
+  const std::vector<PageStripRequest>* pStrips = nullptr;
+  const std::vector<std::vector<BYTE>>* pBits = nullptr;
+  size_t cbRow8 = 0;
+  size_t nFailAt = SIZE_MAX;
+  std::vector<std::atomic<int>> calls;
+  std::vector<std::vector<BYTE>> seen;  // strip i's bits when it came back, written by its thread
+  std::vector<BYTE> white;             // 1: strip i's page rows were white then
+  explicit HandedBack(size_t n) : calls(n), seen(n), white(n, 0) {}
+  static BOOL Take(void* pContext, size_t i) {
+    auto& h = *static_cast<HandedBack*>(pContext);
+    ++h.calls[i];
+    const PageStripRequest& r = (*h.pStrips)[i];
+    h.seen[i] = (*h.pBits)[i];
+    const size_t cb = h.cbRow8 * static_cast<size_t>(r.lBottom - r.lTop);
+    h.white[i] = std::all_of(r.halftone.pSource, r.halftone.pSource + cb, [](BYTE b) { return b == 0xFF; }) ? 1 : 0;
+    if (i == h.nFailAt) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    return TRUE;
+  }
+};
+
+TEST(RasterThreads, EachStripIsHandedBackWholeOnTheThreadThatDidIt) {
+  constexpr LONG kWidth = 403, kRows = 700;
+  std::vector<std::vector<BYTE>> expected;
+  {
+    zv::settings::ScopedSetting one("RasterThreads", "1");
+    auto page = MarkedPage(kWidth, -kRows);
+    CRndrF r;
+    DrawGlyphRows(r, page.get(), kRows);
+    for (const PageStripRequest& s : PageStrips(page.get(), expected)) ASSERT_TRUE(r.HalftoneImage(&s.halftone));
+  }
+  for (const char* threads : {"1", "3", "0"}) {
+    for (const BOOL bErase : {TRUE, FALSE}) {
+      for (const size_t nFailAt : {SIZE_MAX, size_t{3}}) {
+        SCOPED_TRACE(std::string("threads ") + threads + (bErase ? ", erased" : "") +
+                     (nFailAt != SIZE_MAX ? ", strip 3 not taken" : ""));
+        zv::settings::ScopedSetting setting("RasterThreads", threads);
+        auto page = MarkedPage(kWidth, -kRows);
+        CRndrF r;
+        DrawGlyphRows(r, page.get(), kRows);
+        std::vector<std::vector<BYTE>> bits;
+        std::vector<PageStripRequest> strips = PageStrips(page.get(), bits);
+        HandedBack h(strips.size());
+        h.pStrips = &strips;
+        h.pBits = &bits;
+        h.cbRow8 = rtest::StrideOf(kWidth, 8);
+        h.nFailAt = nFailAt;
+        for (PageStripRequest& s : strips) {
+          s.pfnHalftoned = HandedBack::Take;
+          s.pContext = &h;
+        }
+        SetLastError(ERROR_SUCCESS);
+        BOOL bErased = FALSE;
+        const bool bDone = r.HalftonePageStrips(page.get(), strips.data(), strips.size(), bErase, &bErased);
+        if (nFailAt != SIZE_MAX) {
+          EXPECT_FALSE(bDone);
+          EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+          EXPECT_EQ(h.calls[nFailAt].load(), 1);
+          continue;
+        }
+        ASSERT_TRUE(bDone);
+        for (size_t i = 0; i < strips.size(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(h.calls[i].load(), 1);
+          EXPECT_TRUE(h.seen[i] == expected[i]) << "handed back before its rows were halftoned";
+          if (bErase) {
+            EXPECT_EQ(h.white[i], 1) << "handed back before its page rows were erased";
+          }
+        }
       }
     }
   }

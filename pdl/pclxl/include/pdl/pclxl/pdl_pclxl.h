@@ -97,6 +97,10 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   void DropStripsAhead() override;
   bool QueuesStripsAhead() override;
   bool QueueStripAhead(const BitBltEvent& event) override;
+  // The 1-bit strips of a grey page listed ahead, each built on the thread
+  // that halftoned it.
+  size_t PlanStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override;
+  bool MakeStripAhead(size_t nStrip) override;
 
   // Job setup.
   void SetPrintJob(CApiPrintJob* pJob) override;
@@ -636,6 +640,10 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   // 1-bit strips whose run-length blocks are built side by side ahead of
   // their transfers (MakeStripsAhead).
   size_t MakeBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents);
+  // Lists the 1-bit strips of the records as MakeBlockStripsAhead takes
+  // them, nMost at most, without building their blocks: how many records
+  // were taken.
+  size_t ListBlockStripsAhead(const BitBltEvent* pEvents, size_t nEvents, size_t nMost);
 
  public:
   // A strip made ahead: the rows SendJPEGData is to encode for it (its
@@ -689,6 +697,9 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
   // The strip's JPEG stream encoded from its rows, read one at a time
   // (false: a strip whose making must fail the page).
   static bool EncodeStripAhead(StripAhead& a, CApiRender* pRender);
+  // Builds the blocks of a listed 1-bit strip from its bits (a block whose
+  // buffers cannot be had is left to SendImageBlocks): any thread.
+  bool BuildBlockStripAhead(StripAhead& a);
   // The colour strip of a plain page transfer, as SendJPEGData is to read
   // it (false: not such a strip).
   bool ColourStripOf(const BitBltEvent& e, StripAhead* pStrip, bool* pbUntouched);
