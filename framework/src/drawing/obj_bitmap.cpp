@@ -125,7 +125,7 @@ bool CObjBitmap::Reuse() {
     m_pBlock->pBits = nullptr;
   }
   FreeBits();
-  *m_pBlock = BitmapInfoBlock{};
+  std::memset(static_cast<void*>(m_pBlock.get()), 0, sizeof(BitmapInfoBlock));
   m_pBlock->header.biSize = sizeof(BITMAPINFOHEADER);
   m_pBlock->dwColorUsage = DIB_RGB_COLORS;
   m_rowMarks.clear();
