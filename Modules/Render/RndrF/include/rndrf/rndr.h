@@ -221,6 +221,7 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   std::mutex m_heldMutex;
   CApiPageRows* m_pHeldFor = nullptr;
   std::vector<HeldGlyph> m_held;
+  std::vector<HeldGlyph> m_heldSpare;  // the list a drop of rows left, for the next
   // Words added for a glyph are left as they come: its fill writes each.
   template <class T>
   struct HeldWordAllocator : std::allocator<T> {
