@@ -245,6 +245,32 @@ TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
   EXPECT_EQ(objects.PooledCount(), 0u);
 }
 
+// A bitmap removed from the list serves as the next one set up, as a new
+// one: the ids, sizes and colours of the one before are gone.
+TEST(JobDrawingObjects, ARemovedBitmapServesTheNextAsNew) {
+  CJobDrawingObjects objects(nullptr);
+  CObjBitmap* a = objects.AddBitmapObject();
+  ASSERT_NE(a, nullptr);
+  a->AttachJob(nullptr, 7);
+  a->GetBitmapInfo()->biWidth = 9;
+  a->GetColorTable()[3] = RGBQUAD{1, 2, 3, 0};
+  CObjBitmap* b = objects.AddBitmapObject();
+  ASSERT_NE(b, nullptr);
+  b->AttachJob(nullptr, 8);
+  EXPECT_TRUE(objects.RemoveDrawObject(a));
+  EXPECT_FALSE(objects.RemoveDrawObject(a)) << "out of the list once";
+  CObjBitmap* next = objects.AddBitmapObject();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(objects.BitmapCount(), 2u);
+  EXPECT_EQ(next->GetId(), 0);
+  EXPECT_EQ(next->GetBitmapInfo()->biWidth, 0);
+  EXPECT_EQ(next->GetColorTable()[3].rgbGreen, 0);
+  EXPECT_EQ(objects.FindBitmapObject(7), nullptr);
+  EXPECT_EQ(objects.FindBitmapObject(8), b);
+  next->AttachJob(nullptr, 7);
+  EXPECT_EQ(objects.FindBitmapObject(7), next);
+}
+
 TEST(JobDrawingObjects, FontGlyphAndTrueTypeLists) {
   struct Case {
     const char* name;

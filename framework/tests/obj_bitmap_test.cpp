@@ -457,3 +457,122 @@ TEST_F(ObjBitmap, RowMarksHoldOnlyForThePageSurfacesOwnMemory) {
 }
 
 }  // namespace
+
+// A bitmap reused for another image reads as one just made: no id, job,
+// header fields, colours or storage of the image before; storage it makes
+// again is white however the kept memory was drawn.
+TEST_F(ObjBitmap, ReusedBitmapReadsAsNew) {
+  struct Case {
+    const char* name;
+    LONG width, height;  // of the second image (8 bits)
+    bool bKeepsMemory;   // the first image's block serves it
+  };
+  const std::vector<Case> cases = {
+      {"smaller image", 5, 3, true},
+      {"same size", 16, 8, true},
+      {"larger image", 40, 40, false},
+  };
+  CObjBitmap made;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjBitmap bmp;
+    Format(bmp, 16, 8, 8, 12);
+    bmp.GetBitmapInfo()->biClrUsed = 2;
+    bmp.GetColorTable()[1] = RGBQUAD{1, 2, 3, 0};
+    bmp.SetColorUsage(DIB_PAL_COLORS);
+    const std::vector<BYTE> black(16 * 8, 0x00);
+    ASSERT_TRUE(bmp.SetBits(black.data(), static_cast<DWORD>(black.size()), 0));
+    void* pFirst = bmp.GetBits();
+
+    ASSERT_TRUE(bmp.Reuse());
+    EXPECT_EQ(bmp.GetId(), 0);
+    EXPECT_EQ(bmp.GetJob(), nullptr);
+    EXPECT_EQ(bmp.GetBits(), nullptr);
+    EXPECT_FALSE(bmp.IsPlainMemory());
+    EXPECT_EQ(bmp.GetPlainMemorySize(), 0u);
+    EXPECT_EQ(bmp.GetColorUsage(), made.GetColorUsage());
+    EXPECT_EQ(std::memcmp(bmp.InfoBlock(), made.InfoBlock(), sizeof(BitmapInfoBlock)), 0);
+    EXPECT_EQ(bmp.CreateDIB(nullptr), nullptr) << "no job attached any more";
+
+    Format(bmp, c.width, c.height, 8, 13);
+    const BYTE row[2] = {7, 9};
+    ASSERT_TRUE(bmp.SetBits(row, sizeof row, 0));
+    const BYTE* p = static_cast<const BYTE*>(bmp.GetBits());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p == pFirst, c.bKeepsMemory);
+    const DWORD cb = bmp.GetPlainMemorySize();
+    ASSERT_EQ(cb, bmp.GetStride() * static_cast<DWORD>(c.height));
+    EXPECT_EQ(p[0], 7);
+    EXPECT_EQ(p[1], 9);
+    EXPECT_EQ(std::count(p + 2, p + cb, BYTE{0xFF}), static_cast<std::ptrdiff_t>(cb) - 2);
+    EXPECT_EQ(bmp.GetBitmapInfo()->biSizeImage, cb);
+    // Bytes past the image are not its own.
+    EXPECT_FALSE(bmp.SetBits(row, sizeof row, cb - 1));
+  }
+}
+
+// Only a bitmap of plain memory is reused; any other keeps what it holds.
+// Large plain memory is freed, not kept.
+TEST_F(ObjBitmap, ReuseRefusesWhatItCannotDropAndKeepsOnlySmallMemory) {
+  struct Case {
+    const char* name;
+    std::function<void(CObjBitmap&)> make;
+    bool bReused;
+  };
+  const std::vector<Case> cases = {
+      {"page surface",
+       [](CObjBitmap& b) {
+         Format(b, 8, 8, 8, kBitmapIdPageSurface);
+         b.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+       },
+       false},
+      {"device bitmap",
+       [](CObjBitmap& b) {
+         Format(b, 8, 8, 8, 4);
+         g_render.SetDirty();
+         const HANDLE h = b.CreateDIB(nullptr);
+         ASSERT_NE(h, nullptr);
+         ASSERT_NE(h, PlainMemoryMarker());
+       },
+       false},
+      {"palette", [](CObjBitmap& b) {
+         Format(b, 8, 8, 8, 4);
+         ASSERT_NE(b.GetPalette(), nullptr);
+       },
+       false},
+      {"compressed bytes",
+       [](CObjBitmap& b) {
+         b.AttachJob(kJob, 4);
+         b.GetBitmapInfo()->biSizeImage = 8;
+         ASSERT_TRUE(b.SetJPEGBits("abcd", 4, 0));
+       },
+       false},
+      {"header only", [](CObjBitmap& b) { Format(b, 8, 8, 8, 4); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjBitmap bmp;
+    c.make(bmp);
+    const LONG lId = bmp.GetId();
+    const LONG lWidth = bmp.GetBitmapInfo()->biWidth;
+    EXPECT_EQ(bmp.Reuse(), c.bReused);
+    EXPECT_EQ(bmp.GetId(), c.bReused ? 0 : lId);
+    EXPECT_EQ(bmp.GetBitmapInfo()->biWidth, c.bReused ? 0 : lWidth);
+  }
+  struct Size {
+    LONG width, height;
+    bool bKept;
+  };
+  for (const Size s : {Size{256, 256, true}, Size{256, 257, false}}) {
+    SCOPED_TRACE(s.height);
+    CObjBitmap bmp;
+    Format(bmp, s.width, s.height, 8, 4);
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    void* p = bmp.GetBits();
+    const SIZE_T cb = static_cast<SIZE_T>(s.width) * static_cast<SIZE_T>(s.height);
+    ASSERT_EQ(GlobalSize(p), cb);
+    ASSERT_TRUE(bmp.Reuse());
+    // A kept block is still a block of its size; a freed one is none.
+    EXPECT_EQ(GlobalSize(p), s.bKept ? cb : 0u);
+  }
+}

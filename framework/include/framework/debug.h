@@ -147,11 +147,13 @@ class CTraceScope {
  public:
   explicit CTraceScope(const char* scopeName) : CTraceScope(TracePrefix{ZV_DEBUG_PREFIX_USER}, scopeName) {}
   CTraceScope(TracePrefix prefix, const char* scopeName) : m_pszPrefix(prefix.text) {
+    m_szName[0] = '\0';
     Enter(scopeName, nullptr);
   }
   CTraceScope(TracePrefix prefix, const char* scopeName, const char* detailFmt, ...)
       __attribute__((format(printf, 4, 5)))
       : m_pszPrefix(prefix.text) {
+    m_szName[0] = '\0';
     va_list args;
     va_start(args, detailFmt);
     TraceEnterPrefixedV(m_pszPrefix, m_szName, scopeName, detailFmt, args);
@@ -170,7 +172,9 @@ class CTraceScope {
     va_end(args);
   }
   const char* m_pszPrefix;
-  char m_szName[kTraceNameSize] = {};
+  // The name as entered; only its first byte is set when tracing is off (a
+  // scope in every drawing call would otherwise clear it all each time).
+  char m_szName[kTraceNameSize];
 };
 
 #define ZV_TRACE_CONCAT_(a, b) a##b

@@ -65,7 +65,12 @@ size_t CJobDrawingObjects::PooledCount() const {
          m_poolRegions.size();
 }
 
-CObjBitmap* CJobDrawingObjects::AddBitmapObject() { return Keep(m_bitmaps, new (std::nothrow) CObjBitmap()); }
+CObjBitmap* CJobDrawingObjects::AddBitmapObject() {
+  // The bitmap removed last serves again (a text drawn as bitmaps sets up,
+  // draws and removes one a glyph).
+  if (m_pSpareBitmap) return Keep(m_bitmaps, m_pSpareBitmap.release());
+  return Keep(m_bitmaps, new (std::nothrow) CObjBitmap());
+}
 
 CObjBitmap* CJobDrawingObjects::FindBitmapObject(LONG lId) {
   if (lId == 0 || lId == kBitmapIdPageSurface) return nullptr;
@@ -83,7 +88,12 @@ std::unique_ptr<CObjBitmap> CJobDrawingObjects::TakeBitmap(CObjBitmap* pBitmap) 
   return taken;
 }
 
-bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) { return TakeBitmap(pBitmap) != nullptr; }
+bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) {
+  std::unique_ptr<CObjBitmap> taken = TakeBitmap(pBitmap);
+  if (!taken) return false;
+  if (!m_pSpareBitmap && taken->Reuse()) m_pSpareBitmap = std::move(taken);
+  return true;
+}
 
 bool CJobDrawingObjects::KeepBitmapForPage(CObjBitmap* pBitmap) {
   // Room in the pool first: a bitmap that cannot be kept stays where it is.
@@ -367,7 +377,10 @@ void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet,
   m_ttfs.clear();
 }
 
-void CJobDrawingObjects::EndDocument() { EmptyBitmaps(); }
+void CJobDrawingObjects::EndDocument() {
+  EmptyBitmaps();
+  m_pSpareBitmap.reset();
+}
 
 void CJobDrawingObjects::Clear() {
   EndPage(true, false);

@@ -56,6 +56,7 @@ CObjBitmap::CObjBitmap() : m_pBlock(new (std::nothrow) BitmapInfoBlock{}) {
 
 CObjBitmap::~CObjBitmap() {
   FreeBits();
+  FreeKeptBits();
   if (!m_pBlock) return;
   DeleteHandles();
   FreeHeapBits();
@@ -86,7 +87,57 @@ void CObjBitmap::FreeBits() {
   }
   m_bPlainMemory = false;
   m_dwPlainSize = 0;
+  m_dwPlainCapacity = 0;
   m_bFillPending = false;
+}
+
+void CObjBitmap::FreeKeptBits() {
+  if (m_pKeptBits) GlobalFree(m_pKeptBits);
+  m_pKeptBits = nullptr;
+  m_dwKeptBytes = 0;
+}
+
+void* CObjBitmap::TakePlainMemory(size_t size) {
+  void* bits = nullptr;
+  if (m_pKeptBits && size <= m_dwKeptBytes) {
+    bits = m_pKeptBits;
+    m_dwPlainCapacity = m_dwKeptBytes;
+    m_pKeptBits = nullptr;
+    m_dwKeptBytes = 0;
+    return bits;
+  }
+  FreeKeptBits();
+  bits = GlobalAlloc(GMEM_FIXED, size);
+  m_dwPlainCapacity = bits ? static_cast<DWORD>(size) : 0;
+  return bits;
+}
+
+bool CObjBitmap::Reuse() {
+  if (!m_pBlock || m_pPendingDrawing.load(std::memory_order_acquire) || IsPageSurface() || m_pBlock->hBitmap ||
+      m_pBlock->hPalette || m_pBlock->hSelectedDC || m_pBlock->hPrevBitmap || m_pBlock->hPrevPalette ||
+      (m_pBlock->dwFlags & kBitmapFlagJpegBits) || (m_pBlock->pBits && !m_bPlainMemory))
+    return false;
+  // The larger of the block held and the one kept stays, if small enough.
+  if (m_bPlainMemory && m_pBlock->pBits && m_dwPlainCapacity <= kKeptBitsBytes && m_dwPlainCapacity > m_dwKeptBytes) {
+    FreeKeptBits();
+    m_pKeptBits = m_pBlock->pBits;
+    m_dwKeptBytes = m_dwPlainCapacity;
+    m_pBlock->pBits = nullptr;
+  }
+  FreeBits();
+  std::memset(static_cast<void*>(m_pBlock.get()), 0, sizeof(BitmapInfoBlock));
+  m_pBlock->header.biSize = sizeof(BITMAPINFOHEADER);
+  m_pBlock->dwColorUsage = DIB_RGB_COLORS;
+  m_rowMarks.clear();
+  m_bAllMarked = true;
+  m_bMarksOn = false;
+  m_bMarksFill = 0xFF;
+  m_lMarksWidth = 0;
+  m_lMarksHeight = 0;
+  m_wMarksBitCount = 0;
+  m_pMarksBits = nullptr;
+  m_bPendingFill = 0xFF;
+  return true;
 }
 
 void CObjBitmap::FillPending() {
@@ -354,11 +405,11 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
     FreeBits();
     const size_t stride = GetStride();
     size_t size = stride * AbsHeight(h.biHeight);
-    void* bits = size && size <= 0xFFFFFFFFu ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+    void* bits = size && size <= 0xFFFFFFFFu ? TakePlainMemory(size) : nullptr;
     if (!bits && m_pBlock->lId == kBitmapIdPageSurface) {
       h.biHeight = kPageBandRows;
       size = stride * kPageBandRows;
-      bits = size ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+      bits = size ? TakePlainMemory(size) : nullptr;
     }
     if (bits) {
       // A page surface is white when first used; other bitmaps at once.

@@ -23,7 +23,10 @@ void CRndrF::ReleaseHeldSurface() {
 
 bool CRndrF::DropHeldRows(std::vector<std::pair<LONG, LONG>> ranges) {
   if (m_held.empty() || ranges.empty()) return true;
-  std::vector<HeldGlyph> kept;
+  // The pieces go into the list the last drop left (its room kept: the next
+  // page holds about as many glyphs as this one).
+  std::vector<HeldGlyph> kept = std::move(m_heldSpare);
+  kept.clear();
   try {
     std::sort(ranges.begin(), ranges.end());
     kept.reserve(m_held.size());
@@ -52,6 +55,7 @@ bool CRndrF::DropHeldRows(std::vector<std::pair<LONG, LONG>> ranges) {
     return false;
   }
   m_held.swap(kept);
+  m_heldSpare = std::move(kept);
   ReleaseHeldSurface();
   return true;
 }

@@ -142,6 +142,8 @@ class CJobDrawingObjects {
   CApiPrintJob* m_pJob;
   bool m_bHasRender = false;
   std::vector<std::unique_ptr<CObjBitmap>> m_bitmaps;
+  // A removed bitmap made ready for the next one set up (see Reuse).
+  std::unique_ptr<CObjBitmap> m_pSpareBitmap;
   BitsReceiveState m_receive{};
   std::vector<std::unique_ptr<CObjFont>> m_fonts;
   std::vector<std::unique_ptr<CObjGlyph>> m_glyphs;

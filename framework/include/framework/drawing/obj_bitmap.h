@@ -59,6 +59,14 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
 
   void AttachJob(CApiPrintJob* pJob, LONG lId);
   void FreeBits();
+  // Back to the state of a bitmap just made, for another image of the job
+  // (a glyph's after a glyph's). False, with nothing changed, unless it
+  // holds nothing but its header and plain memory: no page surface, device
+  // bitmap, palette, device context, compressed bytes or drawing held for
+  // it. Plain memory of at most kKeptBitsBytes stays with the object and
+  // serves the next storage it makes that fits.
+  bool Reuse();
+  static constexpr DWORD kKeptBitsBytes = 64 * 1024;
   BitmapInfoBlock* InfoBlock() {
     DrawPending();
     return m_pBlock.get();
@@ -121,6 +129,11 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
  private:
   // Bytes the bits hold: the plain block, the heap buffer or the section.
   size_t BitsCapacity() const;
+  // Plain memory of at least size bytes: the block kept by Reuse when it is
+  // large enough, else a new one (null when none could be had). Sets the
+  // block's capacity.
+  void* TakePlainMemory(size_t size);
+  void FreeKeptBits();
   void DeleteHandles();
   void FreeHeapBits();
   // Fills bits taken without their fill, before anything reads or writes them.
@@ -150,5 +163,11 @@ class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
   bool m_bFillPending = false;
   BYTE m_bPendingFill = 0xFF;
   DWORD m_dwPlainSize = 0;
+  // Bytes of the plain block (at least m_dwPlainSize: a kept block may be
+  // larger than the image).
+  DWORD m_dwPlainCapacity = 0;
+  // A plain block Reuse kept for the next storage, and its bytes.
+  void* m_pKeptBits = nullptr;
+  DWORD m_dwKeptBytes = 0;
   std::unique_ptr<BitmapInfoBlock> m_pBlock;
 };

@@ -221,7 +221,23 @@ class CRndrF : public CRndrCommon, private CApiPendingDrawing {
   std::mutex m_heldMutex;
   CApiPageRows* m_pHeldFor = nullptr;
   std::vector<HeldGlyph> m_held;
-  std::vector<ULONGLONG> m_heldWords;
+  std::vector<HeldGlyph> m_heldSpare;  // the list a drop of rows left, for the next
+  // Words added for a glyph are left as they come: its fill writes each.
+  template <class T>
+  struct HeldWordAllocator : std::allocator<T> {
+    HeldWordAllocator() = default;
+    template <class U>
+    HeldWordAllocator(const HeldWordAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+      using other = HeldWordAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+  std::vector<ULONGLONG, HeldWordAllocator<ULONGLONG>> m_heldWords;
   // Set while this object asks for the surface's bits itself (to draw into
   // it): the surface's ask for the held glyphs then waits.
   std::atomic<bool> m_bOwnAccess{false};
