@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -72,28 +71,6 @@ bool InitOperand(PixelSource* pSource, CApiObjBitmap* pBitmap) {
   return pBitmap && InitFromBitmap(pSource, pBitmap->GetBitmapInfo(), pBitmap->GetColorTable(), pBitmap->GetBits());
 }
 
-// The row marks of a destination, as PageRowsOf answers. Every glyph of a
-// page asks for the same surface: where the bitmap is of the type asked
-// about last on this thread, the answer is that type's, at the same
-// distance from the start of the object (the cast depends on nothing else).
-CApiPageRows* RowsOf(CApiObjBitmap* pDest) {
-  struct Known {
-    const std::type_info* pType = nullptr;
-    bool bRows = false;
-    std::ptrdiff_t offset = 0;
-  };
-  thread_local Known known;
-  const std::type_info* pType = &typeid(*pDest);
-  if (pType == known.pType)
-    return known.bRows ? reinterpret_cast<CApiPageRows*>(static_cast<char*>(dynamic_cast<void*>(pDest)) + known.offset)
-                       : nullptr;
-  CApiPageRows* pRows = PageRowsOf(pDest);
-  known.pType = pType;
-  known.bRows = pRows != nullptr;
-  known.offset = pRows ? reinterpret_cast<char*>(pRows) - static_cast<char*>(dynamic_cast<void*>(pDest)) : 0;
-  return pRows;
-}
-
 // Source, brush, destination bits and ROP code; false when the destination
 // has no bits.
 bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiObjBitmap* pMask,
@@ -121,7 +98,7 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
   // The rows written are marked once the box is known (MarkBox). The
   // destination is asked once whether it keeps row marks: every glyph of a
   // page comes this way.
-  c.pRows = RowsOf(pDest);
+  c.pRows = PageRowsOf(pDest);
   auto bits = [&]() -> void* { return c.pRows ? c.pRows->GetUnmarkedBits() : pDest->GetBits(); };
   c.pBits = bits();
   if (!c.pBits) {
