@@ -4,7 +4,9 @@
 // minimum), a setup record with an installed mask from the input, and
 // arbitrary "ModelName", "ReturnVal", "IntrayVal" and "OuttrayVal" values
 // (each present or not) under a result key. The page reads them as its auto
-// setup does and marks its entries. Nothing may misbehave; afterwards every
+// setup does and marks its entries, in a window made once a process, and
+// the page is painted afterwards when the input's flags ask for it (bit 7;
+// the window stays hidden otherwise, so nothing paints). Nothing may misbehave; afterwards every
 // entry's state is one of the five, the setup's installed mask is the
 // entries' installed states, the punch-unit kind is 0 to 3 or the one it
 // had, and when the findings were taken the memory is one of the model's
@@ -55,6 +57,36 @@ constexpr WORD kKinds[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 2
 
 void SetValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes) {
   RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+// The window the page is made in, once a process. It stays hidden but
+// while an input has it painted, so the page paints nothing of its own
+// accord (a hidden window gets no WM_PAINT): what it invalidates waits in
+// its update region for the input's one paint, if the input asks for it.
+HWND MakeHost() {
+  const HWND h = uifeatfuzz::MakeWindow(nullptr, WS_POPUP, 520, 520);
+  if (!h) std::abort();
+  return h;
+}
+
+// Shows and paints the host and the page on it, as a user would see them
+// after the findings were taken, and hides them again.
+void PaintHost(HWND hHost) {
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  ShowWindow(hHost, SW_SHOWNA);
+  UpdateWindow(hHost);
+  SetWindowPos(hHost, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
+}
+
+// Leaves the host as the input found it: hidden, with no child, and
+// nothing left to paint or to deliver.
+void EndInput(HWND hHost) {
+  if (!IsWindow(hHost) || IsWindowVisible(hHost)) std::abort();
+  std::vector<HWND> left;
+  for (HWND c = GetWindow(hHost, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) left.push_back(c);
+  for (HWND c : left)
+    if (IsWindow(c)) DestroyWindow(c);
+  ValidateRect(hHost, nullptr);
 }
 
 }  // namespace
@@ -134,8 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   zv::msgbox::Clear();
   bool bTaken = false;
+  static const HWND hHost = MakeHost();
   {
-    HWND hHost = uifeatfuzz::MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 520, 520);
     CMainControlSets sets(nullptr);
     sets.SetPrinterData(pd);
     sets.SetModuleIndex(1);
@@ -154,10 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(pd->setup.dwInstalledOptions == mask);
         Check(pd->setup.wFinisherType <= 3 || pd->setup.wFinisherType == wKindBefore);
       }
+      if (bFlags & 0x80u) PaintHost(hHost);
       tab.DeActivate(0);
     }
-    DestroyWindow(hHost);
   }
+  EndInput(hHost);
   RegCloseKey(h);
   RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
   zv::ui::PumpUntilIdle();
