@@ -27,6 +27,7 @@
 #include "fuzz_page.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/transaction.h"
 #include "platform/ui_test.h"
 #include "uifeat/main_control_sets.h"
 
@@ -55,8 +56,21 @@ constexpr WORD kStringIds[] = {330,  1002, 1003, 1032, 1033, 1034, 1036, 1037, 1
 constexpr WORD kKinds[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 20, 21,
                            24, 25, 26, 27, 28, 31, 35, 36, 42, 43, 44, 46, 1,  2101};
 
-void SetValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes) {
-  RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
+// The result key, made once a process; each input sets or deletes every
+// value the page reads in it, so it holds the input's findings only.
+HKEY MakeResultKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+    std::abort();
+  return h;
+}
+
+void PutValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes, bool bLeftOut) {
+  const LONG rc = bLeftOut ? RegDeleteValueA(h, name)
+                           : RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(),
+                                            static_cast<DWORD>(bytes.size()));
+  if (rc != ERROR_SUCCESS && !(bLeftOut && rc == ERROR_FILE_NOT_FOUND)) std::abort();
 }
 
 // The window the page is made in, once a process. It stays hidden but
@@ -156,13 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<BYTE> ret = TakeBytes(p, n, Take<WORD>(p, n) % 1024);
   const std::vector<BYTE> in = TakeBytes(p, n, Take<WORD>(p, n) % 4096);
   const std::vector<BYTE> out = TakeBytes(p, n, n);
-  HKEY h = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
-    return 0;
-  if (!(bOmit & 1u)) SetValue(h, zv::autoconfig::kModelNameValue, REG_SZ, model);
-  if (!(bOmit & 2u)) SetValue(h, zv::autoconfig::kReturnValValue, REG_BINARY, ret);
-  if (!(bOmit & 4u)) SetValue(h, zv::autoconfig::kIntrayValue, REG_BINARY, in);
-  if (!(bOmit & 8u)) SetValue(h, zv::autoconfig::kOuttrayValue, REG_BINARY, out);
+  static const HKEY h = MakeResultKey();
+  {
+    // One store transaction: one commit for the four values.
+    zv::state::StoreTransaction transaction;
+    PutValue(h, zv::autoconfig::kModelNameValue, REG_SZ, model, bOmit & 1u);
+    PutValue(h, zv::autoconfig::kReturnValValue, REG_BINARY, ret, bOmit & 2u);
+    PutValue(h, zv::autoconfig::kIntrayValue, REG_BINARY, in, bOmit & 4u);
+    PutValue(h, zv::autoconfig::kOuttrayValue, REG_BINARY, out, bOmit & 8u);
+    if (transaction.Status() == ERROR_SUCCESS && transaction.Commit() != ERROR_SUCCESS) std::abort();
+  }
 
   zv::msgbox::Clear();
   bool bTaken = false;
@@ -191,8 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   EndInput(hHost);
-  RegCloseKey(h);
-  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
   zv::ui::PumpUntilIdle();
   return 0;
 }
