@@ -4,13 +4,14 @@
 // minimum), a setup record with an installed mask from the input, and
 // arbitrary "ModelName", "ReturnVal", "IntrayVal" and "OuttrayVal" values
 // (each present or not) under a result key. The page reads them as its auto
-// setup does and marks its entries, in a window made once a process, and
-// the page is painted afterwards when the input's flags ask for it (bit 7;
-// the window stays hidden otherwise, so nothing paints). Nothing may misbehave; afterwards every
-// entry's state is one of the five, the setup's installed mask is the
-// entries' installed states, the punch-unit kind is 0 to 3 or the one it
-// had, and when the findings were taken the memory is one of the model's
-// sizes.
+// setup does and marks its entries. The window the page is made in and the
+// result key are made once a process; each input makes its own page, sets
+// or deletes each of the four values, and has the page painted afterwards
+// when its flags ask for it (bit 7; the window stays hidden otherwise, so
+// nothing paints). Nothing may misbehave; afterwards every entry's state is
+// one of the five, the setup's installed mask is the entries' installed
+// states, the punch-unit kind is 0 to 3 or the one it had, and when the
+// findings were taken the memory is one of the model's sizes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
