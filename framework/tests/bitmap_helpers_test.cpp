@@ -48,6 +48,37 @@ TEST(BitmapHelpers, ScaleAndRotate) {
   EXPECT_EQ(untouched, std::vector<BYTE>(3, 0x5A));
 }
 
+// Turning bitmaps of many sizes each way: the pixel (x, y) of a w x h
+// image becomes the pixel (y, w - 1 - x) of the h x w image turned one way
+// and (h - 1 - y, x) of the one turned the other way, each target pixel is
+// set or cleared whatever the target held, and the bits past a target
+// row's width keep what they held.
+TEST(BitmapHelpers, RotateMovesEveryPixelAndOnlyThePixels) {
+  const DWORD sizes[][2] = {{1, 1}, {8, 8}, {9, 7}, {16, 3}, {3, 17}, {33, 40}, {70, 9}};
+  for (const auto& wh : sizes) {
+    const DWORD w = wh[0], h = wh[1];
+    const size_t srcRow = (w + 7) / 8, dstRow = (h + 7) / 8;
+    std::vector<BYTE> src(srcRow * h);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<BYTE>(i * 37 + 11);
+    auto srcPixel = [&](DWORD x, DWORD y) { return (src[y * srcRow + x / 8] >> (7 - x % 8)) & 1; };
+    for (const INT dir : {1, -1}) {
+      for (const BYTE fill : {BYTE{0x00}, BYTE{0xFF}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " dir " << dir << " fill " << int(fill));
+        std::vector<BYTE> dst(dstRow * w, fill);
+        EXPECT_EQ(Rotate1bppBitmap(src.data(), w, h, dst.data(), dir), dst.size());
+        for (DWORD row = 0; row < w; ++row) {
+          for (DWORD col = 0; col < dstRow * 8; ++col) {
+            const int got = (dst[row * dstRow + col / 8] >> (7 - col % 8)) & 1;
+            int want = fill & 1;  // past the row's width
+            if (col < h) want = dir > 0 ? srcPixel(w - 1 - row, col) : srcPixel(row, h - 1 - col);
+            ASSERT_EQ(got, want) << "row " << row << " col " << col;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Scaling to and from widths of whole bytes and more: each target pixel
 // (j, i) is the source pixel (source width * j / target width, source
 // height * i / target height), and the bits past a target row's width are

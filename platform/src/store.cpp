@@ -25,6 +25,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/identity.h"
 #include "platform/settings.h"
@@ -894,6 +895,8 @@ class Db {
     db_ = nullptr;
     txDepth_ = 0;
     txFailed_ = ERROR_SUCCESS;
+    touched_.clear();
+    touchMarks_.clear();
     ClearCaches();
   }
 
@@ -996,8 +999,11 @@ class Db {
   LONG Transact(const std::function<LONG()>& body) {
     if (txDepth_ > 0) {
       if (txFailed_ != ERROR_SUCCESS) return txFailed_;
+      const size_t mark = touched_.size();
       LONG rc = Step(kSavepointWrite) == SQLITE_DONE ? body() : ERROR_CANTWRITE;
-      return EndWriteSavepoint(rc);
+      rc = EndWriteSavepoint(rc);
+      if (rc != ERROR_SUCCESS) ForgetTouchedSince(mark);
+      return rc;
     }
     Arm();
     LONG rc = Open(true);
@@ -1064,6 +1070,7 @@ class Db {
       if (txFailed_ != ERROR_SUCCESS) return txFailed_;
       std::string sp = "zv_tx" + std::to_string(txDepth_);
       if (int rc = Exec(("SAVEPOINT " + sp).c_str()); rc != SQLITE_OK) return Error(rc, ERROR_CANTWRITE);
+      touchMarks_.push_back(touched_.size());
       ++txDepth_;
       return ERROR_SUCCESS;
     }
@@ -1078,6 +1085,8 @@ class Db {
     }
     txDepth_ = 1;
     txFailed_ = ERROR_SUCCESS;
+    touched_.clear();
+    touchMarks_.clear();
     return ERROR_SUCCESS;
   }
 
@@ -1086,16 +1095,25 @@ class Db {
     --txDepth_;
     LONG rc = commit ? txFailed_ : ERROR_CANCELLED;
     if (txDepth_ > 0) {
+      const size_t mark = touchMarks_.empty() ? 0 : touchMarks_.back();
+      if (!touchMarks_.empty()) touchMarks_.pop_back();
       if (txFailed_ != ERROR_SUCCESS) return txFailed_;
-      return EndSavepoint(("zv_tx" + std::to_string(txDepth_)).c_str(), rc);
+      rc = EndSavepoint(("zv_tx" + std::to_string(txDepth_)).c_str(), rc);
+      if (rc != ERROR_SUCCESS) ForgetTouchedSince(mark);
+      return rc;
     }
     LONG failed = txFailed_;
     txFailed_ = ERROR_SUCCESS;
     if (sqlite3_get_autocommit(db_)) {  // already rolled back by SQLite
+      touched_.clear();
+      touchMarks_.clear();
       ClearCaches();
       FinishWrite();
       return failed != ERROR_SUCCESS ? failed : ERROR_CANTWRITE;
     }
+    if (rc == ERROR_SUCCESS) rc = WriteTouchedKeys();
+    touched_.clear();
+    touchMarks_.clear();
     return EndTransaction(rc);
   }
 
@@ -1148,6 +1166,9 @@ class Db {
 
   LONG KeyAlive(KeyId id, int64_t* mtime = nullptr) {
     if (!mtime && liveKeys_.count(id)) return ERROR_SUCCESS;
+    if (mtime && txDepth_ > 0) {
+      if (LONG e = WriteTouchedKeys()) return e;
+    }
     Use q(S(kKeyMtime));
     if (!q) return ERROR_CANTREAD;
     sqlite3_bind_int64(q.get(), 1, id);
@@ -1206,12 +1227,43 @@ class Db {
     return ERROR_SUCCESS;
   }
 
+  // Marks a key written now. Inside a held transaction the key is only
+  // noted: its last-write time is set once for all its writes, as the
+  // transaction commits (or earlier, when it is read before that), rather
+  // than by a statement per write.
   LONG Touch(KeyId key) {
+    if (txDepth_ > 0) {
+      if (touched_.empty() || touched_.back() != key) touched_.push_back(key);
+      return ERROR_SUCCESS;
+    }
+    return SetKeyTime(key, NowFileTime());
+  }
+
+  LONG SetKeyTime(KeyId key, int64_t time) {
     Use q(S(kTouchKey));
     if (!q) return ERROR_CANTWRITE;
     sqlite3_bind_int64(q.get(), 1, key);
-    sqlite3_bind_int64(q.get(), 2, NowFileTime());
+    sqlite3_bind_int64(q.get(), 2, time);
     return Done(q.get());
+  }
+
+  // Gives the keys written in the held transaction their last-write time.
+  // The notes stay: a savepoint undone later takes these times with it,
+  // and the commit sets them again.
+  LONG WriteTouchedKeys() {
+    if (touched_.empty()) return ERROR_SUCCESS;
+    std::vector<KeyId> keys(touched_);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const int64_t now = NowFileTime();
+    for (KeyId k : keys)
+      if (LONG e = SetKeyTime(k, now)) return e;
+    return ERROR_SUCCESS;
+  }
+
+  // Forgets the keys noted since mark (their writes were undone).
+  void ForgetTouchedSince(size_t mark) {
+    if (touched_.size() > mark) touched_.resize(mark);
   }
 
   LONG GetValue(KeyId key, std::u16string_view name, ValuePtr* out) {
@@ -1413,6 +1465,9 @@ class Db {
   }
 
   LONG EnumSubKey(KeyId key, DWORD index, std::u16string* name, FILETIME* lastWrite) {
+    if (lastWrite && txDepth_ > 0) {
+      if (LONG e = WriteTouchedKeys()) return e;
+    }
     {
       Use q(S(kEnumSubKey));
       if (!q) return ERROR_CANTREAD;
@@ -1550,6 +1605,11 @@ class Db {
   std::atomic<bool> hasProblem_{false};
   int txDepth_ = 0;                 // nesting of held transactions
   LONG txFailed_ = ERROR_SUCCESS;  // why SQLite gave up the held transaction
+  // The keys written in the held transaction, in the order first written
+  // (a key again after another one is noted again), and the length of that
+  // list as each of its savepoints began (see Touch).
+  std::vector<KeyId> touched_;
+  std::vector<size_t> touchMarks_;
   int64_t dataVersion_ = -1;
   std::unordered_map<ValKey, ValuePtr, ValKeyHash> values_;  // null = known missing
   std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> paths_;  // by folded path

@@ -223,6 +223,71 @@ TEST_F(Store, NestedTransactionsUndoOnlyTheirOwnPart) {
   }
 }
 
+// The last-write time of a key written inside held transactions: seen as
+// written while the transaction lasts, kept when it commits, and as before
+// for the keys whose writes were undone.
+uint64_t LastWrite(HKEY key) {
+  FILETIME ft{};
+  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, &ft),
+            ERROR_SUCCESS);
+  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+HKEY OpenSubKey(HKEY parent, const char16_t* name) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  return key;
+}
+
+TEST_F(Store, KeysWrittenInATransactionTakeTheirWriteTimesWithIt) {
+  struct Case {
+    bool innerCommits, outerCommits;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.innerCommits << c.outerCommits);
+    HKEY a = OpenSubKey(key_, u"A"), b = OpenSubKey(key_, u"B"), idle = OpenSubKey(key_, u"Idle");
+    ASSERT_TRUE(a && b && idle);
+    const uint64_t a0 = LastWrite(a), b0 = LastWrite(b), idle0 = LastWrite(idle);
+    uint64_t aInside = 0, bInside = 0;
+    {
+      zv::state::StoreTransaction outer;
+      ASSERT_EQ(SetDword(a, u"V", 1), ERROR_SUCCESS);
+      aInside = LastWrite(a);
+      EXPECT_GT(aInside, a0);
+      {
+        zv::state::StoreTransaction inner;
+        ASSERT_EQ(SetDword(b, u"V", 1), ERROR_SUCCESS);
+        ASSERT_EQ(SetDword(a, u"W", 1), ERROR_SUCCESS);
+        ASSERT_EQ(SetDword(b, u"W", 1), ERROR_SUCCESS);
+        bInside = LastWrite(b);
+        EXPECT_GT(bInside, b0);
+        if (c.innerCommits) {
+          EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+        }
+      }
+      ASSERT_EQ(SetDword(a, u"X", 1), ERROR_SUCCESS);  // after every look
+      if (c.outerCommits) {
+        EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+      }
+    }
+    zv::state::ResetForTests();
+    EXPECT_EQ(LastWrite(idle), idle0);
+    if (c.outerCommits) {
+      EXPECT_GT(LastWrite(a), bInside);
+    } else {
+      EXPECT_EQ(LastWrite(a), a0);
+    }
+    if (c.outerCommits && c.innerCommits) {
+      EXPECT_GE(LastWrite(b), bInside);
+    } else {
+      EXPECT_EQ(LastWrite(b), b0);
+    }
+    for (HKEY k : {a, b, idle}) RegCloseKey(k);
+    RegDeleteTreeW(key_, nullptr);
+  }
+}
+
 TEST_F(Store, FailedCommitStoresNothingAndSaysWhy) {
   ASSERT_EQ(SetDword(key_, u"A", 1), ERROR_SUCCESS);
   for (const FaultCase& f : kFaults) {

@@ -116,6 +116,14 @@ HIMAGELIST MakeStateImages() {
   return hList;
 }
 
+// The state images are the same for every page: they are drawn once a
+// process, and each page gets a copy of its own (a page destroys its list
+// with itself).
+HIMAGELIST CopyOfStateImages() {
+  static const HIMAGELIST hDrawn = MakeStateImages();
+  return hDrawn ? ImageList_Duplicate(hDrawn) : MakeStateImages();
+}
+
 void FillBox(HDC hdc, const RECT& rc, COLORREF crFill, COLORREF crFrame) {
   HBRUSH hFill = CreateSolidBrush(crFill);
   FillRect(hdc, &rc, hFill);
@@ -240,7 +248,7 @@ void CControlSetDevice::FillOptionTree() {
   HWND hTree = hPage ? GetDlgItem(hPage, kDevOptionTree) : nullptr;
   m_items.assign(m_options.size(), nullptr);
   if (!hTree) return;
-  if (!m_hStateImages) m_hStateImages = MakeStateImages();
+  if (!m_hStateImages) m_hStateImages = CopyOfStateImages();
   if (m_hStateImages) SendMessageW(hTree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(m_hStateImages));
   SendMessageW(hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   for (INT i = 0; i < OptionCount(); ++i) {

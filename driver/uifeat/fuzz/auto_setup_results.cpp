@@ -4,11 +4,14 @@
 // minimum), a setup record with an installed mask from the input, and
 // arbitrary "ModelName", "ReturnVal", "IntrayVal" and "OuttrayVal" values
 // (each present or not) under a result key. The page reads them as its auto
-// setup does and marks its entries. Nothing may misbehave; afterwards every
-// entry's state is one of the five, the setup's installed mask is the
-// entries' installed states, the punch-unit kind is 0 to 3 or the one it
-// had, and when the findings were taken the memory is one of the model's
-// sizes.
+// setup does and marks its entries. The window the page is made in and the
+// result key are made once a process; each input makes its own page, sets
+// or deletes each of the four values, and has the page painted afterwards
+// when its flags ask for it (bit 7; the window stays hidden otherwise, so
+// nothing paints). Nothing may misbehave; afterwards every entry's state is
+// one of the five, the setup's installed mask is the entries' installed
+// states, the punch-unit kind is 0 to 3 or the one it had, and when the
+// findings were taken the memory is one of the model's sizes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "fuzz_page.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/transaction.h"
 #include "platform/ui_test.h"
 #include "uifeat/main_control_sets.h"
 
@@ -53,8 +57,51 @@ constexpr WORD kStringIds[] = {330,  1002, 1003, 1032, 1033, 1034, 1036, 1037, 1
 constexpr WORD kKinds[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 20, 21,
                            24, 25, 26, 27, 28, 31, 35, 36, 42, 43, 44, 46, 1,  2101};
 
-void SetValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes) {
-  RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
+// The result key, made once a process; each input sets or deletes every
+// value the page reads in it, so it holds the input's findings only.
+HKEY MakeResultKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+    std::abort();
+  return h;
+}
+
+void PutValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes, bool bLeftOut) {
+  const LONG rc = bLeftOut ? RegDeleteValueA(h, name)
+                           : RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(),
+                                            static_cast<DWORD>(bytes.size()));
+  if (rc != ERROR_SUCCESS && !(bLeftOut && rc == ERROR_FILE_NOT_FOUND)) std::abort();
+}
+
+// The window the page is made in, once a process. It stays hidden but
+// while an input has it painted, so the page paints nothing of its own
+// accord (a hidden window gets no WM_PAINT): what it invalidates waits in
+// its update region for the input's one paint, if the input asks for it.
+HWND MakeHost() {
+  const HWND h = uifeatfuzz::MakeWindow(nullptr, WS_POPUP, 520, 520);
+  if (!h) std::abort();
+  return h;
+}
+
+// Shows and paints the host and the page on it, as a user would see them
+// after the findings were taken, and hides them again.
+void PaintHost(HWND hHost) {
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  ShowWindow(hHost, SW_SHOWNA);
+  UpdateWindow(hHost);
+  SetWindowPos(hHost, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW | SWP_NOREDRAW);
+}
+
+// Leaves the host as the input found it: hidden, with no child, and
+// nothing left to paint or to deliver.
+void EndInput(HWND hHost) {
+  if (!IsWindow(hHost) || IsWindowVisible(hHost)) std::abort();
+  std::vector<HWND> left;
+  for (HWND c = GetWindow(hHost, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) left.push_back(c);
+  for (HWND c : left)
+    if (IsWindow(c)) DestroyWindow(c);
+  ValidateRect(hHost, nullptr);
 }
 
 }  // namespace
@@ -124,18 +171,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<BYTE> ret = TakeBytes(p, n, Take<WORD>(p, n) % 1024);
   const std::vector<BYTE> in = TakeBytes(p, n, Take<WORD>(p, n) % 4096);
   const std::vector<BYTE> out = TakeBytes(p, n, n);
-  HKEY h = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
-    return 0;
-  if (!(bOmit & 1u)) SetValue(h, zv::autoconfig::kModelNameValue, REG_SZ, model);
-  if (!(bOmit & 2u)) SetValue(h, zv::autoconfig::kReturnValValue, REG_BINARY, ret);
-  if (!(bOmit & 4u)) SetValue(h, zv::autoconfig::kIntrayValue, REG_BINARY, in);
-  if (!(bOmit & 8u)) SetValue(h, zv::autoconfig::kOuttrayValue, REG_BINARY, out);
+  static const HKEY h = MakeResultKey();
+  {
+    // One store transaction: one commit for the four values.
+    zv::state::StoreTransaction transaction;
+    PutValue(h, zv::autoconfig::kModelNameValue, REG_SZ, model, bOmit & 1u);
+    PutValue(h, zv::autoconfig::kReturnValValue, REG_BINARY, ret, bOmit & 2u);
+    PutValue(h, zv::autoconfig::kIntrayValue, REG_BINARY, in, bOmit & 4u);
+    PutValue(h, zv::autoconfig::kOuttrayValue, REG_BINARY, out, bOmit & 8u);
+    if (transaction.Status() == ERROR_SUCCESS && transaction.Commit() != ERROR_SUCCESS) std::abort();
+  }
 
   zv::msgbox::Clear();
   bool bTaken = false;
+  static const HWND hHost = MakeHost();
   {
-    HWND hHost = uifeatfuzz::MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 520, 520);
     CMainControlSets sets(nullptr);
     sets.SetPrinterData(pd);
     sets.SetModuleIndex(1);
@@ -154,12 +204,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(pd->setup.dwInstalledOptions == mask);
         Check(pd->setup.wFinisherType <= 3 || pd->setup.wFinisherType == wKindBefore);
       }
+      if (bFlags & 0x80u) PaintHost(hHost);
       tab.DeActivate(0);
     }
-    DestroyWindow(hHost);
   }
-  RegCloseKey(h);
-  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  EndInput(hHost);
   zv::ui::PumpUntilIdle();
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/no_coverage.h"
+
 DWORD ByteSwap32(DWORD v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
 
 SIZEL ScaleSize(SIZEL size, FLOAT fFactor) {
@@ -30,7 +32,7 @@ DWORD CalcAlignedImageSize(DWORD dwWidth, DWORD dwHeight, DWORD dwBits, DWORD dw
   return size > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(size);
 }
 
-DWORD Scale1bppBitmap(const BYTE* pSrc, DWORD dwSrcAlign, DWORD dwSrcWidth, DWORD dwSrcHeight, BYTE* pDst,
+ZV_NO_COVERAGE DWORD Scale1bppBitmap(const BYTE* pSrc, DWORD dwSrcAlign, DWORD dwSrcWidth, DWORD dwSrcHeight, BYTE* pDst,
                       DWORD dwDstAlign, DWORD dwDstWidth, DWORD dwDstHeight) {
   const DWORD d = CalcAlignedRowBytes(dwDstWidth, 1, dwDstAlign);
   const DWORD total = CalcAlignedImageSize(dwDstWidth, dwDstHeight, 1, dwDstAlign);
@@ -59,19 +61,26 @@ DWORD Scale1bppBitmap(const BYTE* pSrc, DWORD dwSrcAlign, DWORD dwSrcWidth, DWOR
   return total;
 }
 
-DWORD Rotate1bppBitmap(const BYTE* pSrc, DWORD dwWidth, DWORD dwHeight, BYTE* pDst, INT nDirection) {
+// Each source row lands in one bit column of the turned image: the byte
+// and mask of that column stay the same along the row, and each next pixel
+// is a row of the turned image further on (or back).
+ZV_NO_COVERAGE DWORD Rotate1bppBitmap(const BYTE* pSrc, DWORD dwWidth, DWORD dwHeight, BYTE* pDst, INT nDirection) {
   const size_t srcRow = (static_cast<size_t>(dwWidth) + 7) / 8;
   const size_t dstRow = (static_cast<size_t>(dwHeight) + 7) / 8;
   const unsigned long long total = static_cast<unsigned long long>(dwWidth) * dstRow;
   if (nDirection == 0 || !pSrc || !pDst) return total > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(total);
+  if (dwWidth == 0) return 0;
   for (DWORD y = 0; y < dwHeight; ++y) {
-    for (DWORD x = 0; x < dwWidth; ++x) {
-      const bool on = pSrc[y * srcRow + x / 8] & (0x80 >> (x % 8));
-      const size_t row = nDirection > 0 ? dwWidth - 1 - x : x;
-      const size_t col = nDirection > 0 ? y : dwHeight - 1 - y;
-      BYTE& b = pDst[row * dstRow + col / 8];
-      const BYTE mask = static_cast<BYTE>(0x80 >> (col % 8));
-      b = on ? static_cast<BYTE>(b | mask) : static_cast<BYTE>(b & ~mask);
+    const size_t col = nDirection > 0 ? y : dwHeight - 1 - y;
+    const BYTE mask = static_cast<BYTE>(0x80 >> (col % 8));
+    const BYTE* src = pSrc + y * srcRow;
+    // The pixel x goes to row dwWidth - 1 - x (a turn one way) or x.
+    size_t at = (nDirection > 0 ? (dwWidth - 1) * dstRow : 0) + col / 8;
+    for (DWORD x = 0;;) {
+      BYTE& b = pDst[at];
+      b = (src[x / 8] & (0x80 >> (x % 8))) ? static_cast<BYTE>(b | mask) : static_cast<BYTE>(b & ~mask);
+      if (++x == dwWidth) break;
+      at = nDirection > 0 ? at - dstRow : at + dstRow;
     }
   }
   return total > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(total);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace pcl5dec {
 
@@ -30,6 +31,26 @@ struct TextDrawer::Face {
   std::vector<uint8_t> file;  // the memory the face reads
   FT_Face face = nullptr;
   size_t chars = 0;           // characters of the soft font it was built from
+  // Glyphs rendered before, by index, size and turn: a page draws the same
+  // characters again and again.
+  struct GlyphKey {
+    unsigned index;
+    FT_F26Dot6 size;
+    bool turned;
+    FT_Fixed xx, yx;
+    auto operator<=>(const GlyphKey&) const = default;
+  };
+  struct Glyph {
+    long left = 0, top = 0;
+    FT_Pos advanceX = 0, advanceY = 0;
+    unsigned rows = 0, width = 0, pitch = 0;
+    bool mono = false;
+    std::vector<uint8_t> bits;  // rows * pitch bytes when mono
+  };
+  static constexpr size_t kGlyphBytesLimit = 8u << 20;  // of all kept glyphs
+  static constexpr size_t kGlyphLimit = 64u << 10;      // of one kept glyph
+  std::map<GlyphKey, Glyph> glyphs;
+  size_t glyphBytes = 0;
   ~Face() {
     if (face) FT_Done_Face(face);
   }
@@ -193,28 +214,61 @@ TextDrawer::Face* TextDrawer::StandIn(int spacing, int style, int weight, int ty
 void TextDrawer::DrawOutline(Face* face, unsigned glyphIndex, double points, double angle, double* x, double* y,
                              const std::function<void(long, long)>& plot) {
   FT_Face ft = face->face;
-  if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::clamp(points, 1.0, 1000.0) * 64), static_cast<FT_UInt>(m_res),
-                       static_cast<FT_UInt>(m_res)) != 0)
-    return;
+  const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::clamp(points, 1.0, 1000.0) * 64);
   FT_Matrix turn;
   turn.xx = static_cast<FT_Fixed>(std::cos(angle) * 65536);
   turn.xy = static_cast<FT_Fixed>(-std::sin(angle) * 65536);
   turn.yx = static_cast<FT_Fixed>(std::sin(angle) * 65536);
   turn.yy = turn.xx;
+  // Plots a glyph's pixels at the pen and moves the pen on.
+  auto draw = [&](long left, long top, const uint8_t* bits, long pitch, unsigned rows, unsigned width, bool mono,
+                  FT_Pos advanceX, FT_Pos advanceY) {
+    const long x0 = std::lround(*x) + left, y0 = std::lround(*y) - top;
+    if (mono)
+      for (unsigned row = 0; row < rows; ++row)
+        for (unsigned col = 0; col < width; ++col)
+          if (bits[static_cast<long>(row) * pitch + col / 8] & (0x80 >> (col % 8))) plot(x0 + col, y0 + row);
+    // FreeType's y runs up, the page's down.
+    *x += advanceX / 64.0;
+    *y -= advanceY / 64.0;
+  };
+  const Face::GlyphKey key{glyphIndex, size, angle != 0, turn.xx, turn.yx};
+  if (const auto it = face->glyphs.find(key); it != face->glyphs.end()) {
+    const Face::Glyph& g = it->second;
+    draw(g.left, g.top, g.bits.data(), static_cast<long>(g.pitch), g.rows, g.width, g.mono, g.advanceX, g.advanceY);
+    return;
+  }
+  if (FT_Set_Char_Size(ft, 0, size, static_cast<FT_UInt>(m_res), static_cast<FT_UInt>(m_res)) != 0) return;
   FT_Set_Transform(ft, angle == 0 ? nullptr : &turn, nullptr);
   const FT_Error e = FT_Load_Glyph(ft, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
   FT_Set_Transform(ft, nullptr, nullptr);
   if (e != 0) return;
   const FT_GlyphSlot s = ft->glyph;
   const FT_Bitmap& b = s->bitmap;
-  const long x0 = std::lround(*x) + s->bitmap_left, y0 = std::lround(*y) - s->bitmap_top;
-  if (b.pixel_mode == FT_PIXEL_MODE_MONO)
-    for (unsigned row = 0; row < b.rows; ++row)
-      for (unsigned col = 0; col < b.width; ++col)
-        if (b.buffer[static_cast<long>(row) * b.pitch + col / 8] & (0x80 >> (col % 8))) plot(x0 + col, y0 + row);
-  // FreeType's y runs up, the page's down.
-  *x += s->advance.x / 64.0;
-  *y -= s->advance.y / 64.0;
+  const bool mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
+  // A glyph of rows going down is kept, unless it is large or the kept
+  // ones are many.
+  const size_t bytes = mono && b.pitch > 0 ? static_cast<size_t>(b.rows) * static_cast<size_t>(b.pitch) : 0;
+  if ((!mono || b.pitch > 0) && bytes <= Face::kGlyphLimit && face->glyphBytes + bytes <= Face::kGlyphBytesLimit) {
+    Face::Glyph g;
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.advanceX = s->advance.x;
+    g.advanceY = s->advance.y;
+    g.mono = mono;
+    if (mono) {
+      g.rows = b.rows;
+      g.width = b.width;
+      g.pitch = static_cast<unsigned>(b.pitch);
+      g.bits.assign(b.buffer, b.buffer + bytes);
+    }
+    face->glyphBytes += bytes;
+    const Face::Glyph& kept = face->glyphs.emplace(key, std::move(g)).first->second;
+    draw(kept.left, kept.top, kept.bits.data(), static_cast<long>(kept.pitch), kept.rows, kept.width, kept.mono,
+         kept.advanceX, kept.advanceY);
+    return;
+  }
+  draw(s->bitmap_left, s->bitmap_top, b.buffer, b.pitch, b.rows, b.width, mono, s->advance.x, s->advance.y);
 }
 
 void TextDrawer::HpglReset() {

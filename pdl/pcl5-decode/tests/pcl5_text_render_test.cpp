@@ -68,6 +68,38 @@ TEST(Pcl5TextRender, ResidentFontsInStandInFaces) {
   }
 }
 
+// Each character is drawn as it is drawn alone, whatever characters of the
+// face, sizes and directions came before it on the page.
+TEST(Pcl5TextRender, ACharacterLooksTheSameAfterOthers) {
+  const struct {
+    std::string text;
+    long baseline;
+  } parts[] = {
+      {kEsc + "*p300x600Y" + kEsc + "(s1p24v0s3b16602TH", 600},
+      {kEsc + "*p300x1200Y" + kEsc + "(s1p12v0s3b16602TH", 1200},
+      {kEsc + "*p300x1800Y" + kEsc + "(s1p24v0s3b16602TI", 1800},
+      {kEsc + "*p300x2400Y" + kEsc + "(s1p24v0s3b16602TH", 2400},
+  };
+  std::string all;
+  for (const auto& part : parts) all += part.text;
+  pcl5dec::PageBitmap together;
+  ASSERT_TRUE(RenderOnePage(Job(all), &together));
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.baseline);
+    pcl5dec::PageBitmap alone;
+    ASSERT_TRUE(RenderOnePage(Job(part.text), &alone));
+    EXPECT_GT(InkIn(alone, 290, part.baseline - 250, 600, part.baseline + 60), 0.01);
+    long differing = 0;
+    for (long y = part.baseline - 250; y < part.baseline + 60; ++y)
+      for (long x = 290; x < 600; ++x) {
+        const uint8_t* a = alone.Pixel(x, y);
+        const uint8_t* b = together.Pixel(x, y);
+        differing += (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ? 1 : 0;
+      }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST(Pcl5TextRender, FontIdWithoutFontDrawsNothing) {
   const std::string job = Job(kEsc + "*p300x600Y" + kEsc + "(77X" + "HHHH");
   pcl5dec::PageBitmap page;

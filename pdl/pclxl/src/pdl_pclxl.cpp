@@ -44,7 +44,7 @@ DWORD PclXlFontBudget(const PRINTER_SETUP* pSetup) {
 
 CPdlPclXL::CPdlPclXL()
     : m_pWriter(std::make_unique<CPclXLPrinter>()),
-      m_pClipPathCache(std::make_unique<ClipPathCacheEntry[]>(kClipCacheEntries)) {
+      m_pClipPathCache(std::make_unique_for_overwrite<ClipPathCacheEntry[]>(kClipCacheEntries)) {
   m_dwPdlId = kPdlIdPclXl;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/locale.h"
 #include "platform/screen.h"
 #include "platform/msgbox.h"
+#include "platform/no_coverage.h"
 #include "platform/winuser.h"
 #include "security/security_module.h"
 #include "security/security_pkg.h"
@@ -547,8 +548,8 @@ void CSecurityPkg::ComposePatternForm(const BYTE* pData, INT w, INT h, INT W, IN
 namespace {
 
 // Floor division and a non-negative remainder.
-INT FloorDiv(INT a, INT b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-INT Modulo(INT a, INT b) { return a - FloorDiv(a, b) * b; }
+ZV_NO_COVERAGE INT FloorDiv(INT a, INT b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+ZV_NO_COVERAGE INT Modulo(INT a, INT b) { return a - FloorDiv(a, b) * b; }
 
 // The start of a tile row: the pattern column at the rectangle's left edge
 // when one tile starts at W/2 - w/2, rounded down to a whole byte.
@@ -558,20 +559,54 @@ INT CentredTileStart(INT w, INT W) {
   return 8 * ((w - p) / 8);
 }
 
+// The four fittings of a pattern to a page-sized target.
+enum class Fit { Centre, Tiles, Rows, Columns };
+
+// Where each target pixel takes its pattern bit from, for one fitting.
+struct FitPlan {
+  Fit fit;
+  INT tileStart, halfTile, rowCut, rowTurn, tileTop;
+};
+
+// Fills the target (white, dStride bytes a row, bottom row first) pixel by
+// pixel from the pattern (sStride bytes a row, 0 coloured, 1 white; white
+// outside the pattern's bytes).
+ZV_NO_COVERAGE void FillFittedTarget(const BYTE* pPattern, size_t sStride, INT w, INT h, INT W, INT H,
+                                     const FitPlan& plan, BYTE* pTarget, size_t dStride) {
+  const INT rowBytes = (w + 7) / 8;
+  const INT rowBits = 8 * rowBytes;
+  for (INT t = 0; t < H; ++t) {
+    INT sr = 0, k = 0;
+    if (plan.fit == Fit::Centre || plan.fit == Fit::Columns) {
+      sr = (h - H) / 2 + t;
+    } else {
+      k = FloorDiv(t - plan.tileTop, h);
+      sr = t - plan.tileTop - k * h;
+    }
+    BYTE* pDst = pTarget + dStride * static_cast<size_t>(H - 1 - t);
+    if (sr < 0 || sr >= h) continue;  // a row outside the pattern stays white
+    const BYTE* pRow = pPattern + sStride * static_cast<size_t>(sr);
+    for (INT x = 0; x < W; ++x) {
+      INT sx = 0;
+      switch (plan.fit) {
+        case Fit::Centre: sx = 8 * ((w - W) / 16) + x; break;
+        case Fit::Tiles: sx = Modulo(plan.tileStart + ((k & 1) ? plan.halfTile : 0) + x, w); break;
+        case Fit::Rows: sx = (k & 1) ? Modulo(plan.rowTurn + x, w) : plan.rowCut + x; break;
+        case Fit::Columns: sx = 8 * ((plan.tileStart / 8 + x / 8) % rowBytes) + x % 8; break;
+      }
+      const bool white = sx < 0 || sx >= rowBits || ((pRow[static_cast<size_t>(sx / 8)] >> (7 - sx % 8)) & 1);
+      if (!white) pDst[x / 8] = static_cast<BYTE>(pDst[x / 8] & ~(0x80u >> (x % 8)));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<BYTE> FitSecurityPattern(const BYTE* pPattern, INT w, INT h, INT W, INT H) {
   if (!pPattern || w <= 0 || h <= 0 || W <= 0 || H <= 0) return {};
   const size_t sStride = Stride1(w), dStride = Stride1(W);
-  const INT rowBytes = (w + 7) / 8;
-  const INT rowBits = 8 * rowBytes;
-  // A pattern bit (0 coloured, 1 white); outside the pattern's bytes white.
-  auto bit = [&](INT row, INT x) -> bool {
-    if (row < 0 || row >= h || x < 0 || x >= rowBits) return true;
-    return (pPattern[sStride * static_cast<size_t>(row) + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
-  };
   // Source row and column of each target pixel, by the four fittings.
-  enum class Fit { Centre, Tiles, Rows, Columns } fit;
+  Fit fit;
   if (w > W + 32 && h > H + 8)
     fit = Fit::Centre;
   else if (w < W - 32 && h < H - 8)
@@ -589,26 +624,8 @@ std::vector<BYTE> FitSecurityPattern(const BYTE* pPattern, INT w, INT h, INT W, 
   const INT tileTop = H / 2 - h / 2;
 
   std::vector<BYTE> target(dStride * static_cast<size_t>(H), 0xFF);
-  for (INT t = 0; t < H; ++t) {
-    INT sr = 0, k = 0;
-    if (fit == Fit::Centre || fit == Fit::Columns) {
-      sr = (h - H) / 2 + t;
-    } else {
-      k = FloorDiv(t - tileTop, h);
-      sr = t - tileTop - k * h;
-    }
-    BYTE* pDst = target.data() + dStride * static_cast<size_t>(H - 1 - t);
-    for (INT x = 0; x < W; ++x) {
-      INT sx = 0;
-      switch (fit) {
-        case Fit::Centre: sx = 8 * ((w - W) / 16) + x; break;
-        case Fit::Tiles: sx = Modulo(tileStart + ((k & 1) ? halfTile : 0) + x, w); break;
-        case Fit::Rows: sx = (k & 1) ? Modulo(rowTurn + x, w) : rowCut + x; break;
-        case Fit::Columns: sx = 8 * ((tileStart / 8 + x / 8) % rowBytes) + x % 8; break;
-      }
-      if (!bit(sr, sx)) pDst[x / 8] = static_cast<BYTE>(pDst[x / 8] & ~(0x80u >> (x % 8)));
-    }
-  }
+  FillFittedTarget(pPattern, sStride, w, h, W, H, FitPlan{fit, tileStart, halfTile, rowCut, rowTurn, tileTop},
+                   target.data(), dStride);
   return target;
 }
 

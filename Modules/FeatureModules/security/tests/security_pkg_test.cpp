@@ -1030,6 +1030,18 @@ TEST(SecurityPatternFit, EachFittingPlacesThePatternAsTheBitmapFormDoes) {
   }
 }
 
+// A pattern a few rows lower than the page, centred on it: the rows above
+// and below it stay white, and nothing past its last row is read (the bytes
+// after it are coloured here).
+TEST(SecurityPatternFit, RowsOutsideALowerCentredPatternStayWhite) {
+  const INT w = 64, h = 592, W = 800, H = 600;
+  const size_t stride = (static_cast<size_t>(w) + 31) / 32 * 4;
+  const std::vector<BYTE> pattern(stride * static_cast<size_t>(h + 4), 0x00);
+  const std::vector<BYTE> target = FitSecurityPattern(pattern.data(), w, h, W, H);
+  for (INT t : {0, 3, 596, 599}) EXPECT_EQ(ColouredColumns(target, W, H, t), std::vector<INT>{}) << "row " << t;
+  for (INT t : {4, 595}) EXPECT_EQ(ColouredColumns(target, W, H, t), Every(0, 1, W)) << "row " << t;
+}
+
 TEST(SecurityPatternFit, ANarrowerRowCutFromTheMiddleReadsOnlyThePatternsBytes) {
   // 230 pixels on a 256-pixel rectangle: the cut starts one byte before the
   // pattern row; what lies outside it stays white.

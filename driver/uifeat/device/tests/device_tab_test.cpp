@@ -33,6 +33,7 @@
 #include "framework/universal_driver.h"
 #include "modal_script.h"
 #include "module_library_test_support.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_progress.h"
 #include "platform/testpoint.h"
 #include "platform/threads.h"
@@ -403,6 +404,56 @@ TEST_F(DeviceTabTest, ASaveByAnotherPageIsNoChange) {
   pSetup->dwInstalledMemory = 2048;
   pSetup->bJobEmail ^= 1;
   EXPECT_TRUE(tab->IsChanged()) << "the field after the stamp";
+}
+
+// The option tree's state images (1 not installed ... 5 installed and
+// fixed) are each page's own: a second page has the same images after the
+// first one is gone with its list.
+std::vector<COLORREF> StateImagePixels(HIMAGELIST hList) {
+  std::vector<COLORREF> pixels;
+  int cx = 0, cy = 0;
+  if (!hList || !ImageList_GetIconSize(hList, &cx, &cy) || cx <= 0 || cy <= 0) return pixels;
+  const int count = ImageList_GetImageCount(hList);
+  HDC hScreen = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(hScreen);
+  HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, cx, cy);
+  HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+  for (int i = 0; i < count; ++i) {
+    if (!ImageList_Draw(hList, i, hdc, 0, 0, ILD_NORMAL)) return {};
+    for (int y = 0; y < cy; ++y)
+      for (int x = 0; x < cx; ++x) pixels.push_back(GetPixel(hdc, x, y));
+  }
+  SelectObject(hdc, hOld);
+  DeleteObject(hBitmap);
+  DeleteDC(hdc);
+  ReleaseDC(nullptr, hScreen);
+  return pixels;
+}
+
+TEST_F(DeviceTabTest, EachPageHasStateImagesOfItsOwn) {
+  UsePrinter(nullptr);
+  Open();
+  auto stateList = [&] {
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessageW(GetDlgItem(Page(), zv::uifeat::kDevOptionTree), TVM_GETIMAGELIST, TVSIL_STATE, 0));
+  };
+  const HIMAGELIST hFirst = stateList();
+  ASSERT_NE(hFirst, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(hFirst), 6);
+  const std::vector<COLORREF> first = StateImagePixels(hFirst);
+  ASSERT_FALSE(first.empty());
+  // The check mark of "installed" (image 2) is where "not installed" (1) is white.
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(hFirst, &cx, &cy));
+  const size_t at = static_cast<size_t>(7 * cx + 4);
+  EXPECT_EQ(first[static_cast<size_t>(cx * cy) + at], RGB(255, 255, 255));
+  EXPECT_NE(first[static_cast<size_t>(2 * cx * cy) + at], RGB(255, 255, 255));
+  tab.reset();  // the first page and its list are gone
+  Open();
+  const HIMAGELIST hSecond = stateList();
+  ASSERT_NE(hSecond, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(hSecond), 6);
+  EXPECT_EQ(StateImagePixels(hSecond), first);
 }
 
 TEST_F(DeviceTabTest, SetOptionStateActions) {

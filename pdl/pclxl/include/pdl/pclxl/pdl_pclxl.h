@@ -626,7 +626,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead 
 
   std::unique_ptr<CPclXLPrinter> m_pWriter;
   // The records of the path clip last sent (m_nClipCacheCount valid);
-  // made with the emitter, so that no clip allocates.
+  // made with the emitter, so that no clip allocates. Left unset: an entry
+  // is read only after a clip has filled it.
   std::unique_ptr<ClipPathCacheEntry[]> m_pClipPathCache;
   CApiPrintJob* m_pJob = nullptr;
   CApiRender* m_pRender = nullptr;
