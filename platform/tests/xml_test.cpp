@@ -858,6 +858,33 @@ TEST_F(Xml, NamespaceScopesTakenAgainHoldOnlyTheirNodes) {
   }
 }
 
+// The several-name form gives the first name get_baseName's answer is, the
+// count for none or a node that is no element, -1 for no node.
+TEST_F(Xml, ElementLocalNameFoundAmongSeveral) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<p:Root xmlns:p='urn:p'><Feature/><p:Option/><p:Value/><Feat\u00FCre/>t</p:Root>"));
+  const std::u16string_view names[] = {u"Feature", u"Option", u"Feature", u"Feat\u00FCre", u"p:Value"};
+  constexpr size_t kCount = std::size(names);
+  auto root = Root(doc.Get());
+  EXPECT_EQ(zv::xml::ElementLocalNameIn(root.Get(), names, kCount), static_cast<int>(kCount));
+  EXPECT_EQ(zv::xml::ElementLocalNameIn(root.Get(), names, 0), 0);
+  EXPECT_EQ(zv::xml::ElementLocalNameIn(root.Get(), nullptr, 2), -1);
+  EXPECT_EQ(zv::xml::ElementLocalNameIn(nullptr, names, kCount), -1);
+  // Per child in order: the index expected (a prefix is no part of the
+  // local name).
+  const int expected[] = {0, 1, static_cast<int>(kCount), 3, static_cast<int>(kCount)};
+  ComPtr<IXMLDOMNode> child;
+  ASSERT_EQ(root->get_firstChild(&child), S_OK);
+  for (int want : expected) {
+    ASSERT_TRUE(child);
+    EXPECT_EQ(zv::xml::ElementLocalNameIn(child.Get(), names, kCount), want);
+    ComPtr<IXMLDOMNode> next;
+    child->get_nextSibling(&next);
+    child = std::move(next);
+  }
+  EXPECT_FALSE(child);
+}
+
 // The in-place local-name comparison answers as get_baseName does.
 TEST_F(Xml, ElementLocalNameComparedInPlace) {
   auto doc = NewDoc();
@@ -996,6 +1023,20 @@ TEST_F(Xml, QNameAttributeInPlaceAnswersAsTheNamespaceManager) {
     e->get_tagName(tag.Out());
     Bstr uri, local;
     const int fast = zv::xml::ElementQNameAttribute(e.Get(), u"name", uri.Out(), local.Out());
+    // The in-place comparison answers as the read, for the names read and
+    // for names that differ from them in the URI or the local part.
+    if (fast == 1) {
+      EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", uri.View(), local.View()), 1) << U8(tag.View());
+      EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", uri.Str() + u"x", local.View()), 0)
+          << U8(tag.View());
+      EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", uri.View(), local.Str() + u"x"), 0)
+          << U8(tag.View());
+      EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", local.View(), uri.View()),
+                uri.View() == local.View() ? 1 : 0)
+          << U8(tag.View());
+    } else {
+      EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", u"urn:a", u"top"), fast) << U8(tag.View());
+    }
     zv::com::Variant value;
     if (e->getAttribute(Bstr(u"name"), &value) != S_OK) {
       EXPECT_EQ(fast, 0) << U8(tag.View());
@@ -1028,6 +1069,8 @@ TEST_F(Xml, QNameAttributeInPlaceAnswersAsTheNamespaceManager) {
   EXPECT_EQ(zv::xml::ElementQNameAttribute(doc.Get(), u"name", &uri, &local), -1);
   auto r = SelectOne(doc.Get(), u"/*");
   EXPECT_EQ(zv::xml::ElementQNameAttribute(r.Get(), u"xmlns:a", &uri, &local), -1);
+  EXPECT_EQ(zv::xml::ElementQNameAttributeIs(nullptr, u"name", u"urn:a", u"top"), -1);
+  EXPECT_EQ(zv::xml::ElementQNameAttributeIs(r.Get(), u"xmlns:a", u"urn:a", u"top"), -1);
   EXPECT_FALSE(uri);
   EXPECT_FALSE(local);
 }
@@ -1054,6 +1097,8 @@ TEST_F(Xml, QNameAttributeOfSeveralTextNodesIsReadWhole) {
   ASSERT_EQ(zv::xml::ElementQNameAttribute(e.Get(), u"name", uri.Out(), local.Out()), 1);
   EXPECT_EQ(uri.View(), u"urn:a");
   EXPECT_EQ(local.View(), u"top");
+  EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", u"urn:a", u"top"), 1);
+  EXPECT_EQ(zv::xml::ElementQNameAttributeIs(e.Get(), u"name", u"urn:a", u"to"), 0);
 }
 
 // The named-child search finds, in document order, the children whose

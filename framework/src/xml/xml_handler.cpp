@@ -504,14 +504,23 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
   // The platform DOM offers the children whose element name and name's
   // local part match without an object for each child passed; only their
   // names' prefixes are resolved here.
+  // Whether an element's name is the one looked for: compared in place
+  // where the platform DOM answers as GetNameAttribute would, else read.
+  auto nameIs = [&](IXMLDOMElement* pElement) {
+    if (m_pNsMgr) {
+      const int same = zv::xml::ElementQNameAttributeIs(pElement, u"name", View(pszNameUri), View(pszNameLocal));
+      if (same >= 0) return same == 1;
+    }
+    Bstr nameUri, nameLocal;
+    return GetNameAttribute(pElement, nameUri.Out(), nameLocal.Out()) == S_OK &&
+           zv::SameUnits(nameUri.View(), View(pszNameUri)) && zv::SameUnits(nameLocal.View(), View(pszNameLocal));
+  };
   ComPtr<IXMLDOMElement> candidate;
   HRESULT hr = zv::xml::FindChildElementByNameLocal(parent, nullptr, View(pszUri), View(pszLocal),
                                                     View(pszNameLocal), &candidate);
   if (hr != E_NOINTERFACE) {
     while (hr == S_OK && candidate) {
-      Bstr nameUri, nameLocal;
-      if (GetNameAttribute(candidate.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
-          zv::SameUnits(nameUri.View(), View(pszNameUri)) && zv::SameUnits(nameLocal.View(), View(pszNameLocal))) {
+      if (nameIs(candidate.Get())) {
         *ppElement = candidate.Detach();
         return S_OK;
       }
@@ -541,12 +550,9 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
       if (same == 1 && zv::SameUnits(uri.View(), View(pszUri))) {
         ComPtr<IXMLDOMElement> element;
         if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
-        Bstr nameUri, nameLocal;
         // The name's local part is compared first: resolving its prefix is
         // the costly part, and most siblings differ in the local part.
-        if (NameLocalPartIs(element.Get(), View(pszNameLocal)) &&
-            GetNameAttribute(element.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
-            zv::SameUnits(nameUri.View(), View(pszNameUri)) && zv::SameUnits(nameLocal.View(), View(pszNameLocal))) {
+        if (NameLocalPartIs(element.Get(), View(pszNameLocal)) && nameIs(element.Get())) {
           *ppElement = element.Detach();
           return S_OK;
         }

@@ -355,6 +355,11 @@ LONG SourceLine(IUnknown* pNode);
 // is not, -1 for a null node or an object of another library (the caller
 // then asks the DOM).
 int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local);
+// The same question for several names at once: the index of the first of
+// the count names the node's local name is, count when it is none of them
+// or the node no element, -1 for a null node, an object of another library
+// or names missing.
+int ElementLocalNameIn(IUnknown* pNode, const std::u16string_view* pNames, size_t count);
 
 // The next child element of pParent after pAfter (null: from the first
 // child) whose namespace URI and local name are those given (the answers of
@@ -391,5 +396,10 @@ int NodeScopeUri(IUnknown* pNode, std::u16string_view prefix, std::u16string* pU
 // foreign object), which leaves the question to a namespace manager; a
 // failure HRESULT (negative) when a string could not be made.
 int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal);
+// Whether that attribute names the given URI and local part, compared in
+// place: 1 when ElementQNameAttribute would answer 1 with those texts, 0 when
+// it would answer 0 or 1 with other texts, -1 when it would answer -1.
+int ElementQNameAttributeIs(IUnknown* pElement, std::u16string_view attr, std::u16string_view uri,
+                            std::u16string_view local);
 
 }  // namespace zv::xml

@@ -715,18 +715,41 @@ HRESULT GetElementsByTagName(Tree* t, xmlNodePtr n, BSTR name, IXMLDOMNodeList**
 
 namespace zv::xml {
 
-int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local) {
+namespace {
+
+// Whether an element's base name (UTF-8) reads as the UTF-16 text: ASCII on
+// both sides compares unit for unit; anything else as UTF-16.
+ZV_NO_COVERAGE bool SameBaseName(std::string_view base, std::u16string_view local) {
+  if (!detail::IsAscii(base)) return detail::ToU16(base) == local;
+  if (base.size() != local.size()) return false;
+  for (size_t i = 0; i < base.size(); ++i)
+    if (static_cast<char16_t>(static_cast<unsigned char>(base[i])) != local[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int ElementLocalNameIn(IUnknown* pNode, const std::u16string_view* pNames, size_t count) {
   detail::NodeAccess* pAccess = detail::Access(pNode);
   xmlNodePtr node = pAccess ? pAccess->AccessNode() : nullptr;
-  if (!node) return -1;
-  if (node->type != XML_ELEMENT_NODE) return 0;
-  const std::string base = detail::BaseName(node);
-  // ASCII on both sides compares unit for unit; anything else as UTF-16.
-  if (!detail::IsAscii(base)) return detail::ToU16(std::string_view(base)) == local ? 1 : 0;
-  if (base.size() != local.size()) return 0;
-  for (size_t i = 0; i < base.size(); ++i)
-    if (static_cast<char16_t>(static_cast<unsigned char>(base[i])) != local[i]) return 0;
-  return 1;
+  if (!node || (count && !pNames)) return -1;
+  const int none = static_cast<int>(count);
+  if (node->type != XML_ELEMENT_NODE) return none;
+  // The base name read in place, as BaseName makes it: the whole name of an
+  // element in a namespace, else what follows its first colon.
+  std::string_view base = node->name ? std::string_view(reinterpret_cast<const char*>(node->name)) : std::string_view();
+  if (!node->ns) {
+    const size_t colon = base.find(':');
+    if (colon != std::string_view::npos) base.remove_prefix(colon + 1);
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (SameBaseName(base, pNames[i])) return static_cast<int>(i);
+  return none;
+}
+
+int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local) {
+  const int index = ElementLocalNameIn(pNode, &local, 1);
+  return index < 0 ? -1 : index == 0 ? 1 : 0;
 }
 
 namespace {
@@ -1141,10 +1164,14 @@ ZV_NO_COVERAGE xmlAttrPtr FindUnprefixedAttr(xmlNodePtr e, std::string_view name
 
 }  // namespace
 
-int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal) {
-  if (!pUri || !pLocal) return -1;
-  *pUri = nullptr;
-  *pLocal = nullptr;
+namespace {
+
+// The URI and local part (UTF-8, in place, or in *pJoined when the value is
+// made of several nodes) of an element's QName-valued attribute, as
+// ElementQNameAttribute answers: 1 when read, 0 when the element has no
+// such attribute, -1 when the scope does not decide.
+int ReadQNameAttribute(IUnknown* pElement, std::u16string_view attr, std::string* pJoined, std::string_view* pUri,
+                       std::string_view* pLocal) {
   detail::NodeAccess* pAccess = pElement ? detail::Access(pElement) : nullptr;
   xmlNodePtr e = pAccess ? pAccess->AccessNode() : nullptr;
   if (!e || e->type != XML_ELEMENT_NODE) return -1;
@@ -1154,20 +1181,41 @@ int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pU
   // is one text node (the usual case), without copying either.
   const xmlAttrPtr a = FindUnprefixedAttr(e, name);
   if (!a) return 0;
-  std::string joined;
   std::string_view value;
   const xmlNodePtr text = a->children;
   if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)) {
     value = text->content ? detail::C(text->content) : "";
   } else {
-    joined = detail::AttrValue(a);
-    value = joined;
+    *pJoined = detail::AttrValue(a);
+    value = *pJoined;
   }
   const size_t colon = value.find(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
-  std::string_view uri;
-  if (!ScopeHrefOf(e, prefix, &uri) || uri.empty()) return -1;
-  const std::string_view local = colon == std::string_view::npos ? value : value.substr(colon + 1);
+  if (!ScopeHrefOf(e, prefix, pUri) || pUri->empty()) return -1;
+  *pLocal = colon == std::string_view::npos ? value : value.substr(colon + 1);
+  return 1;
+}
+
+// Whether a UTF-8 text reads as the UTF-16 text: ASCII unit for unit, the
+// rest converted.
+ZV_NO_COVERAGE bool SameUtf8(std::string_view utf8, std::u16string_view want) {
+  if (!detail::IsAscii(utf8)) return detail::ToU16(utf8) == want;
+  if (utf8.size() != want.size()) return false;
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if (static_cast<char16_t>(static_cast<unsigned char>(utf8[i])) != want[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal) {
+  if (!pUri || !pLocal) return -1;
+  *pUri = nullptr;
+  *pLocal = nullptr;
+  std::string joined;
+  std::string_view uri, local;
+  const int read = ReadQNameAttribute(pElement, attr, &joined, &uri, &local);
+  if (read != 1) return read;
   HRESULT hr = detail::OutBstr(uri, pUri);
   if (SUCCEEDED(hr)) hr = detail::OutBstr(local, pLocal);
   if (FAILED(hr)) {
@@ -1176,6 +1224,15 @@ int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pU
     return hr;
   }
   return 1;
+}
+
+int ElementQNameAttributeIs(IUnknown* pElement, std::u16string_view attr, std::u16string_view uri,
+                            std::u16string_view local) {
+  std::string joined;
+  std::string_view haveUri, haveLocal;
+  const int read = ReadQNameAttribute(pElement, attr, &joined, &haveUri, &haveLocal);
+  if (read != 1) return read;
+  return SameUtf8(haveLocal, local) && SameUtf8(haveUri, uri) ? 1 : 0;
 }
 
 HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknown* pTargetDocument,

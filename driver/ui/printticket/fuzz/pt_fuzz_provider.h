@@ -55,6 +55,19 @@ inline void WarmUp(IPrintTicketProvider* p) {
     std::abort();
 }
 
+// The printer data's current DEVMODE as the warm-up left it, taken once.
+inline const std::vector<BYTE>& StartDevMode(IZvPTProvider* p) {
+  static const std::vector<BYTE> bytes = [p] {
+    const DEVMODEW* pCurrent = p->PrinterData()->GetDevModeW();
+    if (!pCurrent) std::abort();
+    const size_t cb = size_t{pCurrent->dmSize} + pCurrent->dmDriverExtra;
+    if (cb == 0 || cb > p->PrinterData()->GetDevModeSizeW()) std::abort();
+    const auto* pBytes = reinterpret_cast<const BYTE*>(pCurrent);
+    return std::vector<BYTE>(pBytes, pBytes + cb);
+  }();
+  return bytes;
+}
+
 inline IZvPTProvider* Provider() {
   static IZvPTProvider* provider = [] {
     constexpr char16_t kDriver[] = u"ZV Fuzz Driver";
@@ -89,9 +102,19 @@ inline IZvPTProvider* Provider() {
     BSTR* pNs = nullptr;
     if (p->BindPrinter(hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) std::abort();
     WarmUp(p);
+    StartDevMode(static_cast<IZvPTProvider*>(p));
     return static_cast<IZvPTProvider*>(p);
   }();
   return provider;
+}
+
+// Brings the printer data's current DEVMODE back to the one the warm-up
+// left: requests that start from the current DEVMODE (a ticket applied to
+// it, a validation that writes its result there) then see the same DEVMODE
+// whichever input came before.
+inline void ResetCurrentDevMode(IZvPTProvider* p) {
+  const std::vector<BYTE>& start = StartDevMode(p);
+  if (!p->PrinterData()->SetCurrentDevMode(reinterpret_cast<const DEVMODEW*>(start.data()))) std::abort();
 }
 
 // Brings the capabilities' working copy back to the built document, as the

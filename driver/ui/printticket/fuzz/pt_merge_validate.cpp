@@ -1,6 +1,7 @@
 // A base and a delta PrintTicket merged and validated as the print system
 // does it: nothing is read outside any buffer, and a base and delta that
-// pass the judge give a validated ticket that passes it too.
+// pass the judge give a validated ticket that passes it too. Each input
+// starts from the printer state the first one found.
 //
 // Input: 2 bytes of base length (little-endian, cut to what there is), the
 // base ticket's text, then the delta's.
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zv::com::ComPtr<IXMLDOMDocument2> delta = ptfuzz::ParseText(data + 2 + base, size - 2 - base);
   const bool judged = ptjudge::Judge(Text(ticket.Get())).empty() && (!delta || ptjudge::Judge(Text(delta.Get())).empty());
   if (delta && FAILED(zv::printticket::MergeTickets(ticket.Get(), delta.Get()))) return 0;
+  // The validation applies the ticket to the current DEVMODE and leaves the
+  // result there: every input starts from the same one.
+  ptfuzz::ResetCurrentDevMode(provider);
   const HRESULT hr = provider->ValidatePrintTicket(ticket.Get());
   if (judged) {
     const std::string fault = ptjudge::Judge(Text(ticket.Get()));
@@ -42,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  ptfuzz::ResetWorkingCopy(provider);
   return 0;
 }

@@ -4,7 +4,8 @@
 // driver takes back (its size fields within its bytes, the main block in
 // place, and the printer data's check of any DEVMODE it is given). The same
 // ticket handed to GetPrintCapabilities gives capabilities, with the
-// ticket's conflicts marked, that pass the judge.
+// ticket's conflicts marked, that pass the judge. Each input starts from
+// the printer state the first one found.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IZvPTProvider* provider = ptfuzz::Provider();
   zv::com::ComPtr<IXMLDOMDocument2> ticket = ptfuzz::ParseText(data, size);
   if (!ticket) return 0;
+  // Every input starts from the same printer state: the check below makes
+  // the DEVMODE handed out current.
+  ptfuzz::ResetCurrentDevMode(provider);
   std::vector<BYTE> input = ptfuzz::DefaultDevMode();
   DEVMODEW* pOut = nullptr;
   ULONG cbOut = 0;
@@ -51,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  ptfuzz::ResetWorkingCopy(provider);
   return 0;
 }

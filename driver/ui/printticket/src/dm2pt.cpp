@@ -234,12 +234,12 @@ HRESULT IZvDM2PT::DevModeToPrintTicket(DWORD cbDevMode, DEVMODEW* pDevMode, IXML
     ComPtr<IXMLDOMElement> element;
     if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
         SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) {
-      Bstr local;
       HRESULT hrChild = S_OK;
       bool handled = true;
-      if (FAILED(hrChild = element->get_baseName(local.Out()))) {
+      int kind = kKindOther;
+      if (FAILED(hrChild = ZvPTXMLHandler::GetElementKindOf(element.Get(), &kind))) {
       } else {
-        switch (ZvPTXMLHandler::GetElementKind(local.Get())) {
+        switch (kind) {
           case kKindFeature: {
             int nested = 0;
             hrChild = ConvertFeature(nullptr, &ticket, &base, element.Get(), pWork, &nested);
@@ -278,15 +278,17 @@ HRESULT IZvDM2PT::ConvertFeature(IXMLDOMElement* pParent, ZvPTXMLHandler* pTicke
   Bstr ns, local;
   HRESULT hr = pBase->GetNameAttribute(pFeature, ns.Out(), local.Out());
   if (hr != S_OK) return hr;
-  const std::u16string nsText = Str(ns), localText = Str(local);
+  // The names as the terminated texts the BSTRs hold (an empty one for none).
+  const WCHAR* const pszNs = ns.Get() ? ns.Get() : u"";
+  const WCHAR* const pszLocal = local.Get() ? local.Get() : u"";
   int walk = 0, nested = 0;
   ComPtr<IXMLDOMElement> ticketFeature;
   do {
     ComPtr<IXMLDOMElement> option;
-    hr = SelectFeatureOption(pBase, pDevMode, pFeature, nsText.c_str(), localText.c_str(), &option, &nested, &walk);
+    hr = SelectFeatureOption(pBase, pDevMode, pFeature, pszNs, pszLocal, &option, &nested, &walk);
     if (hr == S_OK && option) {
       if (!ticketFeature) {
-        hr = pTicket->ReplaceFeature(pParent, nsText.c_str(), localText.c_str(), nullptr, nullptr, &ticketFeature);
+        hr = pTicket->ReplaceFeature(pParent, pszNs, pszLocal, nullptr, nullptr, &ticketFeature);
         if (FAILED(hr)) return hr;
         if (!ticketFeature) return E_FAIL;
       }
@@ -317,11 +319,11 @@ HRESULT IZvDM2PT::ConvertSubFeatures(IXMLDOMElement* pTicketFeature, ZvPTXMLHand
   if (FAILED(hrWalk)) return hrWalk;
   while (child) {
     ComPtr<IXMLDOMElement> element;
-    Bstr local;
     DOMNodeType type = NODE_INVALID;
+    int kind = kKindOther;
     if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
         SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) &&
-        SUCCEEDED(element->get_baseName(local.Out())) && local.View() == u"Feature")
+        SUCCEEDED(ZvPTXMLHandler::GetElementKindOf(element.Get(), &kind)) && kind == kKindFeature)
       hr = ConvertFeature(pTicketFeature, pTicket, pBase, element.Get(), pDevMode, pNested);
     ComPtr<IXMLDOMNode> next;
     if (FAILED(hrWalk = child->get_nextSibling(&next))) return hrWalk;

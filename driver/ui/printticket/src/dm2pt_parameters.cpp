@@ -163,8 +163,7 @@ HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBas
     Mark(pRow->wMark);
     return hr;
   }
-  const std::u16string nsText = ns.Str(), localText = local.Str();
-  return InitMandatoryParameter(pTicket, pBase, pDef, nsText.c_str(), localText.c_str());
+  return InitMandatoryParameter(pTicket, pBase, pDef, ns.Get() ? ns.Get() : u"", local.Get() ? local.Get() : u"");
 }
 
 HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {

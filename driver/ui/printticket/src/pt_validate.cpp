@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,15 +77,16 @@ bool IsElement(IXMLDOMNode* pNode) {
 int ParentKind(IXMLDOMNode* pNode) {
   ComPtr<IXMLDOMNode> parent;
   if (FAILED(pNode->get_parentNode(&parent)) || !parent || !IsElement(parent.Get())) return pt::kKindPrintTicket;
-  Bstr local;
-  if (parent->get_baseName(local.Out()) != S_OK) return pt::kKindPrintTicket;
-  return ZvPTXMLHandler::GetElementKind(local.Get());
+  int kind = pt::kKindOther;
+  if (ZvPTXMLHandler::GetElementKindOf(parent.Get(), &kind) != S_OK) return pt::kKindPrintTicket;
+  return kind;
 }
 
 // The element's namespace, local name and its name attribute's namespace
 // and local part (both empty when it has none).
 struct Names {
   Bstr ns, local, nameNs, nameLocal;
+  int kind = pt::kKindOther;  // read only for the declarations
 };
 HRESULT ReadNames(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Names* pNames) {
   HRESULT hr = pElement->get_baseName(pNames->local.Out());
@@ -97,16 +99,16 @@ HRESULT ReadNames(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Names* pNames)
   return S_OK;
 }
 
-std::u16string Text(const Bstr& b) { return b.Str(); }
-
 // The top-level elements of a ticket with their names, in document order,
 // looked up by their names.
 class TopLevel {
  public:
   explicit TopLevel(ZvPTXMLHandler* pXml) : m_pXml(pXml) {}
 
-  void Add(IXMLDOMElement* pElement, const Names& n) {
-    m_entries.push_back({Text(n.ns), Text(n.local), Text(n.nameNs), Text(n.nameLocal), n.nameLocal.Get() != nullptr,
+  // The names are taken over from n.
+  void Add(IXMLDOMElement* pElement, Names& n) {
+    const bool named = n.nameLocal.Get() != nullptr;
+    m_entries.push_back({std::move(n.ns), std::move(n.local), std::move(n.nameNs), std::move(n.nameLocal), named,
                          ComPtr<IXMLDOMElement>(pElement)});
     const size_t index = m_entries.size() - 1;
     if (m_entries.back().named)
@@ -117,15 +119,15 @@ class TopLevel {
 
   // The first element still there of that namespace and local name whose
   // name attribute resolves to the given name; null when there is none.
-  IXMLDOMElement* Find(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
-                       const std::u16string& nameLocal) {
+  IXMLDOMElement* Find(std::u16string_view ns, std::u16string_view local, std::u16string_view nameNs,
+                       std::u16string_view nameLocal) {
     size_t best = kNone;
     auto it = m_byName.find(Key(ns, local, nameNs, nameLocal));
     if (it != m_byName.end())
       for (size_t index : it->second) {
         const Entry& e = m_entries[index];
-        if (e.element && zv::SameUnits(e.ns, ns) && zv::SameUnits(e.local, local) && zv::SameUnits(e.nameNs, nameNs) &&
-            zv::SameUnits(e.nameLocal, nameLocal)) {
+        if (e.element && zv::SameUnits(e.ns.View(), ns) && zv::SameUnits(e.local.View(), local) &&
+            zv::SameUnits(e.nameNs.View(), nameNs) && zv::SameUnits(e.nameLocal.View(), nameLocal)) {
           best = index;
           break;
         }
@@ -136,18 +138,19 @@ class TopLevel {
       const size_t index = m_unnamed[k];
       Entry& e = m_entries[index];
       Bstr uri, part;
-      if (!e.element || !zv::SameUnits(e.ns, ns) || !zv::SameUnits(e.local, local) ||
+      if (!e.element || !zv::SameUnits(e.ns.View(), ns) || !zv::SameUnits(e.local.View(), local) ||
           m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) {
         ++k;
         continue;
       }
-      e.nameNs = Text(uri);
-      e.nameLocal = Text(part);
+      e.nameNs = std::move(uri);
+      e.nameLocal = std::move(part);
       e.named = true;
       std::vector<size_t>& same = m_byName[KeyOf(e)];
       same.insert(std::lower_bound(same.begin(), same.end(), index), index);
       m_unnamed.erase(m_unnamed.begin() + static_cast<std::ptrdiff_t>(k));
-      if (zv::SameUnits(e.nameNs, nameNs) && zv::SameUnits(e.nameLocal, nameLocal)) return e.element.Get();
+      if (zv::SameUnits(e.nameNs.View(), nameNs) && zv::SameUnits(e.nameLocal.View(), nameLocal))
+        return e.element.Get();
     }
     return best == kNone ? nullptr : m_entries[best].element.Get();
   }
@@ -164,20 +167,20 @@ class TopLevel {
 
  private:
   struct Entry {
-    std::u16string ns, local, nameNs, nameLocal;
+    Bstr ns, local, nameNs, nameLocal;
     bool named;
     ComPtr<IXMLDOMElement> element;
   };
   static constexpr size_t kNone = static_cast<size_t>(-1);
   // The names' hash: entries of one hash are told apart by their names.
-  static size_t Key(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
-                    const std::u16string& nameLocal) {
+  static size_t Key(std::u16string_view ns, std::u16string_view local, std::u16string_view nameNs,
+                    std::u16string_view nameLocal) {
     size_t key = 0;
-    for (const std::u16string* part : {&ns, &local, &nameNs, &nameLocal})
-      key = key * 1000003u ^ std::hash<std::u16string>{}(*part);
+    for (std::u16string_view part : {ns, local, nameNs, nameLocal})
+      key = key * 1000003u ^ std::hash<std::u16string_view>{}(part);
     return key;
   }
-  static size_t KeyOf(const Entry& e) { return Key(e.ns, e.local, e.nameNs, e.nameLocal); }
+  static size_t KeyOf(const Entry& e) { return Key(e.ns.View(), e.local.View(), e.nameNs.View(), e.nameLocal.View()); }
 
   ZvPTXMLHandler* m_pXml;
   std::vector<Entry> m_entries;
@@ -195,11 +198,12 @@ int CheckElement(ZvPTXMLHandler* pTicket, DeclaredNamespaces* pDeclared, IXMLDOM
   if (!IsElement(pNode)) return 0;
   ComPtr<IXMLDOMElement> element;
   if (FAILED(pNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return 0;
-  Bstr local, ns;
-  if (element->get_baseName(local.Out()) != S_OK || FAILED(element->get_namespaceURI(ns.Out()))) return 0;
+  Bstr ns;
+  int kind = pt::kKindOther;
+  if (ZvPTXMLHandler::GetElementKindOf(element.Get(), &kind) != S_OK || FAILED(element->get_namespaceURI(ns.Out())))
+    return 0;
   bool remove = !pDeclared->Has(ns.Get());
   if (!remove) {
-    const int kind = ZvPTXMLHandler::GetElementKind(local.Get());
     if (kind == pt::kKindPrintTicket) return 0;
     remove = ZvPTXMLHandler::CheckChildKind(ParentKind(pNode), kind) != 0;
   }
@@ -340,9 +344,8 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
         Names names;
         if (!bDeclarations) {
           h = ReadNames(pXml, element.Get(), &names);
-        } else if (SUCCEEDED(h = element->get_baseName(names.local.Out()))) {
-          const int kind = ZvPTXMLHandler::GetElementKind(names.local.Get());
-          if (kind != pt::kKindFeature && kind != pt::kKindParameterDef) h = S_FALSE;
+        } else if (SUCCEEDED(h = ZvPTXMLHandler::GetElementKindOf(element.Get(), &names.kind))) {
+          if (names.kind != pt::kKindFeature && names.kind != pt::kKindParameterDef) h = S_FALSE;
           if (h == S_OK && pXml->GetNameAttribute(element.Get(), names.nameNs.Out(), names.nameLocal.Out()) != S_OK)
             h = S_FALSE;
         }
@@ -360,7 +363,7 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   // searches below find the first one of a kind and name among those still
   // there, as a walk of the root's children would.
   TopLevel top(pTicket);
-  if (hr == S_OK) hr = each(pRoot, pTicket, [&](IXMLDOMElement* pElement, const Names& n) -> HRESULT {
+  if (hr == S_OK) hr = each(pRoot, pTicket, [&](IXMLDOMElement* pElement, Names& n) -> HRESULT {
     top.Add(pElement, n);
     return S_OK;
   });
@@ -369,11 +372,9 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   if (hr == S_OK)
     hr = eachOf(pCaps->RootElement(), pCaps, true, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
       if (!n.nameLocal.Get()) return S_OK;
-      const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
-      // The names looked for, made once: every declaration of the
-      // capabilities is looked up.
-      static const std::u16string kFramework(pt::kPsf), kParameterInit(u"ParameterInit"), kFeature(u"Feature");
-      const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
+      const int kind = n.kind;
+      static constexpr std::u16string_view kFramework(pt::kPsf), kParameterInit(u"ParameterInit"), kFeature(u"Feature");
+      const std::u16string_view nameNs = n.nameNs.View(), nameLocal = n.nameLocal.View();
       IXMLDOMElement* pFound = nullptr;
       if (kind == pt::kKindParameterDef)
         pFound = top.Find(kFramework, kParameterInit, nameNs, nameLocal);
@@ -385,7 +386,7 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   // its namesake, appended behind what is left.
   if (hr == S_OK)
     hr = each(freshXml.RootElement(), &freshXml, [&](IXMLDOMElement* pElement, const Names& n) -> HRESULT {
-      IXMLDOMElement* pFound = top.Find(Text(n.ns), Text(n.local), Text(n.nameNs), Text(n.nameLocal));
+      IXMLDOMElement* pFound = top.Find(n.ns.View(), n.local.View(), n.nameNs.View(), n.nameLocal.View());
       HRESULT h = S_OK;
       if (pFound && FAILED(h = top.Remove(pRoot, pFound))) return h;
       ComPtr<IXMLDOMElement> copy;

@@ -609,6 +609,28 @@ int ZvPTXMLHandler::GetElementKind(BSTR bstrLocal) {
   return kKindOther;
 }
 
+HRESULT ZvPTXMLHandler::GetElementKindOf(IXMLDOMNode* pElement, int* pKind) {
+  if (!pKind) return E_POINTER;
+  *pKind = kKindOther;
+  if (!pElement) return E_INVALIDARG;
+  static constexpr auto kNames = [] {
+    std::array<std::u16string_view, std::size(kElementKinds)> names{};
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kElementKinds[i].localName;
+    return names;
+  }();
+  const int index = zv::xml::ElementLocalNameIn(pElement, kNames.data(), kNames.size());
+  if (index >= 0) {
+    if (static_cast<size_t>(index) < kNames.size()) *pKind = kElementKinds[index].kind;
+    return S_OK;
+  }
+  // Not the platform DOM's: its name is asked for.
+  zv::com::Bstr local;
+  const HRESULT hr = pElement->get_baseName(local.Out());
+  if (FAILED(hr)) return hr;
+  *pKind = GetElementKind(local.Get());
+  return hr;
+}
+
 int ZvPTXMLHandler::CheckChildKind(int parentKind, int childKind) {
   if (parentKind < 0 || parentKind >= kKindCount || childKind < 0 || childKind >= kKindCount) return 1;
   return (kAllowedChildren[parentKind] & (1u << childKind)) ? 0 : 1;

@@ -84,6 +84,10 @@ class ZvPTXMLHandler : public ZvXMLHandler {
                                         const WCHAR* pszText, IXMLDOMElement** ppOption);
 
   static int GetElementKind(BSTR bstrLocal);
+  // The kind of an element by its local name (get_baseName's answer), as
+  // GetElementKind gives it; read in place where the DOM allows. A failure
+  // to read the name is returned with *pKind left as kKindOther.
+  static HRESULT GetElementKindOf(IXMLDOMNode* pElement, int* pKind);
   static int CheckChildKind(int parentKind, int childKind);
 
  private:

@@ -127,6 +127,40 @@ TEST(PTSchema, CheckChildKindOverTheWholeTable) {
   EXPECT_EQ(ZvPTXMLHandler::CheckChildKind(1, 11), 1);
 }
 
+// The kind of an element read in place is the kind of its get_baseName
+// answer, whatever its prefix.
+TEST_F(PTXmlHandler, ElementKindOfAnElementAsItsBaseName) {
+  ComPtr<IXMLDOMDocument2> doc = Load(u"<psf:PrintTicket xmlns:psf='urn:f' xmlns:x='urn:x'><psf:Feature/>"
+                                      u"<x:ParameterInit/><Value/><psf:feature/><psf:Values/><psf:PrintCapabilities/>"
+                                      u"</psf:PrintTicket>");
+  ASSERT_TRUE(doc);
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(&root), S_OK);
+  int kind = -1;
+  ASSERT_EQ(ZvPTXMLHandler::GetElementKindOf(root.Get(), &kind), S_OK);
+  EXPECT_EQ(kind, pt::kKindPrintTicket);
+  const int expected[] = {pt::kKindFeature, pt::kKindParameterInit, pt::kKindValue,
+                          pt::kKindOther,   pt::kKindOther,         pt::kKindPrintCapabilities};
+  ComPtr<IXMLDOMNode> child;
+  ASSERT_EQ(root->get_firstChild(&child), S_OK);
+  for (int want : expected) {
+    ASSERT_TRUE(child);
+    Bstr base;
+    ASSERT_EQ(child->get_baseName(base.Out()), S_OK);
+    kind = -1;
+    ASSERT_EQ(ZvPTXMLHandler::GetElementKindOf(child.Get(), &kind), S_OK);
+    EXPECT_EQ(kind, want) << U8(base.View());
+    EXPECT_EQ(kind, ZvPTXMLHandler::GetElementKind(base.Get())) << U8(base.View());
+    ComPtr<IXMLDOMNode> next;
+    child->get_nextSibling(&next);
+    child = std::move(next);
+  }
+  EXPECT_FALSE(child);
+  EXPECT_EQ(ZvPTXMLHandler::GetElementKindOf(nullptr, &kind), E_INVALIDARG);
+  EXPECT_EQ(kind, pt::kKindOther);
+  EXPECT_EQ(ZvPTXMLHandler::GetElementKindOf(root.Get(), nullptr), E_POINTER);
+}
+
 TEST_F(PTXmlHandler, FindFeatureWhateverPrefixTheKeywordsHave) {
   struct Row {
     std::u16string doc;
