@@ -537,7 +537,15 @@ TEST_F(ClientAdminTest, TheLoginIsKeptWithItsPasswordOnlyInStoredForm) {
   storedPassword = UserValue("ZvUserLoginPassClient");
   ASSERT_FALSE(storedPassword.empty());
   EXPECT_FALSE(HoldsBytes(storedPassword, "6666"));
-  EXPECT_FALSE(IsStoredForm(storedPassword.data(), 129)) << "sealed, not the bare stored block";
+  // Sealed, not the bare stored block: the value does not start with the
+  // block "6666" gives. (Asking whether its first bytes read as some stored
+  // block would fail by chance: random bytes do about once in 400.)
+  std::vector<BYTE> bare(129);
+  Rc4State rc4{};
+  ASSERT_EQ(EncryptStoredPassword(&rc4, bare.data(), "6666", 129), 129);
+  EXPECT_FALSE(storedPassword.size() >= bare.size() &&
+               std::memcmp(storedPassword.data(), bare.data(), bare.size()) == 0)
+      << "sealed, not the bare stored block";
   EXPECT_EQ(ReadProtectedPassword(storedPassword.data(), static_cast<DWORD>(storedPassword.size()), 129), "6666");
   const std::vector<BYTE> flag = UserValue("ZvUseUserLoginClient");
   ASSERT_EQ(flag.size(), 4u);
