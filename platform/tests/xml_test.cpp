@@ -1352,11 +1352,15 @@ TEST_F(Xml, RestoredCopyNoticesEveryKindOfChange) {
        }},
       {"a declaration removed",
        [](IXMLDOMDocument2* d) { EXPECT_EQ(ElementAt(d, u"//f:C")->removeAttribute(Bstr(u"xmlns:m")), S_OK); }},
-      {"setAttributeNode and removeAttributeNode",
+      {"setAttributeNode",
        [](IXMLDOMDocument2* d) {
-         ComPtr<IXMLDOMAttribute> a, replaced, removed, old;
+         ComPtr<IXMLDOMAttribute> a, replaced;
          EXPECT_EQ(d->createAttribute(Bstr(u"x"), &a), S_OK);
          EXPECT_EQ(ElementAt(d, u"//f:O")->setAttributeNode(a.Get(), &replaced), S_OK);
+       }},
+      {"removeAttributeNode",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMAttribute> removed, old;
          EXPECT_EQ(ElementAt(d, u"//f:V")->getAttributeNode(Bstr(u"i:type"), &old), S_OK);
          ASSERT_TRUE(old);
          EXPECT_EQ(ElementAt(d, u"//f:V")->removeAttributeNode(old.Get(), &removed), S_OK);
