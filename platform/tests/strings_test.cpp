@@ -292,6 +292,42 @@ TEST(Strings, Utf16ToUtf8AroundEveryPlaceOfAnAsciiRun) {
   EXPECT_EQ(zv::Utf16ToUtf8(u"abcdefgh\u007F"), "abcdefgh\x7F");
 }
 
+// The other way: a character that is not ASCII, or a byte sequence that is
+// no character, at any place of an ASCII run of any length around the
+// eight-byte step comes out as itself (U+FFFD for each maximal bad part),
+// the ASCII around it too.
+TEST(Strings, Utf8ToUtf16AroundEveryPlaceOfAnAsciiRun) {
+  struct Odd {
+    const char* utf8;
+    std::u16string units;
+  };
+  const Odd odds[] = {{"\xC3\xA9", u"\u00E9"},
+                      {"\xE2\x82\xAC", u"\u20AC"},
+                      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                      {"\x80", u"\uFFFD"},
+                      {"\xE2\x82", u"\uFFFD"},
+                      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                      {"\xFF\xC3", u"\uFFFD\uFFFD"}};
+  for (size_t length = 1; length <= 19; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const Odd& odd : odds) {
+        std::string narrow;
+        std::u16string expected;
+        for (size_t i = 0; i < length; ++i) {
+          if (i == at) {
+            narrow += odd.utf8;
+            expected += odd.units;
+          } else {
+            narrow += static_cast<char>('a' + i);
+            expected += static_cast<char16_t>(u'a' + i);
+          }
+        }
+        EXPECT_EQ(zv::Utf8ToUtf16(narrow), expected) << "length " << length << ", at " << at << ", bytes "
+                                                     << odd.utf8;
+      }
+  EXPECT_EQ(zv::Utf8ToUtf16("abcdefghijklmnop\x7F"), u"abcdefghijklmnop\u007F");
+}
+
 // ---------------------------------------------------------------------------
 // Formatting
 

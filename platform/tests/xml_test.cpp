@@ -1310,6 +1310,160 @@ TEST_F(Xml, RestoredCopyEqualsItsSourceAgain) {
   EXPECT_EQ(XmlOf(source.Get()), want);
 }
 
+// Once brought back, a copy is compared again only below the root's
+// children it was changed under: every way of changing a node must count,
+// however deep the node and whichever object it is changed through, and a
+// source changed since (or a copy of a copy brought back) is compared whole.
+TEST_F(Xml, RestoredCopyNoticesEveryKindOfChange) {
+  auto source = NewDoc();
+  ASSERT_TRUE(LoadText(source.Get(), u"<f:r xmlns:f='urn:f' xmlns:k='urn:k' xmlns:i='urn:i'>"
+                                     u"<f:A><f:O name='k:B' x='1'><f:V i:type='k:int'>7</f:V><!--c--></f:O></f:A>"
+                                     u"<f:C xmlns:m='urn:m'><f:D>one</f:D><?p data?></f:C>"
+                                     u"<f:E><f:W xml:space='preserve'>ab</f:W></f:E></f:r>"));
+  ASSERT_EQ(source->setProperty(Bstr(u"SelectionNamespaces"), Variant::String(u"xmlns:f='urn:f'")), S_OK);
+  const std::u16string want = XmlOf(source.Get());
+  auto text = [](IXMLDOMDocument2* d, std::u16string_view q) {
+    ComPtr<IXMLDOMText> t;
+    ComPtr<IXMLDOMNode> n = SelectOne(d, q);
+    if (n) n->QueryInterface(IID_IXMLDOMText, reinterpret_cast<void**>(&t));
+    EXPECT_TRUE(t) << "no text at the path";
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(IXMLDOMDocument2*)> change;
+  };
+  const Case cases[] = {
+      {"setAttribute, new",
+       [](IXMLDOMDocument2* d) {
+         EXPECT_EQ(ElementAt(d, u"//f:V")->setAttribute(Bstr(u"y"), Variant::String(u"2")), S_OK);
+       }},
+      {"setAttribute, replaced",
+       [](IXMLDOMDocument2* d) {
+         EXPECT_EQ(ElementAt(d, u"//f:O")->setAttribute(Bstr(u"x"), Variant::String(u"9")), S_OK);
+       }},
+      {"removeAttribute",
+       [](IXMLDOMDocument2* d) { EXPECT_EQ(ElementAt(d, u"//f:O")->removeAttribute(Bstr(u"x")), S_OK); }},
+      {"a declaration added, changed and removed",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMElement> e = ElementAt(d, u"//f:D");
+         EXPECT_EQ(e->setAttribute(Bstr(u"xmlns:z"), Variant::String(u"urn:z")), S_OK);
+         EXPECT_EQ(ElementAt(d, u"//f:C")->setAttribute(Bstr(u"xmlns:m"), Variant::String(u"urn:other")), S_OK);
+       }},
+      {"a declaration removed",
+       [](IXMLDOMDocument2* d) { EXPECT_EQ(ElementAt(d, u"//f:C")->removeAttribute(Bstr(u"xmlns:m")), S_OK); }},
+      {"setAttributeNode",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMAttribute> a, replaced;
+         EXPECT_EQ(d->createAttribute(Bstr(u"x"), &a), S_OK);
+         EXPECT_EQ(ElementAt(d, u"//f:O")->setAttributeNode(a.Get(), &replaced), S_OK);
+       }},
+      {"removeAttributeNode",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMAttribute> removed, old;
+         EXPECT_EQ(ElementAt(d, u"//f:V")->getAttributeNode(Bstr(u"i:type"), &old), S_OK);
+         ASSERT_TRUE(old);
+         EXPECT_EQ(ElementAt(d, u"//f:V")->removeAttributeNode(old.Get(), &removed), S_OK);
+       }},
+      {"the attribute map",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNamedNodeMap> map;
+         ComPtr<IXMLDOMNode> gone;
+         EXPECT_EQ(ElementAt(d, u"//f:O")->get_attributes(&map), S_OK);
+         EXPECT_EQ(map->removeNamedItem(Bstr(u"name"), &gone), S_OK);
+       }},
+      {"an attribute's value",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMAttribute> a;
+         EXPECT_EQ(ElementAt(d, u"//f:O")->getAttributeNode(Bstr(u"x"), &a), S_OK);
+         ASSERT_TRUE(a);
+         EXPECT_EQ(a->put_value(Variant::String(u"3")), S_OK);
+       }},
+      {"an element's text", [](IXMLDOMDocument2* d) { EXPECT_EQ(ElementAt(d, u"//f:D")->put_text(Bstr(u"two")), S_OK); }},
+      {"a text node's value",
+       [&](IXMLDOMDocument2* d) { EXPECT_EQ(text(d, u"//f:D/text()")->put_nodeValue(Variant::String(u"x")), S_OK); }},
+      {"a text node's data, each way",
+       [&](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMText> t = text(d, u"//f:V/text()");
+         EXPECT_EQ(t->appendData(Bstr(u"1")), S_OK);
+         EXPECT_EQ(t->insertData(0, Bstr(u"2")), S_OK);
+         EXPECT_EQ(t->deleteData(1, 1), S_OK);
+         EXPECT_EQ(t->replaceData(0, 1, Bstr(u"3")), S_OK);
+       }},
+      {"put_data", [&](IXMLDOMDocument2* d) { EXPECT_EQ(text(d, u"//f:W/text()")->put_data(Bstr(u"b")), S_OK); }},
+      {"a comment's and an instruction's data",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> c = SelectOne(d, u"//comment()"), pi = SelectOne(d, u"//processing-instruction()");
+         ASSERT_TRUE(c && pi);
+         EXPECT_EQ(c->put_nodeValue(Variant::String(u"d")), S_OK);
+         EXPECT_EQ(pi->put_text(Bstr(u"other")), S_OK);
+       }},
+      {"splitText, then normalize",
+       [&](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMText> tail;
+         EXPECT_EQ(text(d, u"//f:W/text()")->splitText(1, &tail), S_OK);
+         EXPECT_EQ(text(d, u"//f:D/text()")->splitText(1, &tail), S_OK);
+         ComPtr<IXMLDOMElement> e = ElementAt(d, u"//f:D");
+         tail.Reset();
+         EXPECT_EQ(e->normalize(), S_OK);
+         EXPECT_EQ(e->put_text(Bstr(u"")), S_OK);
+       }},
+      {"a node moved from one child of the root to another",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> moved;
+         EXPECT_EQ(ElementAt(d, u"//f:E")->appendChild(ElementAt(d, u"//f:D").Get(), &moved), S_OK);
+       }},
+      {"insertBefore, replaceChild and removeChild deep down",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> made, other, out;
+         EXPECT_EQ(d->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"f:N"), Bstr(u"urn:f"), &made), S_OK);
+         EXPECT_EQ(d->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"f:M"), Bstr(u"urn:f"), &other), S_OK);
+         ComPtr<IXMLDOMElement> o = ElementAt(d, u"//f:O"), v = ElementAt(d, u"//f:V");
+         VARIANT ref;
+         VariantInit(&ref);
+         ref.vt = VT_UNKNOWN;
+         ref.punkVal = v.Get();
+         EXPECT_EQ(o->insertBefore(made.Get(), ref, &out), S_OK);
+         EXPECT_EQ(o->replaceChild(other.Get(), made.Get(), &out), S_OK);
+         EXPECT_EQ(ElementAt(d, u"//f:C")->removeChild(SelectOne(d, u"//f:C/processing-instruction()").Get(), &out),
+                   S_OK);
+       }},
+      {"the builder's appends and copies",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMElement> made;
+         ComPtr<IXMLDOMElement> parent = ElementAt(d, u"//f:V/..");
+         EXPECT_EQ(zv::xml::AppendNamedElement(parent.Get(), d, "urn:f", "P", "urn:k", "Q", &made), S_OK);
+         EXPECT_EQ(zv::xml::AppendTextElement(ElementAt(d, u"//f:D").Get(), d, "urn:f", "T",
+                                              zv::xml::TypedText{"urn:i", "type", "urn:k", "int", "5"}, &made),
+                   S_OK);
+       }},
+  };
+  ComPtr<IXMLDOMDocument2> copy = CloneOf(source.Get());
+  ASSERT_TRUE(copy);
+  for (const Case& c : cases) {
+    // Brought back first, so that only the change that follows is new.
+    ASSERT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK) << c.what;
+    c.change(copy.Get());
+    ASSERT_NE(XmlOf(copy.Get()), want) << c.what;
+    ASSERT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK) << c.what;
+    EXPECT_EQ(XmlOf(copy.Get()), want) << c.what;
+  }
+
+  // The source changed after the copy was brought back: the copy follows it.
+  ASSERT_EQ(ElementAt(source.Get(), u"//f:V")->put_text(Bstr(u"8")), S_OK);
+  ASSERT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK);
+  EXPECT_EQ(XmlOf(copy.Get()), XmlOf(source.Get()));
+  // A copy of the copy, brought back to the copy after the copy itself was
+  // brought back to a changed source.
+  ComPtr<IXMLDOMDocument2> second = CloneOf(copy.Get());
+  ASSERT_TRUE(second);
+  ASSERT_EQ(zv::xml::RestoreCopy(second.Get(), copy.Get()), S_OK);
+  ASSERT_EQ(ElementAt(source.Get(), u"//f:D")->put_text(Bstr(u"three")), S_OK);
+  ASSERT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK);
+  ASSERT_EQ(zv::xml::RestoreCopy(second.Get(), copy.Get()), S_OK);
+  EXPECT_EQ(XmlOf(second.Get()), XmlOf(source.Get()));
+}
+
 // What cannot be brought back in place is left to the caller: it drops the
 // copy and makes a new one.
 TEST_F(Xml, RestoreCopyDeclinesWhatItCannotMendInPlace) {

@@ -192,6 +192,25 @@ std::string U16ToMultiByte(UINT codePage, std::u16string_view s, bool* usedDefau
 
 namespace detail {
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the four-byte steps read little-endian units");
+// Widens n ASCII bytes into UTF-16 units, four at a time.
+void WidenAscii(const unsigned char* from, size_t n, char16_t* to) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    uint32_t four;
+    std::memcpy(&four, from + k, sizeof four);
+    // Little-endian: byte j becomes unit j.
+    const uint64_t units = (four & 0xFFull) | ((four & 0xFF00ull) << 8) | ((four & 0xFF0000ull) << 16) |
+                           ((four & 0xFF000000ull) << 24);
+    std::memcpy(to + k, &units, sizeof units);
+  }
+  for (; k < n; ++k) to[k] = static_cast<char16_t>(from[k]);
+}
+
+}  // namespace
+
 bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
   out.reserve(out.size() + in.size());
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
@@ -199,12 +218,17 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
   while (i < n) {
     unsigned b0 = p[i];
     if (b0 < 0x80) {
-      // A run of ASCII bytes is widened in one step.
+      // A run of ASCII bytes is widened in one step, found and widened
+      // several bytes at a time (texts are mostly long ASCII runs).
       size_t end = i + 1;
+      for (uint64_t eight; end + 8 <= n; end += 8) {
+        std::memcpy(&eight, p + end, sizeof eight);
+        if (eight & 0x8080808080808080ull) break;
+      }
       while (end < n && p[end] < 0x80) ++end;
       const size_t at = out.size();
       out.resize(at + (end - i));
-      for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char16_t>(p[k]);
+      WidenAscii(p + i, end - i, &out[at]);
       i = end;
       continue;
     }

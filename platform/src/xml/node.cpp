@@ -149,6 +149,7 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
         if (c->type == XML_TEXT_NODE) {
           while (next && next->type == XML_TEXT_NODE) {
             xmlNodePtr after = next->next;
+            tree_->Touch(c);
             if (next->content) xmlNodeAddContent(c, next->content);
             Detach(tree_.get(), next);
             next = after;
@@ -215,6 +216,7 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
                                                 : xmlNewCDataBlock(t->doc, X(tail), static_cast<int>(tail.size()));
     if (!n) return E_OUTOFMEMORY;
     t->Orphan(n);
+    t->Touch(node_);
     xmlNodeSetContent(node_, X(head));
     if (node_->parent) LinkBefore(t, node_->parent, n, node_->next);
     if (!out) return S_OK;
@@ -234,6 +236,7 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
   std::u16string Data() const { return ToU16(Content(node_)); }
   HRESULT SetData(const std::u16string& d) {
     if (!IsCharData(node_) && node_->type != XML_PI_NODE) return E_FAIL;
+    tree_->Touch(node_);
     xmlNodeSetContent(node_, X(ToU8(d)));
     return S_OK;
   }
@@ -348,6 +351,7 @@ HRESULT ElementSetAttribute(Tree* tree, xmlNodePtr e, const std::string& name, c
     } else if (!xmlNewNs(e, X(value), prefix)) {
       return E_FAIL;
     }
+    tree->Touch(e);
     tree->Changed();
     return S_OK;
   }
@@ -364,6 +368,7 @@ HRESULT ElementSetAttribute(Tree* tree, xmlNodePtr e, const std::string& name, c
   }
   if (!a) a = xmlNewProp(e, X(name), X(value));
   if (!a) return E_OUTOFMEMORY;
+  tree->Touch(e);
   tree->Changed();
   return S_OK;
 }
@@ -382,6 +387,7 @@ HRESULT ElementRemoveAttribute(Tree* tree, xmlNodePtr e, const std::string& name
     *link = d->next;
     d->next = nullptr;
     tree->KeepNs(d);
+    tree->Touch(e);
     tree->Changed();
     return S_OK;
   }
@@ -435,6 +441,7 @@ HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrP
     LinkLastAttribute(e, a);
   }
   FixAttrNamespace(tree, e, a);
+  tree->Touch(e);
   tree->Changed();
   *replaced = old;
   return S_OK;
@@ -486,6 +493,7 @@ HRESULT PutNodeValue(Tree* t, xmlNodePtr n, const VARIANT& v) {
       return S_OK;
     }
     case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE: case XML_PI_NODE:
+      t->Touch(n);
       xmlNodeSetContent(n, X(s));
       return S_OK;
     default:

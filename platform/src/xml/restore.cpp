@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -195,11 +196,15 @@ void FreeDetached(Tree* tree) {
   tree->looseNs.clear();
 }
 
-HRESULT RestoreRootChildren(Comparer* pCompare, xmlDocPtr doc, xmlNodePtr wRoot, xmlNodePtr sRoot) {
+// pOnly: the copy's children that may differ, the others being known
+// equal to the source's (null: any may differ).
+HRESULT RestoreRootChildren(Comparer* pCompare, xmlDocPtr doc, xmlNodePtr wRoot, xmlNodePtr sRoot,
+                            const std::vector<xmlNodePtr>* pOnly) {
   xmlNodePtr w = wRoot->children, s = sRoot->children;
   for (; w && s; s = s->next) {
     xmlNodePtr next = w->next;
-    if (!pCompare->SameNode(w, s, 1)) {
+    const bool bMayDiffer = !pOnly || std::find(pOnly->begin(), pOnly->end(), w) != pOnly->end();
+    if (bMayDiffer && !pCompare->SameNode(w, s, 1)) {
       const HRESULT hr = ResultOf(CopyInto(doc, s, wRoot, w, 1));
       if (hr != S_OK) return hr;
       xmlUnlinkNode(w);
@@ -257,13 +262,26 @@ HRESULT RestoreCopy(IXMLDOMDocument2* pCopy, IXMLDOMDocument2* pSource) {
   }
   if (w || s || !wRoot) return S_FALSE;
 
+  // Since the copy was last made equal to this source, unchanged since,
+  // only the root's children it recorded a change under can differ.
+  const bool bTracked = wTree->baseSerial == sTree->serial && wTree->baseEdits == sTree->edits &&
+                        !wTree->touchedAll;
+  const std::vector<xmlNodePtr> touched = bTracked ? std::move(wTree->touched) : std::vector<xmlNodePtr>();
+  // From here on the copy is changed without recording it: until the end,
+  // nothing is known of it, and a copy made of it sees it changed.
+  wTree->touched.clear();
+  wTree->touchedAll = false;
+  wTree->baseSerial = 0;
+  ++wTree->edits;
   // Detached nodes go first: some may hold declarations a replaced subtree
   // made, and none is part of what is compared.
   FreeDetached(wTree);
-  const HRESULT hr = RestoreRootChildren(&compare, wDoc, wRoot, sRoot);
+  const HRESULT hr = RestoreRootChildren(&compare, wDoc, wRoot, sRoot, bTracked ? &touched : nullptr);
   wTree->Changed();
   if (hr != S_OK) return hr;
   if (!detail::TakeDocumentSettings(wTree, sTree)) return S_FALSE;
+  wTree->baseSerial = sTree->serial;
+  wTree->baseEdits = sTree->edits;
   return S_OK;
 }
 

@@ -3,6 +3,8 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,32 @@ Tree::~Tree() {
   }
   for (xmlNsPtr ns : looseNs) xmlFreeNs(ns);
   xmlFreeDoc(doc);
+}
+
+uint64_t Tree::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Tree::Touch(xmlNodePtr n) {
+  // Beyond this many children the list costs more than comparing them all.
+  constexpr size_t kMaxTouched = 64;
+  ++edits;
+  if (!n || touchedAll) return;
+  const xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc);
+  // under: the root's child on the way up, once the walk is above it.
+  xmlNodePtr under = nullptr, below = nullptr;
+  for (xmlNodePtr x = n; x; x = x->parent) {
+    if (x == top) {
+      if (!under || touched.size() >= kMaxTouched)
+        touchedAll = true;
+      else if (std::find(touched.begin(), touched.end(), under) == touched.end())
+        touched.push_back(under);
+      return;
+    }
+    under = below;
+    below = x;
+  }
 }
 
 xmlNsPtr Tree::LooseNs(const xmlChar* href, const xmlChar* prefix) {
@@ -332,6 +360,7 @@ void Detach(Tree* tree, xmlNodePtr n) {
   if (!n->parent) return;
   bool wasId = n->type == XML_ATTRIBUTE_NODE && reinterpret_cast<xmlAttrPtr>(n)->atype == XML_ATTRIBUTE_ID;
   if (wasId) xmlRemoveID(tree->doc, reinterpret_cast<xmlAttrPtr>(n));
+  tree->Touch(n->parent);
   xmlUnlinkNode(n);
   tree->Orphan(n);
   tree->Changed();
@@ -365,16 +394,20 @@ void LinkAt(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
 
 void LinkBefore(Tree* tree, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   if (ref == child) return;
-  if (child->parent)
+  if (child->parent) {
+    tree->Touch(child->parent);
     xmlUnlinkNode(child);
-  else
+  } else {
     tree->orphans.erase(child);
+  }
   LinkAt(parent, child, ref);
   if (child->type == XML_ELEMENT_NODE) FixNamespaces(tree, child);
+  tree->Touch(parent);
   tree->Changed();
 }
 
 void SetChildText(Tree* tree, xmlNodePtr n, const std::string& text) {
+  tree->Touch(n);
   while (n->children) Detach(tree, n->children);
   if (!text.empty()) {
     xmlNodePtr t = xmlNewDocText(tree->doc, X(text));

@@ -31,7 +31,7 @@ namespace zv::xml::detail {
 class DocObj;
 
 struct Tree {
-  Tree(xmlDocPtr d, DocObj* o) : doc(d), owner(o) {}
+  Tree(xmlDocPtr d, DocObj* o) : doc(d), owner(o), serial(NextSerial()) {}
   ~Tree();
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
@@ -56,15 +56,35 @@ struct Tree {
     return it == nsOfAttr.end() ? nullptr : it->second;
   }
   void Changed() { ++version; }
+  // Records a change of the node: its name, value, attributes or
+  // declarations, or its list of children. Remembered as the child of the
+  // root the node lies under, so that a restore compares only those
+  // (RestoreCopy); a change of the root, of the root's list of children or
+  // of the top level counts as a change of every child. Nodes outside the
+  // document only count the edit.
+  void Touch(xmlNodePtr n);
 
   xmlDocPtr doc;
   DocObj* owner;  // kept alive by whoever holds the Tree
   uint64_t version = 0;
+  // This tree among all trees of the process (never reused), and its count
+  // of recorded changes.
+  const uint64_t serial;
+  uint64_t edits = 0;
+  // The root's children changed since the tree was last made equal to the
+  // tree baseSerial at its edit count baseEdits (0: never).
+  std::vector<xmlNodePtr> touched;
+  bool touchedAll = false;
+  uint64_t baseSerial = 0;
+  uint64_t baseEdits = 0;
   std::unordered_set<xmlNodePtr> orphans;
   std::vector<xmlNsPtr> looseNs;
   std::unordered_map<xmlNsPtr, xmlAttrPtr> nsAttrs;
   std::unordered_map<xmlAttrPtr, xmlNsPtr> nsOfAttr;
   std::atomic<long> refs{1};
+
+ private:
+  static uint64_t NextSerial();
 };
 
 // Counted reference to a Tree.
