@@ -11,7 +11,6 @@
 #include <set>
 #include <vector>
 
-#include "no_coverage.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
 #include "platform/wingdi_print.h"
@@ -86,17 +85,12 @@ HBITMAP MakeBitmap(const std::vector<uint32_t>& px, int w, int h) {
 }
 
 // A monochrome bitmap whose 1 bits are the mask's see-through pixels.
-// Its rows of bits are packed once a pixel, without coverage tracing.
-ZV_NO_COVERAGE void PackMask(const std::vector<uint8_t>& mask, int w, int h, size_t stride, std::vector<uint8_t>& bits) {
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (mask[static_cast<size_t>(y) * w + x]) bits[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-}
-
 HBITMAP MakeMask(const std::vector<uint8_t>& mask, int w, int h) {
   const size_t stride = static_cast<size_t>((w + 15) / 16) * 2;
   std::vector<uint8_t> bits(stride * static_cast<size_t>(h), 0);
-  PackMask(mask, w, h, stride, bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (mask[static_cast<size_t>(y) * w + x]) bits[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   return CreateBitmap(w, h, 1, 1, bits.data());
 }
 
@@ -136,9 +130,7 @@ struct Composed {
   std::vector<uint8_t> mask;  // 1 = leave the destination
 };
 
-// The helpers below run once a pixel; their branches follow the pixels and
-// the mask alone.
-ZV_NO_COVERAGE uint32_t Blend(uint32_t a, uint32_t b, int partsOfB) {  // partsOfB quarters of b
+uint32_t Blend(uint32_t a, uint32_t b, int partsOfB) {  // partsOfB quarters of b
   uint32_t out = 0;
   for (int s = 0; s < 24; s += 8) {
     const int ca = static_cast<int>((a >> s) & 0xFF), cb = static_cast<int>((b >> s) & 0xFF);
@@ -147,49 +139,14 @@ ZV_NO_COVERAGE uint32_t Blend(uint32_t a, uint32_t b, int partsOfB) {  // partsO
   return out;
 }
 
-ZV_NO_COVERAGE void ComposeOver(Composed& c, HIMAGELIST h, int i, int w, int hgt, bool transparent) {
-  const bool keyed = transparent && Masked(h);
-  const uint32_t* px = h->pixels[i].data();
-  const uint8_t* mask = h->masks[i].data();
+void ComposeOver(Composed& c, HIMAGELIST h, int i, int w, int hgt, bool transparent) {
   for (int y = 0; y < hgt; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t s = static_cast<size_t>(y) * h->cx + x, d = static_cast<size_t>(y) * w + x;
-      if (keyed && mask[s]) continue;
-      c.px[d] = px[s];
+      if (transparent && Masked(h) && h->masks[i][s]) continue;
+      c.px[d] = h->pixels[i][s];
       c.mask[d] = 0;
     }
-}
-
-// The mask itself: black where the image shows, white where it does not.
-ZV_NO_COVERAGE void ComposeMask(Composed& c, HIMAGELIST h, int i, int w, int hgt) {
-  const bool masked = Masked(h);
-  for (int y = 0; y < hgt; ++y)
-    for (int x = 0; x < w; ++x) {
-      const size_t s = static_cast<size_t>(y) * h->cx + x, d = static_cast<size_t>(y) * w + x;
-      c.px[d] = masked && h->masks[i][s] ? 0xFFFFFF : 0;
-      c.mask[d] = 0;
-    }
-}
-
-ZV_NO_COVERAGE void FillComposed(Composed& c, uint32_t v) {
-  std::fill(c.px.begin(), c.px.end(), v);
-  std::fill(c.mask.begin(), c.mask.end(), uint8_t{0});
-}
-
-ZV_NO_COVERAGE void BlendShown(Composed& c, uint32_t fg, int parts) {
-  for (size_t k = 0; k < c.px.size(); ++k)
-    if (!c.mask[k]) c.px[k] = Blend(c.px[k], fg, parts);
-}
-
-// Clears the pixels the mask leaves to the destination; whether there are any.
-ZV_NO_COVERAGE bool ClearLeft(Composed& c) {
-  bool any = false;
-  for (size_t k = 0; k < c.px.size(); ++k)
-    if (c.mask[k]) {
-      c.px[k] = 0;
-      any = true;
-    }
-  return any;
 }
 
 bool DrawImage(HIMAGELIST h, int i, HDC dst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
@@ -202,20 +159,35 @@ bool DrawImage(HIMAGELIST h, int i, HDC dst, int x, int y, int dx, int dy, COLOR
   const COLORREF bk = rgbBk == CLR_DEFAULT ? h->bk : rgbBk;
   const bool transparent = (style & ILD_TRANSPARENT) || bk == CLR_NONE;
   if (style & ILD_MASK) {
-    ComposeMask(c, h, i, w, hgt);
+    // The mask itself: black where the image shows, white where it does not.
+    for (int yy = 0; yy < hgt; ++yy)
+      for (int xx = 0; xx < w; ++xx) {
+        const size_t s = static_cast<size_t>(yy) * h->cx + xx, d = static_cast<size_t>(yy) * w + xx;
+        c.px[d] = Masked(h) && h->masks[i][s] ? 0xFFFFFF : 0;
+        c.mask[d] = 0;
+      }
   } else {
     const bool imageOnly = (style & ILD_IMAGE) != 0;
-    if (!transparent || imageOnly) FillComposed(c, imageOnly ? 0 : FromColorRef(bk));
+    if (!transparent || imageOnly)
+      for (size_t k = 0; k < n; ++k) {
+        c.px[k] = imageOnly ? 0 : FromColorRef(bk);
+        c.mask[k] = 0;
+      }
     ComposeOver(c, h, i, w, hgt, !imageOnly);
     if (style & (ILD_BLEND50 | ILD_BLEND25)) {
       const uint32_t fg = FromColorRef(rgbFg == CLR_DEFAULT || rgbFg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : rgbFg);
-      BlendShown(c, fg, (style & ILD_BLEND50) ? 2 : 1);
+      const int parts = (style & ILD_BLEND50) ? 2 : 1;
+      for (size_t k = 0; k < n; ++k)
+        if (!c.mask[k]) c.px[k] = Blend(c.px[k], fg, parts);
     }
     const int overlay = static_cast<int>((style & ILD_OVERLAYMASK) >> 8);
     if (overlay > 0 && h->overlays[overlay] >= 0 && h->overlays[overlay] < static_cast<int>(h->pixels.size()))
       ComposeOver(c, h, h->overlays[overlay], w, hgt, true);
   }
-  const bool any = ClearLeft(c);
+  bool any = false;
+  for (uint8_t m : c.mask) any = any || m;
+  for (size_t k = 0; k < n; ++k)
+    if (c.mask[k]) c.px[k] = 0;
   HDC mem = CreateCompatibleDC(nullptr);
   HBITMAP colour = MakeBitmap(c.px, w, hgt);
   if (!mem || !colour) {
