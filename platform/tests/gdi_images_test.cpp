@@ -14,6 +14,7 @@
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "gdi_canvas.h"
 
@@ -116,6 +117,33 @@ TEST_F(ImagesTest, BitmapsKeepTheirPixelsAndTakeTheFlags) {
       EXPECT_EQ(p.At(size - 1, size - 1), c.bottomRight) << c.flags;
     }
     DeleteObject(b);
+  }
+}
+
+// A picture control named by its template loads the bitmap itself and
+// deletes it when it goes; one replaced belongs to whoever replaced it.
+TEST_F(ImagesTest, APictureControlDeletesTheBitmapItLoaded) {
+  const char16_t name[] = {0xFFFF, 100, 0};
+  for (const bool replaced : {false, true}) {
+    HWND s = CreateWindowExW(0, u"Static", name, WS_POPUP | SS_BITMAP, 0, 0, 40, 40, nullptr, nullptr, module_, nullptr);
+    ASSERT_NE(s, nullptr);
+    HGDIOBJ loaded = reinterpret_cast<HGDIOBJ>(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(GetObjectType(loaded), static_cast<DWORD>(OBJ_BITMAP));
+    HBITMAP other = CreateBitmap(4, 4, 1, 32, nullptr);
+    ASSERT_NE(other, nullptr);
+    if (replaced) {
+      EXPECT_EQ(SendMessageW(s, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(other)),
+                reinterpret_cast<LRESULT>(loaded));
+    }
+    EXPECT_TRUE(DestroyWindow(s));
+    // The control's own bitmap is gone with it; the caller's are not.
+    EXPECT_EQ(GetObjectType(loaded), replaced ? static_cast<DWORD>(OBJ_BITMAP) : 0u) << replaced;
+    EXPECT_EQ(GetObjectType(other), static_cast<DWORD>(OBJ_BITMAP)) << replaced;
+    if (replaced) {
+      EXPECT_TRUE(DeleteObject(loaded));
+    }
+    EXPECT_TRUE(DeleteObject(other));
   }
 }
 

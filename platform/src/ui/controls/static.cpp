@@ -22,6 +22,9 @@ namespace {
 struct Static {
   HFONT font = nullptr;
   HANDLE image = nullptr;
+  // The bitmap the control loaded itself from its template's name: its own
+  // until it is replaced (the handle then goes to whoever replaced it).
+  HANDLE loaded = nullptr;
 };
 
 Static* Get(HWND h) { return reinterpret_cast<Static*>(GetWindowLongPtrW(h, 0)); }
@@ -55,6 +58,7 @@ SIZE ImageSize(UINT type, HANDLE image) {
 
 HANDLE SetImage(HWND h, Static& s, HANDLE image) {
   HANDLE old = s.image;
+  if (old == s.loaded) s.loaded = nullptr;
   s.image = image;
   const DWORD style = Style(h);
   const UINT t = style & SS_TYPEMASK;
@@ -174,7 +178,10 @@ void LoadFromName(HWND h, Static& s, const CREATESTRUCTW* cs) {
   else if (!name[0]) return;
   HANDLE image = LoadImageW(cs->hInstance, name, t == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP, 0, 0,
                             t == SS_ICON ? (LR_DEFAULTSIZE | LR_SHARED) : 0u);
-  if (image) SetImage(h, s, image);
+  if (!image) return;
+  SetImage(h, s, image);
+  // Icons are loaded shared; a bitmap is the control's to delete.
+  if (t == SS_BITMAP && s.image == image) s.loaded = image;
 }
 
 LRESULT StaticProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -193,6 +200,7 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return DefWindowProcW(h, m, w, l);
     }
     case WM_NCDESTROY:
+      if (s && s->loaded) DeleteObject(s->loaded);
       delete s;
       SetWindowLongPtrW(h, 0, 0);
       return DefWindowProcW(h, m, w, l);
