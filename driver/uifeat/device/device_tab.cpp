@@ -116,12 +116,23 @@ HIMAGELIST MakeStateImages() {
   return hList;
 }
 
-// The state images are the same for every page: they are drawn once a
-// process, and each page gets a copy of its own (a page destroys its list
-// with itself).
+// The state images are the same for every page: they are drawn once while
+// this module is loaded, and each page gets a copy of its own (a page
+// destroys its list with itself). The drawn list goes with the module: a
+// handle left behind when the module is unloaded would be lost for good.
+struct DrawnStateImages {
+  HIMAGELIST hList = MakeStateImages();
+  DrawnStateImages() = default;
+  DrawnStateImages(const DrawnStateImages&) = delete;
+  DrawnStateImages& operator=(const DrawnStateImages&) = delete;
+  ~DrawnStateImages() {
+    if (hList) ImageList_Destroy(hList);
+  }
+};
+
 HIMAGELIST CopyOfStateImages() {
-  static const HIMAGELIST hDrawn = MakeStateImages();
-  return hDrawn ? ImageList_Duplicate(hDrawn) : MakeStateImages();
+  static const DrawnStateImages drawn;
+  return drawn.hList ? ImageList_Duplicate(drawn.hList) : MakeStateImages();
 }
 
 void FillBox(HDC hdc, const RECT& rc, COLORREF crFill, COLORREF crFrame) {
