@@ -60,20 +60,21 @@ DWORD IniPath(LPCWSTR fileName, stdfs::path* host) {
   return zv::fs::Resolve(name, host);
 }
 
-DWORD Load(const stdfs::path& path, IniText* out) {
-  *out = IniText{};
+// The bytes of a file read whole (into room made once when the size is
+// known); *exists false for a missing file, which reads as empty. A read that
+// fails fails the call: a part of the file taken for all of it would be
+// written back as all of it by the next write.
+DWORD ReadWhole(const stdfs::path& path, std::string* bytes, bool* exists) {
+  bytes->clear();
+  *exists = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ERROR_SUCCESS;  // a missing file is empty
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ERROR_SUCCESS;
     return ERROR_ACCESS_DENIED;
   }
-  // Read whole (into room made once when the size is known). A read that
-  // fails fails the call: a part of the file taken for all of it would be
-  // written back as all of it by the next write.
-  std::string bytes;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve(static_cast<size_t>(st.st_size));
   char chunk[4096];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -83,9 +84,15 @@ DWORD Load(const stdfs::path& path, IniText* out) {
       return ERROR_CANTREAD;
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+    bytes->append(chunk, static_cast<size_t>(n));
   }
   ::close(fd);
+  *exists = true;
+  return ERROR_SUCCESS;
+}
+
+void Decode(const std::string& bytes, UINT ansiCodePage, IniText* out) {
+  *out = IniText{};
   out->exists = true;
   std::u16string text;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -97,7 +104,7 @@ DWORD Load(const stdfs::path& path, IniText* out) {
     text = zv::Utf8ToUtf16(std::string_view(bytes).substr(3));
   } else {
     out->encoding = Encoding::Ansi;
-    text = zv::MultiByteToU16(CP_ACP, bytes);
+    text = zv::MultiByteToU16(ansiCodePage, bytes);
   }
   size_t start = 0;
   while (start < text.size()) {
@@ -108,6 +115,56 @@ DWORD Load(const stdfs::path& path, IniText* out) {
     out->lines.push_back(std::move(line));
     start = end + 1;
   }
+}
+
+// The file last decoded: callers that read one file key by key read the same
+// bytes again and again. The file is read on every call and the decoded form
+// reused only for exactly the same bytes under the same ANSI code page, so a
+// change to the file is always seen, however soon after the last read it
+// comes. Guarded by IniMutex.
+struct DecodedIni {
+  bool valid = false;
+  bool exists = false;
+  UINT codePage = 0;
+  std::string bytes;
+  IniText ini;
+};
+
+DecodedIni& LastDecoded() {
+  static DecodedIni* last = new DecodedIni;  // never destroyed: usable during exit
+  return *last;
+}
+
+// The decoded file, valid while IniMutex is held and no other file is
+// loaded. The caller holds IniMutex.
+DWORD LoadShared(const stdfs::path& path, const IniText** out) {
+  static const IniText kMissing;
+  *out = &kMissing;
+  std::string bytes;
+  bool exists = false;
+  if (DWORD rc = ReadWhole(path, &bytes, &exists); rc != ERROR_SUCCESS) return rc;
+  if (!exists) return ERROR_SUCCESS;
+  const UINT codePage = GetACP();
+  DecodedIni& last = LastDecoded();
+  if (!last.valid || !last.exists || last.codePage != codePage || last.bytes != bytes) {
+    last.valid = false;
+    Decode(bytes, codePage, &last.ini);
+    last.bytes = std::move(bytes);
+    last.codePage = codePage;
+    last.exists = true;
+    last.valid = true;
+  }
+  *out = &last.ini;
+  return ERROR_SUCCESS;
+}
+
+// A copy of the decoded file for a caller that changes it. The caller holds
+// IniMutex.
+DWORD Load(const stdfs::path& path, IniText* out) {
+  *out = IniText{};
+  const IniText* shared = nullptr;
+  if (DWORD rc = LoadShared(path, &shared); rc != ERROR_SUCCESS) return rc;
+  *out = *shared;
   return ERROR_SUCCESS;
 }
 
@@ -253,15 +310,15 @@ std::optional<std::u16string> ReadValue(LPCWSTR app, LPCWSTR key, LPCWSTR fileNa
   *error = ERROR_SUCCESS;
   stdfs::path path;
   if ((*error = IniPath(fileName, &path)) != ERROR_SUCCESS) return std::nullopt;
-  IniText ini;
   std::lock_guard<std::mutex> lock(IniMutex());
-  if ((*error = Load(path, &ini)) != ERROR_SUCCESS) return std::nullopt;
+  const IniText* ini = nullptr;
+  if ((*error = LoadShared(path, &ini)) != ERROR_SUCCESS) return std::nullopt;
   // Names are looked up without surrounding blanks, as they are written.
-  std::optional<std::pair<size_t, size_t>> section = FindSection(ini, Trim(app));
+  std::optional<std::pair<size_t, size_t>> section = FindSection(*ini, Trim(app));
   if (!section) return std::nullopt;
-  std::optional<size_t> line = FindKeyLine(ini, *section, Trim(key));
+  std::optional<size_t> line = FindKeyLine(*ini, *section, Trim(key));
   if (!line) return std::nullopt;
-  return Unquote(ParseKey(ini.lines[*line])->value);
+  return Unquote(ParseKey(ini->lines[*line])->value);
 }
 
 }  // namespace
@@ -274,21 +331,23 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
     std::vector<std::u16string> names;
     stdfs::path path;
     DWORD rc = IniPath(lpFileName, &path);
-    IniText ini;
     if (rc == ERROR_SUCCESS) {
       std::lock_guard<std::mutex> lock(IniMutex());
-      rc = Load(path, &ini);
+      const IniText* ini = nullptr;
+      rc = LoadShared(path, &ini);
+      if (rc == ERROR_SUCCESS && !lpAppName) {
+        for (const std::u16string& line : ini->lines)
+          if (std::optional<std::u16string_view> s = SectionName(line)) names.emplace_back(*s);
+      } else if (rc == ERROR_SUCCESS) {
+        if (std::optional<std::pair<size_t, size_t>> section = FindSection(*ini, Trim(lpAppName))) {
+          for (size_t i = section->first + 1; i < section->second; ++i)
+            if (std::optional<KeyLine> k = ParseKey(ini->lines[i])) names.emplace_back(k->key);
+        }
+      }
     }
     if (rc != ERROR_SUCCESS) {
       SetLastError(rc);
       return CopyList({}, lpReturnedString, nSize);
-    }
-    if (!lpAppName) {
-      for (const std::u16string& line : ini.lines)
-        if (std::optional<std::u16string_view> s = SectionName(line)) names.emplace_back(*s);
-    } else if (std::optional<std::pair<size_t, size_t>> section = FindSection(ini, Trim(lpAppName))) {
-      for (size_t i = section->first + 1; i < section->second; ++i)
-        if (std::optional<KeyLine> k = ParseKey(ini.lines[i])) names.emplace_back(k->key);
     }
     return CopyList(names, lpReturnedString, nSize);
   }

@@ -1,6 +1,7 @@
 #include "platform/profile_ansi.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,7 @@ namespace {
 // The UTF-16 form of ANSI text; `present` false for a null pointer.
 struct Wide {
   explicit Wide(LPCSTR s) : present(s != nullptr) {
-    if (!s) return;
-    const int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    if (n <= 0) return;
-    text.resize(static_cast<size_t>(n));
-    MultiByteToWideChar(CP_ACP, 0, s, -1, text.data(), n);
-    text.resize(static_cast<size_t>(n - 1));
+    if (s) text = zv::MultiByteToU16(CP_ACP, s);  // in one pass; empty when the code page cannot convert
   }
   LPCWSTR get() const { return present ? text.c_str() : nullptr; }
   bool present;
@@ -75,15 +71,18 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   }
   const Wide app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
   // Read in full, then cut as the ANSI buffer allows.
-  std::vector<char16_t> buffer(4096);
+  // The room is not cleared first: the call writes what it returns and its
+  // terminators, and only that is read.
+  size_t room = 4096;
   for (;;) {
-    const DWORD got = GetPrivateProfileStringW(app.get(), key.get(), def.get(), buffer.data(),
-                                               static_cast<DWORD>(buffer.size()), file.get());
-    const DWORD limit = static_cast<DWORD>(buffer.size()) - (list ? 2 : 1);
-    if (got < limit || buffer.size() >= (1u << 24)) {
-      return CopyOut(buffer.data(), got, list, lpReturnedString, nSize);
+    std::unique_ptr<char16_t[]> buffer(new char16_t[room]);
+    const DWORD got = GetPrivateProfileStringW(app.get(), key.get(), def.get(), buffer.get(),
+                                               static_cast<DWORD>(room), file.get());
+    const DWORD limit = static_cast<DWORD>(room) - (list ? 2 : 1);
+    if (got < limit || room >= (1u << 24)) {
+      return CopyOut(buffer.get(), got, list, lpReturnedString, nSize);
     }
-    buffer.resize(buffer.size() * 4);
+    room *= 4;
   }
 }
 

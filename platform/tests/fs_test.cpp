@@ -782,6 +782,48 @@ TEST(FsProfileTest, LineBreaksCannotPlantKeys) {
   EXPECT_FALSE(stdfs::exists(zv::fs::ToHostPath(file)));
 }
 
+// Reads key by key see every change to the file, even one of the same size
+// made within the same tick of its modification time, and the ANSI code page
+// of the read in force when it is made.
+TEST(FsProfileTest, EachReadSeesTheFileAsItIsNow) {
+  const std::u16string file = TestFolder(u"ProfileReread") + u"\\r.ini";
+  const stdfs::path host = zv::fs::ToHostPath(file);
+  WriteHost(host, "[S]\r\nK=1\r\nName=\xC0\r\n");
+  const stdfs::file_time_type written = stdfs::last_write_time(host);
+  EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 1u);
+  WriteHost(host, "[S]\r\nK=2\r\nName=\xC0\r\n");
+  stdfs::last_write_time(host, written);
+  EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 2u);
+  WCHAR keys[16];
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", nullptr, nullptr, keys, 16, file.c_str()), 7u);
+  WriteHost(host, "[S]\r\nJ=2\r\nName=\xC0\r\n");
+  stdfs::last_write_time(host, written);
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", nullptr, nullptr, keys, 16, file.c_str()), 7u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(keys), 7), std::u16string(u"J\0Name", 6) + u'\0');
+  EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 9, file.c_str()), 9u);
+  // The same bytes under another ANSI code page.
+  WCHAR name[8];
+  {
+    zv::settings::ScopedSetting acp("AnsiCodePage", "1252");
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"Name", nullptr, name, 8, file.c_str()), 1u);
+    EXPECT_EQ(zv::U16(name), u"\u00C0");
+  }
+  {
+    zv::settings::ScopedSetting acp("AnsiCodePage", "1251");
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"Name", nullptr, name, 8, file.c_str()), 1u);
+    EXPECT_EQ(zv::U16(name), u"\u0410");
+  }
+  // A write works on the file as it is now, not as last read.
+  WriteHost(host, "[S]\r\nK=3\r\nName=\xC0\r\n");
+  stdfs::last_write_time(host, written);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"T", u"L", u"4", file.c_str()));
+  EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 3u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"T", u"L", 0, file.c_str()), 4u);
+  // A file that is gone reads as empty.
+  stdfs::remove(host);
+  EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 8, file.c_str()), 8u);
+}
+
 // A file of many reads' length is read whole, in each encoding.
 TEST(FsProfileTest, LongFilesAreReadWhole) {
   std::string ansi = "[Long]\r\n";

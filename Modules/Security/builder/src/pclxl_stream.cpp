@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace builder {
 
@@ -138,11 +139,10 @@ void CPclXLStream::SetPenWidth(uint8_t w) {
 }
 
 void CPclXLStream::SetCursor(int32_t x, int32_t y) {
-  AppendByte(0xD3);
-  U16(static_cast<uint16_t>(x));
-  U16(static_cast<uint16_t>(y));
-  Attr(0x4C);
-  AppendByte(0x6B);
+  const uint8_t b[8] = {0xD3, static_cast<uint8_t>(x), static_cast<uint8_t>(static_cast<uint32_t>(x) >> 8),
+                        static_cast<uint8_t>(y), static_cast<uint8_t>(static_cast<uint32_t>(y) >> 8),
+                        0xF8, 0x4C, 0x6B};
+  Append(b, sizeof b);
 }
 
 void CPclXLStream::LinePath(int32_t x, int32_t y, int32_t ex, int32_t ey) {
@@ -187,26 +187,27 @@ void CPclXLStream::SetPatternTxMode(uint8_t m) {
 }
 
 void CPclXLStream::Text(const uint16_t* codes, uint16_t n, const int16_t* xs, const int16_t* ys) {
-  const uint8_t head[2] = {0xC9, 0xC1};
-  Append(head, 2);
-  U16(n);
-  for (uint16_t i = 0; i < n; ++i) U16(codes[i]);
-  Attr(0xAB);
-  if (xs != nullptr) {
-    const uint8_t h[2] = {0xCB, 0xC1};
-    Append(h, 2);
-    U16(n);
-    for (uint16_t i = 0; i < n; ++i) U16(static_cast<uint16_t>(xs[i]));
-    Attr(0xAF);
-  }
-  if (ys != nullptr) {
-    const uint8_t h[2] = {0xCB, 0xC1};
-    Append(h, 2);
-    U16(n);
-    for (uint16_t i = 0; i < n; ++i) U16(static_cast<uint16_t>(ys[i]));
-    Attr(0xB0);
-  }
-  AppendByte(0xA8);
+  // Encoded whole and appended at once: one storage check for the operator
+  // instead of one for every number in it.
+  std::vector<uint8_t> b;
+  b.reserve(3 * (6 + 2 * static_cast<size_t>(n)) + 1);
+  auto u16 = [&b](uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto array = [&](const uint16_t* values, const int16_t* signedValues, uint8_t type, uint8_t attr) {
+    b.push_back(type);
+    b.push_back(0xC1);
+    u16(n);
+    for (uint16_t i = 0; i < n; ++i) u16(values != nullptr ? values[i] : static_cast<uint16_t>(signedValues[i]));
+    b.push_back(0xF8);
+    b.push_back(attr);
+  };
+  array(codes, nullptr, 0xC9, 0xAB);
+  if (xs != nullptr) array(nullptr, xs, 0xCB, 0xAF);
+  if (ys != nullptr) array(nullptr, ys, 0xCB, 0xB0);
+  b.push_back(0xA8);
+  Append(b.data(), b.size());
 }
 
 void CPclXLStream::SelectPatternBrush(int16_t id, uint16_t w, uint16_t h, int16_t ox, int16_t oy) {
