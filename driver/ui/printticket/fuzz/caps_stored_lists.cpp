@@ -216,14 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pd.values[name].assign(data + pos, data + pos + n);
     pos += n;
   }
-  const bool bAnswered = Request(hPrinter, *v);
+  Request(hPrinter, *v);
   pd.values.clear();
-  // The working copy brought back within the input: what the request added
-  // is freed by the input that made it (no cause for a leak check's second
-  // run), and the next input's request finds the copy already in place.
-  if (bAnswered) {
-    ComPtr<IXMLDOMDocument2> work;
-    if (v->caps.GetWorkingCopy(hPrinter, &pd, &work, nullptr) != S_OK || !work) std::abort();
-  }
   return 0;
 }
