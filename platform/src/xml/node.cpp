@@ -725,13 +725,13 @@ namespace zv::xml {
 
 namespace {
 
-// Whether an element's base name (UTF-8) reads as the UTF-16 text: ASCII on
-// both sides compares unit for unit; anything else as UTF-16.
-ZV_NO_COVERAGE bool SameBaseName(std::string_view base, std::u16string_view local) {
-  if (!detail::IsAscii(base)) return detail::ToU16(base) == local;
-  if (base.size() != local.size()) return false;
-  for (size_t i = 0; i < base.size(); ++i)
-    if (static_cast<char16_t>(static_cast<unsigned char>(base[i])) != local[i]) return false;
+// Whether a UTF-8 text reads as the UTF-16 text: ASCII unit for unit, the
+// rest converted.
+ZV_NO_COVERAGE bool SameUtf8(std::string_view utf8, std::u16string_view want) {
+  if (!detail::IsAscii(utf8)) return detail::ToU16(utf8) == want;
+  if (utf8.size() != want.size()) return false;
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if (static_cast<char16_t>(static_cast<unsigned char>(utf8[i])) != want[i]) return false;
   return true;
 }
 
@@ -751,7 +751,7 @@ int ElementLocalNameIn(IUnknown* pNode, const std::u16string_view* pNames, size_
     if (colon != std::string_view::npos) base.remove_prefix(colon + 1);
   }
   for (size_t i = 0; i < count; ++i)
-    if (SameBaseName(base, pNames[i])) return static_cast<int>(i);
+    if (SameUtf8(base, pNames[i])) return static_cast<int>(i);
   return none;
 }
 
@@ -1202,16 +1202,6 @@ int ReadQNameAttribute(IUnknown* pElement, std::u16string_view attr, std::string
   if (!ScopeHrefOf(e, prefix, pUri) || pUri->empty()) return -1;
   *pLocal = colon == std::string_view::npos ? value : value.substr(colon + 1);
   return 1;
-}
-
-// Whether a UTF-8 text reads as the UTF-16 text: ASCII unit for unit, the
-// rest converted.
-ZV_NO_COVERAGE bool SameUtf8(std::string_view utf8, std::u16string_view want) {
-  if (!detail::IsAscii(utf8)) return detail::ToU16(utf8) == want;
-  if (utf8.size() != want.size()) return false;
-  for (size_t i = 0; i < utf8.size(); ++i)
-    if (static_cast<char16_t>(static_cast<unsigned char>(utf8[i])) != want[i]) return false;
-  return true;
 }
 
 }  // namespace
