@@ -6,6 +6,8 @@
 #define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -311,7 +313,14 @@ TEST_F(PrivatePrintDlgTest, CancelOtherModesAndAFailedWriteLeaveWhatWasStored) {
   bool bNoted = false;
   for (const std::string& line : zv::debug::TakeCaptured()) {
     bNoted = bNoted || line.find("SetPrinterRegData(REG_PRIVATEPRINT_PIN_ID) failed") != std::string::npos;
-    for (const char* pin : {"1111", "2222", "3333", "4444"}) EXPECT_EQ(line.find(pin), std::string::npos) << line;
+    // A PIN standing alone: not four digits inside a longer number (a
+    // logged time may hold "3333").
+    for (const std::string pin : {"1111", "2222", "3333", "4444"})
+      for (size_t at = line.find(pin); at != std::string::npos; at = line.find(pin, at + 1)) {
+        const bool bBefore = at > 0 && std::isdigit(static_cast<unsigned char>(line[at - 1]));
+        const bool bAfter = at + pin.size() < line.size() && std::isdigit(static_cast<unsigned char>(line[at + pin.size()]));
+        EXPECT_TRUE(bBefore || bAfter) << line;
+      }
   }
   EXPECT_EQ(bNoted, bDebugOn);
 }
