@@ -161,10 +161,13 @@ CRect2D BuildTextBlock(const TextBlockSpec& spec, GlyphList& list) {
     nonEmpty.push_back(lines[i]);
   }
   RotateTextBlock(&block, spec.text.angle, nonEmpty);
-  const CRect2D box = block.GetBounds();
+  // Each path's bounds once: the block's box and the glyphs' offsets both
+  // come from them.
+  std::vector<CRect2D> pathBounds;
+  const CRect2D box = GetPathBounds(block, pathBounds);
   const CRect2D result(0, 0, std::trunc(box.Width()), std::trunc(box.Height()));
   std::vector<IntPoint> offsets;
-  GetPathOffsets(block, offsets);
+  GetPathOffsets(pathBounds, box, offsets);
   const double k = 600.0 / 72.0;
   // The slots follow the characters of the non-empty lines in order, and so
   // do the paths.
@@ -370,12 +373,25 @@ void AddStringOutlines(const char16_t* text, const FontSpec& spec, COutlineList&
 }
 
 void GetPathOffsets(const COutlineList& list, std::vector<IntPoint>& out) {
+  std::vector<CRect2D> each;
+  const CRect2D whole = GetPathBounds(list, each);
+  GetPathOffsets(each, whole, out);
+}
+
+CRect2D GetPathBounds(const COutlineList& list, std::vector<CRect2D>& each) {
+  each.clear();
+  if (list.GetCount() == 0) return CRect2D(0, 0, 0, 0);
+  each.reserve(list.GetCount());
+  for (size_t i = 0; i < list.GetCount(); ++i) each.push_back(list.At(i).GetBounds());
+  CRect2D whole = each[0];
+  for (size_t i = 1; i < each.size(); ++i) whole.Union(each[i]);
+  return whole;
+}
+
+void GetPathOffsets(const std::vector<CRect2D>& each, const CRect2D& whole, std::vector<IntPoint>& out) {
   out.clear();
-  if (list.GetCount() == 0) return;
-  const CRect2D b = list.GetBounds();
-  for (size_t i = 0; i < list.GetCount(); ++i) {
-    const CRect2D p = list.At(i).GetBounds();
-    out.push_back(IntPoint{static_cast<int32_t>(p.left - b.left), static_cast<int32_t>(p.top - b.top)});
+  for (const CRect2D& p : each) {
+    out.push_back(IntPoint{static_cast<int32_t>(p.left - whole.left), static_cast<int32_t>(p.top - whole.top)});
   }
 }
 

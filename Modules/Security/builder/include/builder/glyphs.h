@@ -127,5 +127,9 @@ void AddGlyphOutline(GlyphQuery& query, uint32_t code, COutlinePath& path, const
 void AddStringOutlines(const char16_t* text, const FontSpec& spec, COutlineList& list, int32_t extra,
                        int platformClass);
 void GetPathOffsets(const COutlineList& list, std::vector<IntPoint>& out);
+// The bounds of each path of the list, and the list's (their union in
+// order, as COutlineList::GetBounds); the offsets from them.
+CRect2D GetPathBounds(const COutlineList& list, std::vector<CRect2D>& each);
+void GetPathOffsets(const std::vector<CRect2D>& each, const CRect2D& whole, std::vector<IntPoint>& out);
 
 }  // namespace builder
