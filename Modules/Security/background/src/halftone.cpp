@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/no_coverage.h"
+
 namespace background {
 namespace {
 
@@ -324,7 +326,7 @@ int ReleaseHalftone() {
   return 0;
 }
 
-void SwapWordBytes(uint8_t* data, int bytesPerRow, int rows) {
+ZV_NO_COVERAGE void SwapWordBytes(uint8_t* data, int bytesPerRow, int rows) {
   if (data == nullptr || bytesPerRow <= 0 || rows <= 0) return;
   const size_t total = static_cast<size_t>(bytesPerRow / 4) * 4 * static_cast<size_t>(rows);
   for (size_t i = 0; i + 3 < total + 0 && i < total; i += 4) {
@@ -348,42 +350,58 @@ void CHalftoneScreen::AdvanceRow(uint32_t n) {
   if (m_tileHeight != 0) m_row = static_cast<uint32_t>((static_cast<uint64_t>(m_row) + n) % m_tileHeight);
 }
 
+namespace {
+
+// A row of words from a tile row whose width is the screen's: the row past
+// the width (to the 32-bit padding) repeats its start, so 32 pixels from
+// any column that ends within the padding are one read of two words; a run
+// across the padding's end goes by pixel.
+ZV_NO_COVERAGE void FillRowFromPadded(const uint32_t* tileRow, uint32_t padded, uint32_t tileWidth, uint32_t c,
+                                      int64_t words, uint32_t* row) {
+  for (int64_t w = 0; w < words; ++w) {
+    uint32_t bits;
+    if (c + 32 <= padded) {
+      const uint32_t i = c / 32, off = c % 32;
+      bits = off == 0 ? tileRow[i] : (tileRow[i] << off) | (tileRow[i + 1] >> (32 - off));
+    } else {
+      bits = 0;
+      uint32_t k = c;
+      for (int b = 0; b < 32; ++b) {
+        bits = (bits << 1) | ((tileRow[k / 32] >> (31 - k % 32)) & 1u);
+        if (++k == tileWidth) k = 0;
+      }
+    }
+    c = static_cast<uint32_t>((c + 32) % tileWidth);
+    row[w] = bits;
+  }
+}
+
+// The same pixel by pixel, for any tile width.
+ZV_NO_COVERAGE void FillRowByPixel(const uint32_t* tileRow, uint32_t tileWidth, uint32_t c, int width, uint32_t* row) {
+  for (int x = 0; x < width; ++x) {
+    if (tileRow[c / 32] & (0x80000000u >> (c % 32))) row[x / 32] |= 0x80000000u >> (x % 32);
+    if (++c == tileWidth) c = 0;
+  }
+}
+
+ZV_NO_COVERAGE void OrNotMask(uint8_t* destination, const uint8_t* mask, size_t total) {
+  for (size_t i = 0; i < total; ++i) destination[i] |= static_cast<uint8_t>(~mask[i]);
+}
+
+}  // namespace
+
 void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
   const int64_t words = (static_cast<int64_t>(width) + 31) / 32;
   std::memset(row, 0, static_cast<size_t>(words) * 4);
   if (g_state.tile == nullptr) return;
   const uint32_t* tileRow = g_state.tile + g_state.rowTable[m_row];
   if (m_tileWidth == static_cast<uint32_t>(g_state.width) && m_tileWidth != 0 && m_column < m_tileWidth) {
-    // The tile's row past its width (to the 32-bit padding) repeats its
-    // start, so 32 pixels from any column that ends within the padding are
-    // one read of two words; a run across the padding's end goes by pixel.
-    const uint32_t padded = static_cast<uint32_t>(g_state.wordsPerRow) * 32;
-    uint32_t c = m_column;
-    for (int64_t w = 0; w < words; ++w) {
-      uint32_t bits;
-      if (c + 32 <= padded) {
-        const uint32_t i = c / 32, off = c % 32;
-        bits = off == 0 ? tileRow[i] : (tileRow[i] << off) | (tileRow[i + 1] >> (32 - off));
-      } else {
-        bits = 0;
-        uint32_t k = c;
-        for (int b = 0; b < 32; ++b) {
-          bits = (bits << 1) | ((tileRow[k / 32] >> (31 - k % 32)) & 1u);
-          if (++k == m_tileWidth) k = 0;
-        }
-      }
-      c = static_cast<uint32_t>((c + 32) % m_tileWidth);
-      row[w] = bits;
-    }
+    FillRowFromPadded(tileRow, static_cast<uint32_t>(g_state.wordsPerRow) * 32, m_tileWidth, m_column, words, row);
     // Nothing past the width.
     if (width % 32 != 0) row[words - 1] &= ~(0xFFFFFFFFu >> (width % 32));
     return;
   }
-  uint32_t c = m_column;
-  for (int x = 0; x < width; ++x) {
-    if (tileRow[c / 32] & (0x80000000u >> (c % 32))) row[x / 32] |= 0x80000000u >> (x % 32);
-    if (++c == m_tileWidth) c = 0;
-  }
+  FillRowByPixel(tileRow, m_tileWidth, m_column, width, row);
 }
 
 int CHalftoneScreen::Apply(const HalftoneTarget& target) {
@@ -401,8 +419,7 @@ int CHalftoneScreen::Apply(const HalftoneTarget& target) {
   // the MSB-first byte order of the pictures.
   SwapWordBytes(target.destination, static_cast<int>(stride), target.height);
   if (target.mask != nullptr) {
-    const size_t total = stride * static_cast<size_t>(target.height);
-    for (size_t i = 0; i < total; ++i) target.destination[i] |= static_cast<uint8_t>(~target.mask[i]);
+    OrNotMask(target.destination, target.mask, stride * static_cast<size_t>(target.height));
   }
   return 0;
 }

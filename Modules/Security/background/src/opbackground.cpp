@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/no_coverage.h"
+
 namespace background {
 namespace {
 
@@ -15,11 +17,57 @@ int32_t StrideOf(int64_t width) { return static_cast<int32_t>((width + 31) / 32 
 
 int Mod8(int32_t x) { return ((x % 8) + 8) % 8; }
 
-bool GetBit(const uint8_t* row, int64_t i) { return (row[i >> 3] & (0x80 >> (i & 7))) != 0; }
-void SetBit(uint8_t* row, int64_t i) { row[i >> 3] = static_cast<uint8_t>(row[i >> 3] | (0x80 >> (i & 7))); }
+ZV_NO_COVERAGE bool GetBit(const uint8_t* row, int64_t i) { return (row[i >> 3] & (0x80 >> (i & 7))) != 0; }
+ZV_NO_COVERAGE void SetBit(uint8_t* row, int64_t i) {
+  row[i >> 3] = static_cast<uint8_t>(row[i >> 3] | (0x80 >> (i & 7)));
+}
+ZV_NO_COVERAGE void ClearBit(uint8_t* row, int64_t i) {
+  row[i >> 3] = static_cast<uint8_t>(row[i >> 3] & ~(0x80 >> (i & 7)));
+}
 
-void ComplementWords(uint8_t* data, uint64_t bytes) {
+// Kept out of line: inlined into its (traced) callers its loop would be
+// traced again.
+[[gnu::noinline]] ZV_NO_COVERAGE void ComplementWords(uint8_t* data, uint64_t bytes) {
   for (uint64_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(~data[i]);
+}
+
+// One row of a source shifted right by c bits (0 < c < 8) into a cleared
+// destination row of dstStride bytes: w pixels, bits past w left out.
+ZV_NO_COVERAGE void ShiftRow(const uint8_t* s, uint8_t* d, int64_t w, int c, int64_t dstStride) {
+  const int64_t bytes = (w + 7) / 8;
+  for (int64_t b = 0; b < bytes; ++b) {
+    uint8_t v = s[b];
+    if (b == bytes - 1 && (w % 8) != 0) v = static_cast<uint8_t>(v & (0xFF << (8 - (w % 8))));
+    d[b] = static_cast<uint8_t>(d[b] | (v >> c));
+    if (b + 1 < dstStride) d[b + 1] = static_cast<uint8_t>(d[b + 1] | (v << (8 - c)));
+  }
+}
+
+// One row of an AND source: the source's bytes (complemented when asked),
+// with the bits before column c and from column end on set.
+ZV_NO_COVERAGE void AndSourceRow(const uint8_t* s, uint8_t* d, int64_t stride, bool invert, int c, int64_t end) {
+  for (int64_t b = 0; b < stride; ++b) d[b] = invert ? static_cast<uint8_t>(~s[b]) : s[b];
+  for (int64_t i = 0; i < c; ++i) SetBit(d, i);
+  for (int64_t i = end; i < stride * 8; ++i) SetBit(d, i);
+}
+
+ZV_NO_COVERAGE void AndBytes(uint8_t* t, const uint8_t* s, int64_t count) {
+  for (int64_t b = 0; b < count; ++b) t[b] = static_cast<uint8_t>(t[b] & s[b]);
+}
+
+ZV_NO_COVERAGE void ClearFrom(uint8_t* row, int64_t from, int64_t bits) {
+  for (int64_t i = from; i < bits; ++i) ClearBit(row, i);
+}
+
+ZV_NO_COVERAGE void OrBytes(uint8_t* t, const uint8_t* s, int64_t count) {
+  for (int64_t b = 0; b < count; ++b) t[b] = static_cast<uint8_t>(t[b] | s[b]);
+}
+
+// Bits skip ... skip + last of a source row to columns 0 ... last.
+ZV_NO_COVERAGE void CopyBitsFrom(const uint8_t* s, int64_t skip, int64_t last, uint8_t* d) {
+  for (int64_t i = 0; i <= last; ++i) {
+    if (GetBit(s, i + skip)) SetBit(d, i);
+  }
 }
 
 }  // namespace
@@ -100,16 +148,7 @@ void COpbackground::ShiftCopy(const uint8_t* source, uint8_t* destination, const
   const int64_t dstStride = StrideOf(w + c);
   std::memset(destination, 0, static_cast<size_t>(dstStride * rows));
   for (int64_t r = 0; r < rows; ++r) {
-    const uint8_t* s = source + r * srcStride;
-    uint8_t* d = destination + r * dstStride;
-    // Whole bytes shifted right by c bits.
-    const int64_t bytes = (w + 7) / 8;
-    for (int64_t b = 0; b < bytes; ++b) {
-      uint8_t v = s[b];
-      if (b == bytes - 1 && (w % 8) != 0) v = static_cast<uint8_t>(v & (0xFF << (8 - (w % 8))));
-      d[b] = static_cast<uint8_t>(d[b] | (v >> c));
-      if (b + 1 < dstStride) d[b + 1] = static_cast<uint8_t>(d[b + 1] | (v << (8 - c)));
-    }
+    ShiftRow(source + r * srcStride, destination + r * dstStride, w, c, dstStride);
   }
 }
 
@@ -121,12 +160,8 @@ int32_t COpbackground::AndBlit(const uint8_t* source, const PixelRect& p, bool i
   const int64_t stride = StrideOf(w + c);
   if (!Grow(m_scratch, m_scratchCapacity, static_cast<uint64_t>(stride * rows))) return kStatusNoMemory;
   for (int64_t r = 0; r < rows; ++r) {
-    uint8_t* d = m_scratch + r * stride;
-    const uint8_t* s = source + r * stride;
-    for (int64_t b = 0; b < stride; ++b) d[b] = invert ? static_cast<uint8_t>(~s[b]) : s[b];
     // Pixels outside the source's own columns keep the page as it is.
-    for (int64_t i = 0; i < c; ++i) SetBit(d, i);
-    for (int64_t i = c + w; i < stride * 8; ++i) SetBit(d, i);
+    AndSourceRow(source + r * stride, m_scratch + r * stride, stride, invert, c, c + w);
   }
   const int32_t yTop = std::min(p.y1, m_rect.y1);
   const int32_t yBottom = std::max(p.y0, m_rect.y0);
@@ -136,8 +171,7 @@ int32_t COpbackground::AndBlit(const uint8_t* source, const PixelRect& p, bool i
   const int64_t count = std::min<int64_t>(n, m_stride - first);
   for (int64_t y = yTop; y >= yBottom; --y) {
     uint8_t* t = m_target + (m_rect.y1 - y) * static_cast<int64_t>(m_stride) + first;
-    const uint8_t* s = m_scratch + (p.y1 - y) * stride;
-    for (int64_t b = 0; b < count; ++b) t[b] = static_cast<uint8_t>(t[b] & s[b]);
+    AndBytes(t, m_scratch + (p.y1 - y) * stride, count);
   }
   return kStatusOk;
 }
@@ -148,10 +182,7 @@ void COpbackground::OrBlit(uint8_t* source, const PixelRect& p, uint8_t* destina
   if (w <= 0 || rows <= 0 || p.x0 < 0 || source == nullptr) return;
   const int c = Mod8(p.x0);
   const int64_t stride = StrideOf(w + c);
-  for (int64_t r = 0; r < rows; ++r) {
-    uint8_t* s = source + r * stride;
-    for (int64_t i = c + w; i < stride * 8; ++i) s[i >> 3] = static_cast<uint8_t>(s[i >> 3] & ~(0x80 >> (i & 7)));
-  }
+  for (int64_t r = 0; r < rows; ++r) ClearFrom(source + r * stride, c + w, stride * 8);
   const bool toTarget = destination == nullptr || destination == m_target;
   uint8_t* dest = toTarget ? m_target : destination;
   const int32_t reference = toTarget ? m_rect.y1 : p.y1;
@@ -163,8 +194,7 @@ void COpbackground::OrBlit(uint8_t* source, const PixelRect& p, uint8_t* destina
   const int64_t count = std::min<int64_t>(n, m_stride - first);
   for (int64_t y = yTop; y >= yBottom; --y) {
     uint8_t* t = dest + (reference - y) * static_cast<int64_t>(m_stride) + first;
-    const uint8_t* s = source + (p.y1 - y) * stride;
-    for (int64_t b = 0; b < count && b < stride; ++b) t[b] = static_cast<uint8_t>(t[b] | s[b]);
+    OrBytes(t, source + (p.y1 - y) * stride, std::min(count, stride));
   }
 }
 
@@ -180,11 +210,7 @@ int32_t COpbackground::ClipLeft(const uint8_t* source, PixelRect& p, int slot) {
   if (!Grow(buffer, capacity, static_cast<uint64_t>(dstStride * rows))) return kStatusNoMemory;
   const int64_t skip = -static_cast<int64_t>(p.x0);
   for (int64_t r = 0; r < rows; ++r) {
-    const uint8_t* s = source + r * srcStride;
-    uint8_t* d = buffer + r * dstStride;
-    for (int64_t i = 0; i <= p.x1; ++i) {
-      if (GetBit(s, i + skip)) SetBit(d, i);
-    }
+    CopyBitsFrom(source + r * srcStride, skip, p.x1, buffer + r * dstStride);
   }
   p.x0 = 0;
   return kStatusOk;

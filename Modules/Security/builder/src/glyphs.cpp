@@ -86,6 +86,7 @@ int32_t FindGlyphRecord(const GlyphList& list, const GlyphRecord& record) {
 }
 
 void RenderGlyphBitmaps(GlyphList& list, size_t first, size_t end, int platformClass) {
+  GlyphQuery query(platformClass);
   for (size_t i = first; i < end && i < list.records.size(); ++i) {
     GlyphRecord& r = list.records[i];
     if (r.type == kGlyphDesignTile) continue;
@@ -95,7 +96,7 @@ void RenderGlyphBitmaps(GlyphList& list, size_t first, size_t end, int platformC
     spec.angle = r.angle;
     SetFace(spec.face, r.face, 32);
     GLYPHMETRICS gm{};
-    const DWORD size = QueryGlyph(spec, r.code, GGO_BITMAP, nullptr, 0, &gm, platformClass);
+    const DWORD size = query.Query(spec, r.code, GGO_BITMAP, nullptr, 0, &gm);
     r.metrics = gm;
     if (size == GDI_ERROR || size == 0 || size > 0x7FFFFFFF) {
       r.bitmapSize = 0;
@@ -106,7 +107,7 @@ void RenderGlyphBitmaps(GlyphList& list, size_t first, size_t end, int platformC
       r.bitmapSize = 0;
       continue;
     }
-    const DWORD got = QueryGlyph(spec, r.code, GGO_BITMAP, bits, size, &gm, platformClass);
+    const DWORD got = query.Query(spec, r.code, GGO_BITMAP, bits, size, &gm);
     if (got == GDI_ERROR) {
       std::free(bits);
       r.bitmapSize = 0;
@@ -160,10 +161,13 @@ CRect2D BuildTextBlock(const TextBlockSpec& spec, GlyphList& list) {
     nonEmpty.push_back(lines[i]);
   }
   RotateTextBlock(&block, spec.text.angle, nonEmpty);
-  const CRect2D box = block.GetBounds();
+  // Each path's bounds once: the block's box and the glyphs' offsets both
+  // come from them.
+  std::vector<CRect2D> pathBounds;
+  const CRect2D box = GetPathBounds(block, pathBounds);
   const CRect2D result(0, 0, std::trunc(box.Width()), std::trunc(box.Height()));
   std::vector<IntPoint> offsets;
-  GetPathOffsets(block, offsets);
+  GetPathOffsets(pathBounds, box, offsets);
   const double k = 600.0 / 72.0;
   // The slots follow the characters of the non-empty lines in order, and so
   // do the paths.
@@ -218,18 +222,51 @@ LogicalFontRequest MakeLogicalFont(const FontSpec& spec, uint32_t code, UINT for
 
 DWORD QueryGlyph(const FontSpec& spec, uint32_t code, UINT format, void* buffer, DWORD size, GLYPHMETRICS* metrics,
                  int platformClass) {
-  HDC dc = GetDC(GetDesktopWindow());
-  if (dc == nullptr) return GDI_ERROR;
+  GlyphQuery query(platformClass);
+  return query.Query(spec, code, format, buffer, size, metrics);
+}
+
+GlyphQuery::~GlyphQuery() {
+  DropFont();
+  if (m_dc != nullptr) ReleaseDC(GetDesktopWindow(), m_dc);
+}
+
+void GlyphQuery::DropFont() {
+  if (m_font == nullptr) return;
+  SelectObject(m_dc, m_old);
+  DeleteObject(m_font);
+  m_font = nullptr;
+  m_old = nullptr;
+}
+
+namespace {
+
+bool SameRequest(const LogicalFontRequest& a, const LogicalFontRequest& b) {
+  return a.height == b.height && a.escapement == b.escapement && a.weight == b.weight && a.italic == b.italic &&
+         a.charset == b.charset;
+}
+
+}  // namespace
+
+DWORD GlyphQuery::Query(const FontSpec& spec, uint32_t code, UINT format, void* buffer, DWORD size,
+                        GLYPHMETRICS* metrics) {
+  if (m_dc == nullptr) m_dc = GetDC(GetDesktopWindow());
+  if (m_dc == nullptr) return GDI_ERROR;
+  HDC dc = m_dc;
   const LogicalFontRequest lf = MakeLogicalFont(spec, code, format, GetUserDefaultUILanguage());
   char face[32];
   SetFace(face, spec.face, 32);
-  HFONT font = CreateFontA(lf.height, 0, lf.escapement, 0, lf.weight, lf.italic ? 1 : 0, 0, 0, lf.charset, 0, 0, 0, 0,
-                           face);
-  if (font == nullptr) {
-    ReleaseDC(GetDesktopWindow(), dc);
-    return GDI_ERROR;
+  if (m_font == nullptr || !SameRequest(lf, m_request) || std::memcmp(face, m_face, sizeof face) != 0) {
+    DropFont();
+    HFONT font = CreateFontA(lf.height, 0, lf.escapement, 0, lf.weight, lf.italic ? 1 : 0, 0, 0, lf.charset, 0, 0, 0,
+                             0, face);
+    if (font == nullptr) return GDI_ERROR;
+    m_old = SelectObject(dc, font);
+    m_font = font;
+    m_request = lf;
+    std::memcpy(m_face, face, sizeof face);
   }
-  HGDIOBJ old = SelectObject(dc, font);
+  const int platformClass = m_platformClass;
   MAT2 mat{};
   mat.eM11.value = 1;
   mat.eM22.value = static_cast<SHORT>(format == GGO_NATIVE ? -1 : 1);
@@ -246,9 +283,6 @@ DWORD QueryGlyph(const FontSpec& spec, uint32_t code, UINT format, void* buffer,
     result = GetGlyphOutlineA(dc, c, format, &gm, size, buffer, &mat);
   }
   if (metrics != nullptr) *metrics = gm;
-  SelectObject(dc, old);
-  DeleteObject(font);
-  ReleaseDC(GetDesktopWindow(), dc);
   return result;
 }
 
@@ -301,13 +335,19 @@ void AddNativeOutline(const uint8_t* data, size_t size, int32_t ox, int32_t oy, 
 
 void AddGlyphOutline(int platformClass, uint32_t code, COutlinePath& path, const FontSpec& spec, int32_t extra,
                      IntPoint& origin) {
+  GlyphQuery query(platformClass);
+  AddGlyphOutline(query, code, path, spec, extra, origin);
+}
+
+void AddGlyphOutline(GlyphQuery& query, uint32_t code, COutlinePath& path, const FontSpec& spec, int32_t extra,
+                     IntPoint& origin) {
   GLYPHMETRICS gm{};
-  const DWORD size = QueryGlyph(spec, code, GGO_NATIVE, nullptr, 0, &gm, platformClass);
+  const DWORD size = query.Query(spec, code, GGO_NATIVE, nullptr, 0, &gm);
   if (size == GDI_ERROR) return;  // no outline and no advance
   if (size > 0 && size < 0x10000000) {
     auto* block = static_cast<uint8_t*>(std::calloc(1, size));
     if (block != nullptr) {
-      const DWORD got = QueryGlyph(spec, code, GGO_NATIVE, block, size, &gm, platformClass);
+      const DWORD got = query.Query(spec, code, GGO_NATIVE, block, size, &gm);
       if (got != GDI_ERROR && got > 0) AddNativeOutline(block, got < size ? got : size, origin.x, origin.y, path);
       std::free(block);
     }
@@ -319,6 +359,7 @@ void AddGlyphOutline(int platformClass, uint32_t code, COutlinePath& path, const
 void AddStringOutlines(const char16_t* text, const FontSpec& spec, COutlineList& list, int32_t extra,
                        int platformClass) {
   if (text == nullptr) return;
+  GlyphQuery query(platformClass);
   IntPoint origin{0, 0};
   for (size_t i = 0; text[i] != 0; ++i) {
     COutlinePath* path = CreateOutlinePath();
@@ -326,18 +367,31 @@ void AddStringOutlines(const char16_t* text, const FontSpec& spec, COutlineList&
       list.Append(COutlinePath());
       continue;
     }
-    AddGlyphOutline(platformClass, text[i], *path, spec, extra, origin);
+    AddGlyphOutline(query, text[i], *path, spec, extra, origin);
     AddScaledGlyph(list, path);
   }
 }
 
 void GetPathOffsets(const COutlineList& list, std::vector<IntPoint>& out) {
+  std::vector<CRect2D> each;
+  const CRect2D whole = GetPathBounds(list, each);
+  GetPathOffsets(each, whole, out);
+}
+
+CRect2D GetPathBounds(const COutlineList& list, std::vector<CRect2D>& each) {
+  each.clear();
+  if (list.GetCount() == 0) return CRect2D(0, 0, 0, 0);
+  each.reserve(list.GetCount());
+  for (size_t i = 0; i < list.GetCount(); ++i) each.push_back(list.At(i).GetBounds());
+  CRect2D whole = each[0];
+  for (size_t i = 1; i < each.size(); ++i) whole.Union(each[i]);
+  return whole;
+}
+
+void GetPathOffsets(const std::vector<CRect2D>& each, const CRect2D& whole, std::vector<IntPoint>& out) {
   out.clear();
-  if (list.GetCount() == 0) return;
-  const CRect2D b = list.GetBounds();
-  for (size_t i = 0; i < list.GetCount(); ++i) {
-    const CRect2D p = list.At(i).GetBounds();
-    out.push_back(IntPoint{static_cast<int32_t>(p.left - b.left), static_cast<int32_t>(p.top - b.top)});
+  for (const CRect2D& p : each) {
+    out.push_back(IntPoint{static_cast<int32_t>(p.left - whole.left), static_cast<int32_t>(p.top - whole.top)});
   }
 }
 

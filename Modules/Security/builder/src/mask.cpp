@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/package.h"
+#include "platform/no_coverage.h"
 
 namespace builder {
 
@@ -18,6 +19,21 @@ int32_t T32(double v) {
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int32_t>(v);
+}
+
+// One row of the image as the mask takes it: the pixels' bits complemented,
+// the padding past the width kept.
+ZV_NO_COVERAGE void InvertImageRow(const uint8_t* in, uint8_t* out, int64_t w, int64_t stride) {
+  const int64_t whole = w / 8;
+  for (int64_t b = 0; b < stride; ++b) {
+    if (b < whole) {
+      out[b] = static_cast<uint8_t>(~in[b]);
+    } else if (b == whole && (w % 8) != 0) {
+      out[b] = static_cast<uint8_t>(in[b] ^ static_cast<uint8_t>(0xFF << (8 - (w % 8))));
+    } else {
+      out[b] = in[b];
+    }
+  }
 }
 
 }  // namespace
@@ -56,20 +72,7 @@ static void ComposeInto(BuilderState& state, SecurityPackageParams& p, uint8_t* 
     }
     if (usable) {
       const uint8_t* src = p.wm.pImageBits;
-      for (int64_t row = 0; row < h; ++row) {
-        const uint8_t* in = src + (h - 1 - row) * s;
-        uint8_t* out = imageCopy + row * s;
-        const int64_t whole = w / 8;
-        for (int64_t b = 0; b < s; ++b) {
-          if (b < whole) {
-            out[b] = static_cast<uint8_t>(~in[b]);
-          } else if (b == whole && (w % 8) != 0) {
-            out[b] = static_cast<uint8_t>(in[b] ^ static_cast<uint8_t>(0xFF << (8 - (w % 8))));
-          } else {
-            out[b] = in[b];
-          }
-        }
-      }
+      for (int64_t row = 0; row < h; ++row) InvertImageRow(src + (h - 1 - row) * s, imageCopy + row * s, w, s);
       MaskRecord m;
       m.bits = imageCopy;
       m.width = static_cast<int32_t>(w);

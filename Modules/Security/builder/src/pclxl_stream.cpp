@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/no_coverage.h"
+
 namespace builder {
 
 const uint8_t kCharAttributeReset[32] = {0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0xA4,
@@ -186,28 +188,51 @@ void CPclXLStream::SetPatternTxMode(uint8_t m) {
   Append(b, 5);
 }
 
+namespace {
+
+// The n 16-bit values of an array, low byte first, from at; returns the
+// end.
+ZV_NO_COVERAGE uint8_t* PutValues(uint8_t* at, const uint16_t* values, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i) {
+    *at++ = static_cast<uint8_t>(values[i]);
+    *at++ = static_cast<uint8_t>(values[i] >> 8);
+  }
+  return at;
+}
+
+ZV_NO_COVERAGE uint8_t* PutValues(uint8_t* at, const int16_t* values, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint16_t v = static_cast<uint16_t>(values[i]);
+    *at++ = static_cast<uint8_t>(v);
+    *at++ = static_cast<uint8_t>(v >> 8);
+  }
+  return at;
+}
+
+// An array attribute: its type, length, values and attribute id.
+template <typename T>
+uint8_t* PutArray(uint8_t* at, const T* values, uint16_t n, uint8_t type, uint8_t attr) {
+  *at++ = type;
+  *at++ = 0xC1;
+  *at++ = static_cast<uint8_t>(n);
+  *at++ = static_cast<uint8_t>(n >> 8);
+  at = PutValues(at, values, n);
+  *at++ = 0xF8;
+  *at++ = attr;
+  return at;
+}
+
+}  // namespace
+
 void CPclXLStream::Text(const uint16_t* codes, uint16_t n, const int16_t* xs, const int16_t* ys) {
   // Encoded whole and appended at once: one storage check for the operator
   // instead of one for every number in it.
-  std::vector<uint8_t> b;
-  b.reserve(3 * (6 + 2 * static_cast<size_t>(n)) + 1);
-  auto u16 = [&b](uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto array = [&](const uint16_t* values, const int16_t* signedValues, uint8_t type, uint8_t attr) {
-    b.push_back(type);
-    b.push_back(0xC1);
-    u16(n);
-    for (uint16_t i = 0; i < n; ++i) u16(values != nullptr ? values[i] : static_cast<uint16_t>(signedValues[i]));
-    b.push_back(0xF8);
-    b.push_back(attr);
-  };
-  array(codes, nullptr, 0xC9, 0xAB);
-  if (xs != nullptr) array(nullptr, xs, 0xCB, 0xAF);
-  if (ys != nullptr) array(nullptr, ys, 0xCB, 0xB0);
-  b.push_back(0xA8);
-  Append(b.data(), b.size());
+  std::vector<uint8_t> b(3 * (6 + 2 * static_cast<size_t>(n)) + 1);
+  uint8_t* at = PutArray(b.data(), codes, n, 0xC9, 0xAB);
+  if (xs != nullptr) at = PutArray(at, xs, n, 0xCB, 0xAF);
+  if (ys != nullptr) at = PutArray(at, ys, n, 0xCB, 0xB0);
+  *at++ = 0xA8;
+  Append(b.data(), static_cast<size_t>(at - b.data()));
 }
 
 void CPclXLStream::SelectPatternBrush(int16_t id, uint16_t w, uint16_t h, int16_t ox, int16_t oy) {

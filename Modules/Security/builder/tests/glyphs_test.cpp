@@ -12,6 +12,9 @@
 
 #include "builder/glyphs.h"
 #include "builder/package.h"
+#include "platform/locale.h"
+#include "platform/screen.h"
+#include "platform/winuser.h"
 
 namespace {
 
@@ -46,6 +49,66 @@ TEST(GlyphQuery, LogicalFontByStyleSizeAndLanguage) {
   EXPECT_EQ(FixedToInt(-0x18000), -1);
   EXPECT_EQ(FixedToInt(0x18000), 1);
   EXPECT_EQ(GetPlatformClass(), 0);
+}
+
+// The bitmap of one glyph asked of the platform afresh: a desktop DC and a
+// font made for this one query.
+std::vector<uint8_t> FreshBitmap(const FontSpec& spec, uint16_t code, GLYPHMETRICS* gm) {
+  HDC dc = GetDC(GetDesktopWindow());
+  const LogicalFontRequest lf = MakeLogicalFont(spec, code, GGO_BITMAP, GetUserDefaultUILanguage());
+  HFONT font = CreateFontA(lf.height, 0, lf.escapement, 0, lf.weight, lf.italic ? 1 : 0, 0, 0, lf.charset, 0, 0, 0, 0,
+                           spec.face);
+  HGDIOBJ old = SelectObject(dc, font);
+  MAT2 mat{};
+  mat.eM11.value = 1;
+  mat.eM22.value = 1;
+  std::vector<uint8_t> bits;
+  const DWORD size = GetGlyphOutlineW(dc, code, GGO_BITMAP, gm, 0, nullptr, &mat);
+  if (size != GDI_ERROR && size > 0) {
+    bits.resize(size);
+    if (GetGlyphOutlineW(dc, code, GGO_BITMAP, gm, size, bits.data(), &mat) == GDI_ERROR) bits.clear();
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(GetDesktopWindow(), dc);
+  return bits;
+}
+
+TEST(GlyphQuery, EachRecordGetsTheGlyphOfItsOwnFont) {
+  // Neighbours differ in one thing each (size, weight, slant, angle, face,
+  // character) and the first font comes back at the end: every record's
+  // picture and metrics are those of its own font.
+  struct Case {
+    uint16_t code;
+    FontSpec spec;
+  };
+  FontSpec courier = Spec(40, 3);
+  SetFace(courier.face, "Courier New", 31);
+  const Case cases[] = {{'A', Spec(40, 3)}, {'A', Spec(12, 3)},  {'A', Spec(12, 0)}, {'A', Spec(12, 2)},
+                        {'A', Spec(12, 2, 30)}, {'A', courier}, {'W', courier},   {'A', Spec(40, 3)}};
+  GlyphList list;
+  for (const Case& c : cases) {
+    GlyphRecord r;
+    r.code = c.code;
+    r.size = c.spec.size;
+    r.style = c.spec.style;
+    r.angle = c.spec.angle;
+    SetFace(r.face, c.spec.face, 32);
+    list.records.push_back(r);
+  }
+  RenderGlyphBitmaps(list, 0, list.records.size(), 0);
+  for (size_t i = 0; i < list.records.size(); ++i) {
+    GLYPHMETRICS gm{};
+    const std::vector<uint8_t> want = FreshBitmap(cases[i].spec, cases[i].code, &gm);
+    const GlyphRecord& r = list.records[i];
+    ASSERT_FALSE(want.empty()) << i;
+    ASSERT_EQ(r.bitmapSize, static_cast<int32_t>(want.size())) << i;
+    EXPECT_EQ(std::memcmp(r.bitmap, want.data(), want.size()), 0) << i;
+    EXPECT_EQ(r.metrics.gmBlackBoxX, gm.gmBlackBoxX) << i;
+    EXPECT_EQ(r.metrics.gmBlackBoxY, gm.gmBlackBoxY) << i;
+    EXPECT_EQ(r.metrics.gmCellIncX, gm.gmCellIncX) << i;
+    EXPECT_EQ(r.metrics.gmCellIncY, gm.gmCellIncY) << i;
+  }
 }
 
 TEST(GlyphOutline, SquareContourBecomesPathPoints) {

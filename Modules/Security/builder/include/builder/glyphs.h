@@ -93,14 +93,43 @@ struct LogicalFontRequest {
 LogicalFontRequest MakeLogicalFont(const FontSpec& spec, uint32_t code, UINT format, LANGID language);
 DWORD QueryGlyph(const FontSpec& spec, uint32_t code, UINT format, void* buffer, DWORD size, GLYPHMETRICS* metrics,
                  int platformClass);
+
+// Glyph queries over one desktop DC: the temporary font of a query is kept
+// selected while the next asks for the same font (a glyph's size and then
+// its data, the glyphs of one text), so each answer is the one QueryGlyph
+// gives.
+class GlyphQuery {
+ public:
+  explicit GlyphQuery(int platformClass) : m_platformClass(platformClass) {}
+  GlyphQuery(const GlyphQuery&) = delete;
+  GlyphQuery& operator=(const GlyphQuery&) = delete;
+  ~GlyphQuery();
+  DWORD Query(const FontSpec& spec, uint32_t code, UINT format, void* buffer, DWORD size, GLYPHMETRICS* metrics);
+
+ private:
+  void DropFont();
+
+  int m_platformClass;
+  HDC m_dc = nullptr;
+  HFONT m_font = nullptr;
+  HGDIOBJ m_old = nullptr;
+  LogicalFontRequest m_request{};
+  char m_face[32] = {};
+};
 int32_t FixedToInt(int32_t fixed);
 void AddCurveRecord(WORD type, WORD count, const POINTFX* points, int32_t ox, int32_t oy, COutlinePath& path);
 // Walks a native outline buffer into the path (bounded by size).
 void AddNativeOutline(const uint8_t* data, size_t size, int32_t ox, int32_t oy, COutlinePath& path);
 void AddGlyphOutline(int platformClass, uint32_t code, COutlinePath& path, const FontSpec& spec, int32_t extra,
                      IntPoint& origin);
+void AddGlyphOutline(GlyphQuery& query, uint32_t code, COutlinePath& path, const FontSpec& spec, int32_t extra,
+                     IntPoint& origin);
 void AddStringOutlines(const char16_t* text, const FontSpec& spec, COutlineList& list, int32_t extra,
                        int platformClass);
 void GetPathOffsets(const COutlineList& list, std::vector<IntPoint>& out);
+// The bounds of each path of the list, and the list's (their union in
+// order, as COutlineList::GetBounds); the offsets from them.
+CRect2D GetPathBounds(const COutlineList& list, std::vector<CRect2D>& each);
+void GetPathOffsets(const std::vector<CRect2D>& each, const CRect2D& whole, std::vector<IntPoint>& out);
 
 }  // namespace builder
