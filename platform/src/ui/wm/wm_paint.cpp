@@ -220,8 +220,16 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // alone, so the fuzz builds leave it without coverage tracing, which would
 // cost more than the copy itself.
 ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
-  // Two pixels a word: the pair src[n - 2 - i], src[n - 1 - i] swapped.
   size_t i = 0;
+  // Four pixels at a time, read and written whole: src[n - 4 - i] to
+  // src[n - 1 - i] put in the opposite order.
+  for (; i + 4 <= n; i += 4) {
+    uint32_t in[4], out[4];
+    std::memcpy(in, src + (n - 4 - i), sizeof in);
+    out[0] = in[3], out[1] = in[2], out[2] = in[1], out[3] = in[0];
+    std::memcpy(dst + i, out, sizeof out);
+  }
+  // Two pixels a word: the pair src[n - 2 - i], src[n - 1 - i] swapped.
   for (; i + 2 <= n; i += 2) {
     uint64_t pair;
     std::memcpy(&pair, src + (n - 2 - i), sizeof pair);
