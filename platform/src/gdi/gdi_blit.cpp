@@ -442,6 +442,7 @@ BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC h
   if (RopUsesSource(t.rop)) {
     src = PixelDc(hdcSrc);
     if (!src) return FALSE;
+    TakePendingPixels(*src);
     t.src = src.get();
     Normalize(&t.xs, &t.ws, &t.flipX);
     Normalize(&t.ys, &t.hs, &t.flipY);
@@ -467,6 +468,7 @@ BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
     src = PixelDc(hdcSrc);
     if (!src) return FALSE;
     if (wSrc == 0 || hSrc == 0) return FALSE;
+    TakePendingPixels(*src);
   }
   if (wDest == 0 || hDest == 0) return TRUE;
   DibView d = DibView::OfDc(*dst);
@@ -614,6 +616,7 @@ BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, i
   auto dst = zv::gdi::PixelDc(hdcDest);
   auto src = dst ? zv::gdi::PixelDc(hdcSrc) : nullptr;
   if (!dst || !src) return FALSE;
+  zv::gdi::TakePendingPixels(*src);
   if (!lpPoint || width == 0 || height == 0) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   // The three points are logical: through a transform they land elsewhere.
   const std::vector<POINT> world =
