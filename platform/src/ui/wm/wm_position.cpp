@@ -69,6 +69,8 @@ void ReorderLocked(Window& w, HWND after) {
   auto it = std::find(list->begin(), list->end(), w.handle);
   if (it == list->end()) return;
   list->erase(it);
+  if (w.parent)
+    if (Window* p = LiveLocked(w.parent)) ChildrenChangedLocked(*p);
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     list->insert(list->begin(), w.handle);
   } else if (after == HWND_BOTTOM) {
