@@ -577,7 +577,7 @@ void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool 
     Window* cw = LiveLocked(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
     // A child's rectangles from w's (each found from the top otherwise).
-    const bool under = LiveLocked(cw->parent) == &w;
+    const bool under = cw->parent == w.handle && w.life != Life::kGone;
     const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
     const RECT cc = under ? ClientOfScreenRect(*cw, wr) : ClientScreenRectLocked(*cw);
     RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
