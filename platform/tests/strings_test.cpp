@@ -251,6 +251,37 @@ TEST(WideStrings, CopyCompareAndFind) {
 // Appending UTF-8 into room reserved at three bytes a UTF-16 unit moves
 // nothing (a secret keeps one copy, which its owner wipes), for the widest
 // units: three-byte characters, pairs and lone surrogates.
+// Case-blind equality agrees with the case-blind comparison, ASCII or not:
+// letters fold to their other case, other characters (those 0x20 apart from
+// letters among them) stand for themselves only.
+TEST(Strings, EqualsIFoldsLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Button", "BUTTON", true},
+      {"comboBox", "ComboBox", true},
+      {"", "", true},
+      {"Static", "Statix", false},
+      {"Edit", "Edit ", false},
+      {"@[`{", "`{@[", false},    // 0x40/0x60 and 0x5B/0x7B are not letters
+      {"a@", "A`", false},
+      {"Z[", "z[", true},
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89", true},     // E acute, both cases
+      {"\xce\xa3\xce\xb1", "\xcf\x83\xce\x91", true},     // Greek sigma, alpha
+      {"\xc3\x97", "\xc3\xb7", false},                  // times and division signs
+      {"K", "\xe2\x84\xaa", zv::StrCmpI(u"K", u"\u212A") == 0},  // Kelvin sign: as the table says
+  };
+  for (const Case& c : cases) {
+    const std::u16string a = W(c.a), b = W(c.b);
+    EXPECT_EQ(zv::EqualsI(a, b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(zv::EqualsI(b, a), c.equal) << c.b << " / " << c.a;
+    EXPECT_EQ(zv::EqualsI(a, b), a.size() == b.size() && zv::StrCmpI(a, b) == 0) << c.a << " / " << c.b;
+  }
+}
+
 TEST(Strings, AppendUtf16AsUtf8StaysInItsRoom) {
   const std::u16string wide = u"\u20AC\uFFFD\U0001F600" + std::u16string(1, char16_t(0xD800)) + u"\u00E9a";
   std::string out = "ID:";

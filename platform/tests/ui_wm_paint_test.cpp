@@ -2,6 +2,7 @@
 // erasing with the class brush and the pixels in the top-level surface.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -269,6 +270,74 @@ TEST_F(WmPaint, AWindowNotShownPaintsNothingThroughItsDcs) {
   DeleteObject(bits);
   DeleteDC(mem);
   DeleteObject(blue);
+}
+
+// A DC of a window not shown holds what the surface showed over the window
+// when the DC was made, whatever is put there later: read as a source,
+// through its bitmap and, once the window is shown, as it is given back.
+TEST_F(WmPaint, ADcMadeWhileItsWindowIsHiddenHoldsTheSurfaceOfThatTime) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Paint();
+  ASSERT_EQ(Pixel(top, 12, 12), kRed);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  // Two DCs made before the parent paints blue over where A lies, two after.
+  HDC early[2] = {GetDC(a), GetDC(a)};
+  HDC parent = GetDC(top);
+  const RECT over{10, 10, 60, 60};
+  FillRect(parent, &over, blue);
+  EXPECT_EQ(ReleaseDC(top, parent), 1);
+  ASSERT_EQ(Pixel(top, 12, 12), kBlue);
+  HDC late[2] = {GetDC(a), GetDC(a)};
+  for (HDC dc : {early[0], early[1], late[0], late[1]}) ASSERT_NE(dc, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(screen, 4, 4);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bits);
+  // The DC's pixel (2, 2), copied out as a source or read in its bitmap.
+  const std::function<uint32_t(HDC)> readers[2] = {
+      [&](HDC dc) {
+        const RECT all{0, 0, 4, 4};
+        FillRect(mem, &all, white);
+        EXPECT_TRUE(BitBlt(mem, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+        const COLORREF c = GetPixel(mem, 2, 2);
+        return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      },
+      [&](HDC dc) {
+        DIBSECTION ds{};
+        EXPECT_EQ(GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof ds, &ds), static_cast<int>(sizeof ds));
+        uint32_t px = 0;
+        if (ds.dsBm.bmBits) std::memcpy(&px, static_cast<const BYTE*>(ds.dsBm.bmBits) + 2 * ds.dsBm.bmWidthBytes + 2 * 4, 4);
+        return px & 0xFFFFFF;
+      },
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "copied out" : "read in the bitmap");
+    EXPECT_EQ(readers[i](early[i]), kRed) << "made before the parent painted";
+    EXPECT_EQ(readers[i](late[i]), kBlue) << "made after";
+  }
+  // A DC not read goes back untouched, and one made while A is hidden and
+  // kept while it is shown draws on what the surface showed then.
+  HDC unread = GetDC(a);
+  EXPECT_EQ(ReleaseDC(a, unread), 1);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  HDC kept = GetDC(a);
+  ShowWindow(a, SW_SHOWNA);
+  EXPECT_EQ(GetPixel(kept, 5, 5), RGB(0, 0, 255));
+  const RECT corner{0, 0, 1, 1};
+  FillRect(kept, &corner, white);
+  EXPECT_EQ(ReleaseDC(a, kept), 1);
+  EXPECT_EQ(Pixel(top, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  for (HDC dc : {early[0], early[1], late[0], late[1]}) EXPECT_EQ(ReleaseDC(a, dc), 1);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue) << "the DCs put back nothing they did not draw";
+  SelectObject(mem, old);
+  DeleteObject(bits);
+  DeleteDC(mem);
+  DeleteObject(blue);
+  DeleteObject(white);
 }
 
 // A parent that does not clip its children paints over their frames as well

@@ -2,6 +2,7 @@
 // geometry and the tree.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -421,6 +422,43 @@ TEST_F(WmWindows, TreeFindAndEnumeration) {
   RECT d;
   GetWindowRect(GetDesktopWindow(), &d);
   EXPECT_EQ(d.right, 1920);
+}
+
+// GetDlgItem answers the first child in z-order with the id, as the
+// children, their order and their ids change: after each step every id
+// gives what walking the children finds.
+TEST_F(WmWindows, GetDlgItemFollowsTheChildrenAsTheyChange) {
+  HWND top = Keep(Make(u"Items", WS_POPUP));
+  HWND other = Keep(Make(u"Other", WS_POPUP));
+  std::vector<HWND> kids;
+  for (int i = 0; i < 6; ++i) kids.push_back(Make(u"Kid", WS_CHILD, top, 0, 0, 1, 1, 0, 10 + i % 3));
+  auto walked = [&](int id) -> HWND {
+    for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (GetDlgCtrlID(c) == id) return c;
+    return nullptr;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"as made", [] {}},
+      {"the last raised to the top", [&] { SetWindowPos(kids[5], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"the first sent to the bottom", [&] { SetWindowPos(kids[0], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"an id changed", [&] { SetWindowLongPtrW(kids[4], GWLP_ID, 10); }},
+      {"an id given up", [&] { SetWindowLongPtrW(kids[1], GWLP_ID, 99); }},
+      {"one moved to another parent", [&] { SetParent(kids[5], other); }},
+      {"one brought back", [&] { SetParent(kids[5], top); }},
+      {"one destroyed", [&] { DestroyWindow(kids[3]); }},
+      {"one made", [&] { kids.push_back(Make(u"Kid", WS_CHILD, top, 0, 0, 1, 1, 0, 11)); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    for (int id : {9, 10, 11, 12, 99}) EXPECT_EQ(GetDlgItem(top, id), walked(id)) << "id " << id;
+  }
+  EXPECT_NE(GetDlgItem(top, 99), nullptr);
+  EXPECT_EQ(GetDlgItem(top, 9), nullptr);
 }
 
 TEST_F(WmWindows, ShowEnableAndVisibility) {

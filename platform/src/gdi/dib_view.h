@@ -230,6 +230,24 @@ ZV_PER_PIXEL inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
   return out;
 }
 
+// Rop3 with the codes drawing uses most worked out at once (the same bits).
+ZV_PER_PIXEL inline uint32_t RopValue(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
+  switch (code) {
+    case 0xCC: return s;           // SRCCOPY
+    case 0x88: return s & d;       // SRCAND
+    case 0xEE: return s | d;       // SRCPAINT
+    case 0x66: return s ^ d;       // SRCINVERT
+    case 0x44: return s & ~d;      // SRCERASE
+    case 0x33: return ~s;          // NOTSRCCOPY
+    case 0xBB: return ~s | d;      // MERGEPAINT
+    case 0xC0: return p & s;       // MERGECOPY
+    case 0xF0: return p;           // PATCOPY
+    case 0x5A: return p ^ d;       // PATINVERT
+    case 0x55: return ~d;          // DSTINVERT
+    default: return Rop3(code, p, s, d);
+  }
+}
+
 // Whether a raster operation reads the source, the pattern.
 inline bool RopUsesSource(BYTE code) { return ((code >> 2) & 0x33) != (code & 0x33); }
 inline bool RopUsesPattern(BYTE code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }

@@ -261,6 +261,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     x = p.x, y = p.y;
   }
   if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
+  zv::gdi::TakePendingPixels(*dc);
   const DibView v = DibView::OfDc(*dc);
   return v.ColorOf(v.Get(x, y));
 }

@@ -141,7 +141,7 @@ class Converter {
       }
     }
   }
-  uint32_t operator()(uint32_t raw) const {
+  ZV_PER_PIXEL uint32_t operator()(uint32_t raw) const {
     switch (kind_) {
       case kSame: return raw;
       case kFromMono: return (raw & 1) ? one_ : zero_;
@@ -150,7 +150,7 @@ class Converter {
     }
   }
   // A colour (an average of the source) as a destination value.
-  uint32_t FromColor(COLORREF c) const {
+  ZV_PER_PIXEL uint32_t FromColor(COLORREF c) const {
     if (kind_ == kToMono) return c == src_.ColorOf(background_) ? 1 : 0;
     return dst_.ValueOf(c);
   }
@@ -200,6 +200,82 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
       std::memcpy(dst.Row(y) + left * bytes, src.Row(static_cast<int>(sy)) + (t.xs + left - t.xd) * bytes,
                   static_cast<size_t>((right - left) * bytes));
     }
+  }
+}
+
+// Pixels left to right - 1 of row y of a plain transfer (no stretch, no
+// mirror) onto a 32-bpp bitmap held left to right, with no pattern or a
+// solid one: the target's pixels read and written as words of its row
+// (`to` at pixel left), the source's too when `from` is given (else read
+// through its view and converted). Its branches follow the transfer's
+// set-up alone.
+ZV_PER_PIXEL void PlainRowWords(const Transfer& t, const DibView& src, const Converter& convert, const BYTE* from,
+                                BYTE* to, int64_t left, int64_t right, int sy, uint32_t p, uint32_t mask) {
+  for (int64_t x = left; x < right; ++x, to += 4) {
+    uint32_t s, d;
+    if (from) {
+      std::memcpy(&s, from, 4);
+      from += 4;
+    } else {
+      s = convert(src.Get(static_cast<int>(t.xs + x - t.xd), sy));
+    }
+    std::memcpy(&d, to, 4);
+    const uint32_t v = RopValue(t.rop, p, s, d) & mask;
+    std::memcpy(to, &v, 4);
+  }
+}
+
+// The same onto any bitmap, the pixels read and written through the views.
+ZV_PER_PIXEL void PlainRow(const Transfer& t, const DibView& src, const Converter& convert, const DibView& dst,
+                           const PatternValues& pattern, LONG y, int64_t left, int64_t right, int sy, uint32_t mask) {
+  for (int64_t x = left; x < right; ++x) {
+    const uint32_t s = convert(src.Get(static_cast<int>(t.xs + x - t.xd), sy));
+    const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(static_cast<int>(x), y);
+    dst.Put(static_cast<int>(x), y, RopValue(t.rop, p, s, dst.Get(static_cast<int>(x), y)) & mask);
+  }
+}
+
+// Pixels left to right - 1 of row y of any other transfer: each takes the
+// source pixels that fall on it (rows y0 to y1 - 1) by the stretch mode.
+// Its branches follow the transfer's set-up and geometry alone.
+ZV_PER_PIXEL void StretchRow(const Transfer& t, bool useSource, const DibView& src, const Converter* convert,
+                             const DibView& dst, const PatternValues& pattern, LONG y, LONG left, LONG right,
+                             int64_t y0, int64_t y1, uint32_t mask) {
+  for (LONG x = left; x < right; ++x) {
+    uint32_t s = 0;
+    if (useSource) {
+      int64_t i = x - t.xd;
+      if (t.flipX) i = t.wd - 1 - i;
+      int64_t x0 = t.xs + i * t.ws / t.wd;
+      int64_t x1 = std::max<int64_t>(t.xs + (i + 1) * t.ws / t.wd, x0 + 1);
+      x0 = std::max<int64_t>(x0, 0);
+      x1 = std::min<int64_t>(x1, src.width);
+      if (x0 >= x1) continue;
+      const bool single = x1 - x0 == 1 && y1 - y0 == 1;
+      if (single || t.mode == COLORONCOLOR) {
+        s = (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)));
+      } else if (t.mode == HALFTONE) {
+        uint64_t sr = 0, sg = 0, sb = 0, n = 0;
+        for (int64_t yy = y0; yy < y1; ++yy)
+          for (int64_t xx = x0; xx < x1; ++xx) {
+            const COLORREF c = src.ColorOf(src.Get(static_cast<int>(xx), static_cast<int>(yy)));
+            sr += c & 0xFF, sg += (c >> 8) & 0xFF, sb += (c >> 16) & 0xFF, ++n;
+          }
+        s = src.mono ? (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)))
+                     : convert->FromColor(RGB((sr + n / 2) / n, (sg + n / 2) / n, (sb + n / 2) / n));
+      } else {
+        const bool orMode = t.mode == WHITEONBLACK;
+        uint32_t acc = orMode ? 0 : 0xFFFFFFFFu;
+        for (int64_t yy = y0; yy < y1; ++yy)
+          for (int64_t xx = x0; xx < x1; ++xx) {
+            const uint32_t v = src.Get(static_cast<int>(xx), static_cast<int>(yy));
+            acc = orMode ? (acc | v) : (acc & v);
+          }
+        s = (*convert)(acc & src.ValueMask());
+      }
+    }
+    const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
+    dst.Put(x, y, RopValue(t.rop, p, s, dst.Get(x, y)) & mask);
   }
 }
 
@@ -260,26 +336,10 @@ BOOL Run(const Transfer& t) {
         if (sy < 0 || sy >= src.height) continue;
         if (words) {
           const BYTE* from = sourceWords ? src.Row(static_cast<int>(sy)) + 4 * (t.xs + left - t.xd) : nullptr;
-          BYTE* to = dst.Row(y) + 4 * left;
-          const uint32_t p = pattern.values[0];
-          for (int64_t x = left; x < right; ++x, to += 4) {
-            uint32_t s, d;
-            if (from) {
-              std::memcpy(&s, from, 4);
-              from += 4;
-            } else {
-              s = (*convert)(src.Get(static_cast<int>(t.xs + x - t.xd), static_cast<int>(sy)));
-            }
-            std::memcpy(&d, to, 4);
-            const uint32_t v = Rop3(t.rop, p, s, d) & mask;
-            std::memcpy(to, &v, 4);
-          }
-          continue;
-        }
-        for (int64_t x = left; x < right; ++x) {
-          const uint32_t s = (*convert)(src.Get(static_cast<int>(t.xs + x - t.xd), static_cast<int>(sy)));
-          const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(static_cast<int>(x), y);
-          dst.Put(static_cast<int>(x), y, Rop3(t.rop, p, s, dst.Get(static_cast<int>(x), y)) & mask);
+          PlainRowWords(t, src, *convert, from, dst.Row(y) + 4 * left, left, right, static_cast<int>(sy),
+                        pattern.values[0], mask);
+        } else {
+          PlainRow(t, src, *convert, dst, pattern, y, left, right, static_cast<int>(sy), mask);
         }
       }
       continue;
@@ -296,42 +356,7 @@ BOOL Run(const Transfer& t) {
         y1 = std::min<int64_t>(y1, src.height);
         if (y0 >= y1) continue;
       }
-      for (LONG x = r.left; x < r.right; ++x) {
-        uint32_t s = 0;
-        if (useSource) {
-          int64_t i = x - t.xd;
-          if (t.flipX) i = t.wd - 1 - i;
-          int64_t x0 = t.xs + i * t.ws / t.wd;
-          int64_t x1 = std::max<int64_t>(t.xs + (i + 1) * t.ws / t.wd, x0 + 1);
-          x0 = std::max<int64_t>(x0, 0);
-          x1 = std::min<int64_t>(x1, src.width);
-          if (x0 >= x1) continue;
-          const bool single = x1 - x0 == 1 && y1 - y0 == 1;
-          if (single || t.mode == COLORONCOLOR) {
-            s = (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)));
-          } else if (t.mode == HALFTONE) {
-            uint64_t sr = 0, sg = 0, sb = 0, n = 0;
-            for (int64_t yy = y0; yy < y1; ++yy)
-              for (int64_t xx = x0; xx < x1; ++xx) {
-                const COLORREF c = src.ColorOf(src.Get(static_cast<int>(xx), static_cast<int>(yy)));
-                sr += c & 0xFF, sg += (c >> 8) & 0xFF, sb += (c >> 16) & 0xFF, ++n;
-              }
-            s = src.mono ? (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)))
-                         : convert->FromColor(RGB((sr + n / 2) / n, (sg + n / 2) / n, (sb + n / 2) / n));
-          } else {
-            const bool orMode = t.mode == WHITEONBLACK;
-            uint32_t acc = orMode ? 0 : 0xFFFFFFFFu;
-            for (int64_t yy = y0; yy < y1; ++yy)
-              for (int64_t xx = x0; xx < x1; ++xx) {
-                const uint32_t v = src.Get(static_cast<int>(xx), static_cast<int>(yy));
-                acc = orMode ? (acc | v) : (acc & v);
-              }
-            s = (*convert)(acc & src.ValueMask());
-          }
-        }
-        const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
-        dst.Put(x, y, Rop3(t.rop, p, s, dst.Get(x, y)) & mask);
-      }
+      StretchRow(t, useSource, src, convert ? &*convert : nullptr, dst, pattern, y, r.left, r.right, y0, y1, mask);
     }
   }
   return TRUE;
@@ -417,6 +442,7 @@ BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC h
   if (RopUsesSource(t.rop)) {
     src = PixelDc(hdcSrc);
     if (!src) return FALSE;
+    TakePendingPixels(*src);
     t.src = src.get();
     Normalize(&t.xs, &t.ws, &t.flipX);
     Normalize(&t.ys, &t.hs, &t.flipY);
@@ -442,6 +468,7 @@ BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
     src = PixelDc(hdcSrc);
     if (!src) return FALSE;
     if (wSrc == 0 || hSrc == 0) return FALSE;
+    TakePendingPixels(*src);
   }
   if (wDest == 0 || hDest == 0) return TRUE;
   DibView d = DibView::OfDc(*dst);
@@ -491,7 +518,7 @@ BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
           sv = (*convert)(s.Get(static_cast<int>(sx), static_cast<int>(sy)));
         }
         const uint32_t pv = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
-        d.Put(x, y, Rop3(code, pv, sv, d.Get(x, y)) & mask);
+        d.Put(x, y, RopValue(code, pv, sv, d.Get(x, y)) & mask);
       }
   return TRUE;
 }
@@ -505,7 +532,7 @@ ZV_PER_PIXEL void PatRow(const DibView& dst, const PatternValues& pattern, BYTE 
   const bool solid = pattern.values.size() == 1;
   for (LONG x = left; x < right; ++x) {
     const uint32_t p = solid ? pattern.values[0] : pattern.At(x, y);
-    dst.Put(x, y, Rop3(rop, p, 0, dst.Get(x, y)) & mask);
+    dst.Put(x, y, RopValue(rop, p, 0, dst.Get(x, y)) & mask);
   }
 }
 
@@ -589,6 +616,7 @@ BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, i
   auto dst = zv::gdi::PixelDc(hdcDest);
   auto src = dst ? zv::gdi::PixelDc(hdcSrc) : nullptr;
   if (!dst || !src) return FALSE;
+  zv::gdi::TakePendingPixels(*src);
   if (!lpPoint || width == 0 || height == 0) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   // The three points are logical: through a transform they land elsewhere.
   const std::vector<POINT> world =

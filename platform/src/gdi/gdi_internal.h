@@ -157,6 +157,10 @@ class DcObject : public GdiObject {
   // hidden parent): its visible region is empty, so nothing drawn on it
   // changes a pixel, whatever the clip region.
   bool showsNothing = false;
+  // A window DC whose pixels are still to be taken from its window's
+  // surface (one made while its window was not shown): the window manager
+  // takes them when they are first needed (TakePendingPixels).
+  std::atomic<bool> pixelsPending{false};
 
   // The states SaveDC kept, oldest first.
   struct SavedState {
@@ -228,6 +232,20 @@ bool TurnOnRelease(HDC hdc);
 // Marks a window DC of a window that is not shown (or, with false, shown
 // again): drawing on it paints nothing while it is marked.
 bool ShowNothing(HDC hdc, bool nothing);
+
+// Marks a window DC whose pixels are still to be taken from its window's
+// surface (or, with false, one whose pixels are its own).
+bool SetPixelsPending(HDC hdc, bool pending);
+// Takes a window DC's pending pixels from its window's surface (the window
+// manager's, ui/wm/wm_paint.cpp; it takes the window manager's lock).
+void FillPendingPixels(HDC hdc);
+// Before a DC's pixels are read (as a source, or through its bitmap handed
+// out): a window DC whose pixels are still pending takes them first. Drawing
+// needs no such step: a DC is pending only while its window is not shown,
+// and then nothing drawn on it reaches its pixels.
+inline void TakePendingPixels(const DcObject& dc) {
+  if (dc.pixelsPending.load(std::memory_order_acquire)) FillPendingPixels(static_cast<HDC>(dc.Handle()));
+}
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);

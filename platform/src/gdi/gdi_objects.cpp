@@ -400,6 +400,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         HDC none = nullptr;
         if (!bitmap->selectedInto.compare_exchange_strong(none, hdc)) break;
       }
+      // The bitmap handed back is the caller's to read.
+      zv::gdi::TakePendingPixels(*dc);
       std::shared_ptr<BitmapObject> old = std::move(dc->bitmap);
       if (old && !old->IsStock()) old->selectedInto = nullptr;
       dc->bitmap = std::move(bitmap);
@@ -437,7 +439,10 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   auto dc = zv::gdi::GetDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_BITMAP: return dc->bitmap ? dc->bitmap->Handle() : nullptr;
+    case OBJ_BITMAP:
+      // The bitmap handed out is the caller's to read.
+      zv::gdi::TakePendingPixels(*dc);
+      return dc->bitmap ? dc->bitmap->Handle() : nullptr;
     case OBJ_BRUSH: return dc->brush->Handle();
     case OBJ_PEN:
     case OBJ_EXTPEN: return dc->pen->Handle();
@@ -739,6 +744,13 @@ bool ShowNothing(HDC hdc, bool nothing) {
   auto dc = Get<DcObject>(hdc);
   if (!dc) return false;
   dc->showsNothing = nothing;
+  return true;
+}
+
+bool SetPixelsPending(HDC hdc, bool pending) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) return false;
+  dc->pixelsPending.store(pending, std::memory_order_release);
   return true;
 }
 

@@ -490,6 +490,9 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   const double ty = fy - y0;
   const uint8_t* upper = v.At(0, static_cast<LONG>(y0));
   const uint8_t* lower = v.At(0, static_cast<LONG>(y0) + 1);
+  // The nearest source row, for drawing not smoothed (the columns lie in
+  // the picture).
+  const uint8_t* nearest = v.At(0, sy);
   // The DC's clip, read once a row (not through the DC at each pixel).
   const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
   for (LONG px = t.area.left; px < t.area.right; ++px) {
@@ -503,7 +506,7 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
       else
         View::Mix(upper + l, upper + r, lower + l, lower + r, j.across[col], ty, c);
     } else {
-      std::memcpy(c, v.At(j.columns[col], sy), 4);
+      std::memcpy(c, nearest + 4 * static_cast<size_t>(j.columns[col]), 4);
     }
     if (j.blend && c[3] == 0) continue;
     if (j.blend && c[3] < 255) {
@@ -533,9 +536,11 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
   const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
+  // The source row (the columns lie in the picture).
+  const uint8_t* from = j.v->At(0, sy);
   for (LONG px = t.area.left; px < t.area.right; ++px) {
     if (clip && !clip->Contains(px, py)) continue;
-    const uint8_t* c = j.v->At(j.columns[px - t.area.left], sy);
+    const uint8_t* c = from + 4 * static_cast<size_t>(j.columns[px - t.area.left]);
     PutPixel(j, out, row, px, py, c);
   }
 }
@@ -570,8 +575,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   // The source column of each target column, the same on every row.
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
-    columns[static_cast<size_t>(px - t.area.left)] =
-        static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
+    columns[static_cast<size_t>(px - t.area.left)] = std::clamp<LONG>(
+        static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx))), 0, w - 1);
   // The source columns and weights of a smoothed drawing, as Bilinear
   // finds them, the same on every row.
   const bool smooth = bSmooth && stretched;
@@ -613,8 +618,8 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
-    columns[static_cast<size_t>(px - t.area.left)] =
-        static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
+    columns[static_cast<size_t>(px - t.area.left)] = std::clamp<LONG>(
+        static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx))), 0, w - 1);
   RowJob j{&v, &t, &out, columns.data(), nullptr, nullptr, nullptr, x, y, cx, cy, w, h, false, false, out.UsualRgb32(),
            false};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRowPlain(j, py);

@@ -148,7 +148,23 @@ int StrCmpI(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool EqualsI(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && StrCmpI(a, b) == 0; }
+// Characters the same, or both plain ASCII, need no case table: most names
+// compared (classes, properties, keys) are ASCII and differ early.
+bool EqualsI(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = a[i], y = b[i];
+    if (x == y) continue;
+    if (x < 0x80 && y < 0x80) {
+      const char16_t lx = (x >= u'A' && x <= u'Z') ? static_cast<char16_t>(x + 0x20) : x;
+      const char16_t ly = (y >= u'A' && y <= u'Z') ? static_cast<char16_t>(y + 0x20) : y;
+      if (lx != ly) return false;
+      continue;
+    }
+    if (ToLower(x) != ToLower(y)) return false;
+  }
+  return true;
+}
 
 size_t Find(std::u16string_view hay, std::u16string_view needle, size_t from) { return hay.find(needle, from); }
 

@@ -68,6 +68,11 @@ struct Window {
   HWND owner = nullptr;
   bool messageOnly = false;
   std::vector<HWND> children;  // z-order, topmost first
+  // GetDlgItem's index of the children: (id, child) sorted by id, the
+  // children of one id in z-order. Rebuilt when asked after `children` or a
+  // child's id changed (ChildrenChangedLocked).
+  std::vector<std::pair<int, HWND>> idIndex;
+  bool idIndexStale = true;
   RECT rc{};                   // window rectangle in the parent's client coordinates
   RECT nc{};                   // client insets: left, top, right, bottom
   RECT normal{};               // the rectangle to restore from minimized or maximized
@@ -172,6 +177,8 @@ RECT ClientOfScreenRect(const Window& w, const RECT& windowScreen);
 // GetWindowDC answer mirrored DCs.
 bool MirroredLocked(const Window& w);
 bool IsChildLocked(HWND parent, HWND h);
+// After the window's children, their order or a child's id changed.
+inline void ChildrenChangedLocked(Window& w) { w.idIndexStale = true; }
 HWND RootLocked(HWND h);
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
 

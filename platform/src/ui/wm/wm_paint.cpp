@@ -189,6 +189,15 @@ struct WindowDc {
   // other is read). None while the surface still shows them: it is taken
   // from the surface before anything else is put there (KeepBasesLocked).
   std::shared_ptr<std::vector<uint32_t>> base;
+  // The surface a DC made while its window was not shown takes its pixels
+  // from when they are first needed (TakePixelsLocked), or none. Until then
+  // nothing drawn on it reaches its pixels, and the surface still shows
+  // what it showed when the DC was made: it is taken before anything else
+  // is put there (KeepBasesLocked), before the window is shown
+  // (RefreshDcsShownLocked) and before the pixels are read (GDI's
+  // TakePendingPixels). Most such DCs only measure text and are given back
+  // untouched.
+  std::shared_ptr<Surface> pending;
 };
 
 std::unordered_map<HDC, WindowDc>& Dcs() {
@@ -220,8 +229,16 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // alone, so the fuzz builds leave it without coverage tracing, which would
 // cost more than the copy itself.
 ZV_NO_COVERAGE void CopyReversed(uint32_t* dst, const uint32_t* src, size_t n) {
-  // Two pixels a word: the pair src[n - 2 - i], src[n - 1 - i] swapped.
   size_t i = 0;
+  // Four pixels at a time, read and written whole: src[n - 4 - i] to
+  // src[n - 1 - i] put in the opposite order.
+  for (; i + 4 <= n; i += 4) {
+    uint32_t in[4], out[4];
+    std::memcpy(in, src + (n - 4 - i), sizeof in);
+    out[0] = in[3], out[1] = in[2], out[2] = in[1], out[3] = in[0];
+    std::memcpy(dst + i, out, sizeof out);
+  }
+  // Two pixels a word: the pair src[n - 2 - i], src[n - 1 - i] swapped.
   for (; i + 2 <= n; i += 2) {
     uint64_t pair;
     std::memcpy(&pair, src + (n - 2 - i), sizeof pair);
@@ -279,12 +296,17 @@ ZV_NO_COVERAGE size_t DcIndex(const WindowDc& d, int width, LONG y, LONG x) {
   return row + static_cast<size_t>(d.turned ? width - 1 - (x - d.area.left) : x - d.area.left);
 }
 
+void TakePixelsLocked(HDC dc, WindowDc& d);
+
 // Before pixels are put on (or a new surface is made for) the top-level
-// window `top`, each of its DCs that still finds what it started from on the
-// surface takes those pixels of its visible part (all but `except`).
+// window `top`, each of its DCs whose pixels are still pending takes them,
+// and each that still finds what it started from on the surface takes those
+// pixels of its visible part (all but `except`).
 void KeepBasesLocked(HWND top, const Surface& surface, const WindowDc* except) {
   for (auto& [dc, o] : Dcs()) {
-    if (&o == except || o.top != top || o.base) continue;
+    if (o.top != top) continue;
+    TakePixelsLocked(dc, o);
+    if (&o == except || o.base) continue;
     const int width = std::max<LONG>(o.area.right - o.area.left, 1);
     const int height = std::max<LONG>(o.area.bottom - o.area.top, 1);
     o.base = Bases().Take(static_cast<size_t>(width) * height);
@@ -400,6 +422,15 @@ ZV_NO_COVERAGE void StartFromSurface(const WindowDc& d, int width, int height, c
   }
 }
 
+// Takes a DC's pending pixels from the surface they wait on.
+void TakePixelsLocked(HDC dc, WindowDc& d) {
+  if (!d.pending) return;
+  StartFromSurface(d, std::max<LONG>(d.area.right - d.area.left, 1), std::max<LONG>(d.area.bottom - d.area.top, 1),
+                   *d.pending);
+  d.pending.reset();
+  zv::gdi::SetPixelsPending(dc, false);
+}
+
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
@@ -441,7 +472,11 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                        RECT{0, 0, surface->width, surface->height});
     if (!UpdateRegion::IsEmptyRect(s)) d.visible.push_back(s);
   }
-  StartFromSurface(d, width, height, *surface);
+  // A window not shown takes its pixels when they are first needed.
+  if (shown)
+    StartFromSurface(d, width, height, *surface);
+  else
+    d.pending = top->surface;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
@@ -449,7 +484,10 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
-  if (!shown) zv::gdi::ShowNothing(dc, true);
+  if (!shown) {
+    zv::gdi::ShowNothing(dc, true);
+    zv::gdi::SetPixelsPending(dc, true);
+  }
   Dcs()[dc] = std::move(d);
   return dc;
 }
@@ -515,6 +553,14 @@ bool ReleaseDcLocked(HDC dc) {
   if (it == Dcs().end()) return false;
   WindowDc d = std::move(it->second);
   Dcs().erase(it);
+  if (d.pending) {
+    // Shown (it would have taken its pixels then), it puts them back as
+    // they are; else they are not needed.
+    if (Window* w = LiveLocked(d.hwnd); w && ShownLocked(*w))
+      TakePixelsLocked(dc, d);
+    else
+      zv::gdi::SetPixelsPending(dc, false);
+  }
   ShowDcLocked(d);
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   SelectObject(dc, d.oldBitmap);
@@ -531,7 +577,7 @@ void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool 
     Window* cw = LiveLocked(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
     // A child's rectangles from w's (each found from the top otherwise).
-    const bool under = LiveLocked(cw->parent) == &w;
+    const bool under = cw->parent == w.handle && w.life != Life::kGone;
     const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
     const RECT cc = under ? ClientOfScreenRect(*cw, wr) : ClientScreenRectLocked(*cw);
     RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
@@ -669,9 +715,13 @@ HDC WindowDcFor(HWND h, bool client, bool mirrorFrame) {
 }
 
 void RefreshDcsShownLocked() {
-  for (const auto& [dc, d] : Dcs()) {
+  for (auto& [dc, d] : Dcs()) {
     Window* w = LiveLocked(d.hwnd);
-    if (w) zv::gdi::ShowNothing(dc, !ShownLocked(*w));
+    if (!w) continue;
+    const bool shown = ShownLocked(*w);
+    // What is drawn from now on reaches the DC's pixels.
+    if (shown) TakePixelsLocked(dc, d);
+    zv::gdi::ShowNothing(dc, !shown);
   }
 }
 
@@ -686,7 +736,8 @@ bool ShowWindowDc(HDC dc) {
   std::lock_guard<std::mutex> lock(s.mu);
   auto it = Dcs().find(dc);
   if (it == Dcs().end()) return false;
-  const WindowDc& d = it->second;
+  WindowDc& d = it->second;
+  if (Window* w = LiveLocked(d.hwnd); w && ShownLocked(*w)) TakePixelsLocked(dc, d);
   ShowDcLocked(d);
   // What it showed is the DC's starting point from now on.
   const int shownWidth = std::max<LONG>(d.area.right - d.area.left, 1);
@@ -717,6 +768,17 @@ bool ShowWindowDc(HDC dc) {
 }
 
 }  // namespace zv::wm
+
+namespace zv::gdi {
+
+void FillPendingPixels(HDC hdc) {
+  zv::wm::State& s = zv::wm::S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = zv::wm::Dcs().find(hdc);
+  if (it != zv::wm::Dcs().end()) zv::wm::TakePixelsLocked(hdc, it->second);
+}
+
+}  // namespace zv::gdi
 
 HWND WindowFromDC(HDC hdc) {
   zv::wm::State& s = zv::wm::S();

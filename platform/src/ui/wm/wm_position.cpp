@@ -25,11 +25,12 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The client rectangle in the parent's client coordinates.
 RECT ClientInParentLocked(const Window& w) {
-  RECT c = ClientScreenRectLocked(w);
-  if (!w.parent) return c;
+  if (!w.parent) return ClientScreenRectLocked(w);
   Window* p = LiveLocked(w.parent);
-  if (!p) return c;
-  RECT pc = ClientScreenRectLocked(*p);
+  if (!p) return ClientScreenRectLocked(w);
+  // The parent's client rectangle, found once: the window's follows from it.
+  const RECT pc = ClientScreenRectLocked(*p);
+  const RECT c = ClientOfScreenRect(w, ChildScreenRect(w, *p, pc));
   if (MirroredLocked(*p)) return RECT{pc.right - c.right, c.top - pc.top, pc.right - c.left, c.bottom - pc.top};
   return RECT{c.left - pc.left, c.top - pc.top, c.right - pc.left, c.bottom - pc.top};
 }
@@ -69,6 +70,8 @@ void ReorderLocked(Window& w, HWND after) {
   auto it = std::find(list->begin(), list->end(), w.handle);
   if (it == list->end()) return;
   list->erase(it);
+  if (w.parent)
+    if (Window* p = LiveLocked(w.parent)) ChildrenChangedLocked(*p);
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     list->insert(list->begin(), w.handle);
   } else if (after == HWND_BOTTOM) {

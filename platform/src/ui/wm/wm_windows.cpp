@@ -118,6 +118,7 @@ void UnlinkLocked(Window& w) {
     if (Window* p = LiveLocked(w.parent)) {
       auto& c = p->children;
       c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
+      ChildrenChangedLocked(*p);
     }
   } else {
     auto& t = s.topLevel;
@@ -378,6 +379,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     s.windows.Put(Key(win->handle), win);
     if (child) {
       p->children.push_back(win->handle);  // new children go to the bottom: creation order is tab order
+      ChildrenChangedLocked(*p);
     } else if (!messageOnly) {
       s.topLevel.insert(s.topLevel.begin(), win->handle);
     }
@@ -758,6 +760,7 @@ LONG_PTR SetLongPtr(HWND hWnd, int nIndex, LONG_PTR value, bool unicode, size_t 
     case GWLP_ID:
       old = static_cast<LONG_PTR>(w->id);
       w->id = static_cast<UINT_PTR>(value);
+      if (Window* p = w->parent ? LiveLocked(w->parent) : nullptr) ChildrenChangedLocked(*p);
       return old;
     case GWLP_USERDATA:
       old = w->userData;
@@ -1172,9 +1175,10 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
   // client coordinates, as Windows does.
   UnlinkLocked(*w);
   w->parent = hWndNewParent;
-  if (p)
+  if (p) {
     p->children.insert(p->children.begin(), hWndChild);
-  else
+    ChildrenChangedLocked(*p);
+  } else
     s.topLevel.insert(s.topLevel.begin(), hWndChild);
   RefreshDcsShownLocked();
   return old;
@@ -1432,12 +1436,21 @@ int GetDlgCtrlID(HWND hWnd) {
 namespace {
 
 // The first live child of p with the id, or null: a look-up.
-ZV_NO_COVERAGE HWND ChildWithIdLocked(const Window& p, int id) {
-  for (HWND c : p.children) {
-    Window* w = LiveLocked(c);
-    if (w && static_cast<int>(w->id) == id) return c;
+// The first child in z-order with the id, from the window's index of its
+// children (a dialog's items are looked up many times between changes).
+HWND ChildWithIdLocked(Window& p, int id) {
+  if (p.idIndexStale) {
+    p.idIndex.clear();
+    p.idIndex.reserve(p.children.size());
+    for (HWND c : p.children)
+      if (Window* w = LiveLocked(c)) p.idIndex.emplace_back(static_cast<int>(w->id), c);
+    std::stable_sort(p.idIndex.begin(), p.idIndex.end(),
+                     [](const std::pair<int, HWND>& a, const std::pair<int, HWND>& b) { return a.first < b.first; });
+    p.idIndexStale = false;
   }
-  return nullptr;
+  auto it = std::lower_bound(p.idIndex.begin(), p.idIndex.end(), id,
+                             [](const std::pair<int, HWND>& e, int v) { return e.first < v; });
+  return it != p.idIndex.end() && it->first == id ? it->second : nullptr;
 }
 
 }  // namespace
