@@ -454,8 +454,18 @@ class KeptPages {
     p->sets = std::make_unique<CMainControlSets>(nullptr);
     p->tab = MakeDocumentTabs<Tab>(*p->sets, &p->pd, &p->manager, m_dwTabId);
     p->bShown = p->tab && p->tab->Show(p->sheet->Host());
-    if (!p->bShown) Drop(p);
-    return p->bShown;
+    if (!p->bShown) {
+      Drop(p);
+      return false;
+    }
+    // The pages go when the thread ends, before the window system takes the
+    // thread's windows away unasked (then their controls' data would count
+    // as leaked): the window system's state for the thread was made before
+    // this, so it goes after.
+    s_pAtExit = this;
+    static thread_local DropAtThreadEnd t_drop;
+    (void)t_drop;
+    return true;
   }
   // Gives a kept page a new DEVMODE as the printer data takes a profile's
   // of the same size: its bytes in place of the current ones (the page and
@@ -482,9 +492,16 @@ class KeptPages {
       FuzzSheet* sheet = p->sheet;
       m_pages[i].reset();
       sheet->EndInput();
+      return;
     }
   }
   void DropKey(const std::string& key) { Drop(Find(key)); }
+  // Every page goes (as the thread ends: the controls' data of a page left
+  // standing would count as leaked).
+  void DropAll() {
+    for (auto& p : m_pages)
+      if (p && IsWindow(p->sheet->Sheet())) Drop(p.get());
+  }
 
  private:
   int m_cx, m_cy, m_cyHost;
@@ -492,6 +509,12 @@ class KeptPages {
   std::vector<std::unique_ptr<Page>> m_pages;
   std::vector<FuzzSheet*> m_sheets;
   unsigned long long m_clock = 0;
+  inline static KeptPages* s_pAtExit = nullptr;
+  struct DropAtThreadEnd {
+    ~DropAtThreadEnd() {
+      if (s_pAtExit) s_pAtExit->DropAll();
+    }
+  };
 };
 
 }  // namespace uifeatfuzz
