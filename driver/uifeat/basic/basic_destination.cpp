@@ -231,12 +231,16 @@ void CControlSetBasic2::ShowMailboxButton() {
     if (!m_pOutputBins[i].pRecord || !m_pOutputBins[i].bFlag) continue;
     bAny = RecWord(m_pOutputBins[i].pRecord, 14) == 18 || IsMailboxBin(m_pOutputBins[i].pRecord);
   }
-  if (bAny) {
+  m_bMailboxDevice = bAny ? 1 : 0;
+  if (bAny)
     ShowDlgItem(m_hWnd, kMailboxButton);
-    m_pdMain->wMailbox |= kMailboxDevice;
-  } else {
+  else
     HideDlgItem(m_hWnd, kMailboxButton);
-  }
+  MarkMailboxDevice();
+}
+
+void CControlSetBasic2::MarkMailboxDevice() {
+  if (m_pdMain && m_bMailboxDevice) m_pdMain->wMailbox |= kMailboxDevice;
 }
 
 void CControlSetBasic2::OnMailboxSettings() {

@@ -62,6 +62,9 @@ void CControlSetBasic2::EnableDuplexControls() {
   const bool bLocked = (m_pPrinterSetup->sAdminFlags.dwFlags & kAdminFlagDuplexLock) ||
                        (m_pdMain->Vqpm.dwPolicyFlags & kForceDuplex);
   if (!bLocked) EnableDlgItem(m_hWnd, kDuplexCheck);
+  // What DisableDuplexControls took away besides.
+  EnableDlgItem(m_hWnd, kBindingNoneRadio);
+  EnableDlgItem(m_hWnd, kDuplexLabel1);
   if (m_pdMain->Duplex.wFlags & kDuplexOn)
     EnableBindingRadios();
   else

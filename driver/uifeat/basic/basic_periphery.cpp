@@ -80,6 +80,13 @@ DWORD CControlSetBasic2::ScanDeviceOptions() {
   return 1;
 }
 
+void CControlSetBasic2::ApplyMonochromeLock() {
+  if (!m_pdMain || !m_pPrinterSetup) return;
+  if ((m_pPrinterSetup->sAdminFlags.dwFlags & kMonoLock) && GetColorMode(*m_pdMain) != 2 &&
+      m_pdMain->bColorLockReleased == 0)
+    ForceMonochrome();
+}
+
 void CControlSetBasic2::ForceMonochrome() {
   if (!m_pdMain || !m_pPrinterSetup) return;
   PDMAIN& m = *m_pdMain;

@@ -219,9 +219,7 @@ bool CControlSetBasic2::InitPage() {
 
   // 2. Device options and the black-and-white lock.
   ScanDeviceOptions();
-  if ((m_pPrinterSetup->sAdminFlags.dwFlags & (1u << 7)) && GetColorMode(*m_pdMain) != 2 &&
-      m_pdMain->bColorLockReleased == 0)
-    ForceMonochrome();
+  ApplyMonochromeLock();
 
   // 3. Duplex available, then the group by model variant.
   SetDuplexAvailable(IsDuplexAvailable());
@@ -301,6 +299,10 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   }
   m_bPainted = 0;
   if (!m_pdMain) return CAPIMainControlSet::Activate(nCtrlId);
+  // A DEVMODE that came while the page was away gets what the page's set-up
+  // gave the first: the black-and-white lock and the mailbox mark.
+  ApplyMonochromeLock();
+  MarkMailboxDevice();
   m_nLeanPrintLevel = GetLeanPrintLevel(*m_pdMain);
   m_bLeanPrint = m_nLeanPrintLevel ? 1 : 0;
   HWND h = m_hWnd;
@@ -331,6 +333,9 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   UpdateLeanPrintCheck();
   UpdateLeanPrintPictures();
   UpdateColorCombinationControls();
+  CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
+  UpdateCarbonCopyAvailability();
+  UpdateBatchCopyControls();
   InvalidateRect(h, nullptr, TRUE);
   return CAPIMainControlSet::Activate(nCtrlId);
 }

@@ -212,7 +212,11 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // bits); the same bin again changes nothing.
   void ChooseOutputBin(WORD wBin);
   void UpdateMailboxButton();
+  // Shows the mailbox button when an installed bin is a mailbox and marks
+  // the DEVMODE (+402 bit 13) that the device has mailbox bins.
   void ShowMailboxButton();
+  // The same mark on a DEVMODE that came while the page was away.
+  void MarkMailboxDevice();
   void OnMailboxSettings();
   void UpdateCollateForced();
   void RefreshCollate();
@@ -245,6 +249,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // ---- Output-bin query, device-option scan, monochrome lock --------------
   DWORD ScanDeviceOptions();
   void ForceMonochrome();
+  // The administrator's black-and-white lock on the current DEVMODE unless
+  // it is monochrome already or the lock was lifted for it.
+  void ApplyMonochromeLock();
 
   // ---- Carbon copy and batch copy -----------------------------------------
   void UpdateCarbonCopyAvailability();
@@ -404,6 +411,7 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   HWND m_hLockButton = nullptr;
   INT m_nLastCommand = 0;
   BYTE m_bHasDestinationList = 0;
+  BYTE m_bMailboxDevice = 0;  // an installed bin is a mailbox (ShowMailboxButton)
   CommonRecordEntry* m_pOutputBins = nullptr;
   INT m_nOutputBins = 0;
   CommonFinisherEntry* m_pFinishers = nullptr;

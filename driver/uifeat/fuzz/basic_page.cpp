@@ -1,15 +1,31 @@
 // The Basic page over arbitrary settings of the demo printer: its model
 // compiled once, a setup record whose option, lock and PDL words and a
 // DEVMODE whose public fields, pdMain block and poster block (of any size)
-// come from the input. The page is built, entered, an eighth of its commands
-// given (chosen by the input), its lists chosen and copies typed, the
-// defaults compared and restored, painted, and left; it is also painted
-// after it is entered, after the commands and after the lists where the
-// input's second byte asks (bits 0 to 2). Nothing may misbehave, and the
-// block headers and the copies stay sound.
+// come from the input. The page is entered, an eighth of its commands given
+// (chosen by the input), its lists chosen and copies typed, the defaults
+// compared and restored, its panel items updated, painted, left, told the
+// DEVMODE changed, entered and left again. The input's second byte asks for
+// paints after it is entered, after the commands and after the lists (bits 0
+// to 2) and leaves steps out: the final paint (bit 3), the lists and copies
+// (bit 4), the defaults (bit 5), the panel items (bit 6), the second entry
+// (bit 7). Nothing may misbehave, and the block headers and the copies stay
+// sound.
+//
+// The page is kept for the process: one for each of the last few set-ups
+// (the write permission, the language and the setup record's words, all a
+// page sets itself up from), built when an input of a new set-up comes. A
+// kept page is given the next input's DEVMODE as a sheet gives one that
+// changed under it (the collection and every tab told), and its windows
+// paint whole at the next paint, as a new page's. With
+// ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
+// page and on a kept page that ran the input before it first, and both must
+// end showing the same windows and DEVMODE: so an input that fails on a
+// kept page fails alone on a new one as well.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/wingdi.h"
@@ -41,6 +57,28 @@ class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
+  // The per-user values (the paper-size preferences and the like): an
+  // input's own, none before it, so that no input reads what another
+  // stored.
+  std::map<std::string, std::vector<BYTE>> user;
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
+    if (!pszName || (!pData && cb)) return false;
+    const auto* b = static_cast<const BYTE*>(pData);
+    user[pszName].assign(b, b + cb);
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    const auto it = pszName && pcb ? user.find(pszName) : user.end();
+    if (it == user.end()) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return !pData;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
 };
 
 // The page's commands.
@@ -68,33 +106,55 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzPrinterData* pd = [] {
-    auto* p = new FuzzPrinterData;
-    const std::vector<BYTE>& m = DemoModel();
-    if (!p->SetModelDataForTest(m.data(), static_cast<DWORD>(m.size()))) std::abort();
-    return p;
-  }();
-  const uint8_t* p = data;
-  size_t n = size;
-  const BYTE bChoices = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  pd->bWrite = (bChoices & 1u) != 0;
-  static const WORD kLanguages[] = {0x0409, 0x040D, 0x0401, 0x042A, 0x04C0, 0x0411};
-  pd->wLanguage = kLanguages[(bChoices >> 1) % 6];
-  std::memset(&pd->setup, 0, sizeof(pd->setup));
-  pd->setup.dwSize = kPrinterSetupSize;
-  pd->setup.dwVersion = kPrinterSetupVersion;
-  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
-  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
-  pd->setup.bPdlId = Take<BYTE>(p, n);
-  pd->setup.dwInstalledOptions = Take<DWORD>(p, n);
+namespace {
+
+std::vector<BYTE> MakeDevMode(const uint8_t* p, size_t n, SHORT* psCopies);
+
+// What a page sets itself up from.
+struct SetUp {
+  bool bWrite = true;
+  WORD wLanguage = 0x0409;
+  DWORD dwOptionFlags = 0, dwAdminFlags = 0, dwInstalledOptions = 0;
+  BYTE bPdlId = 0;
+  bool bDefaults = false;
+  std::string Key() const {
+    std::string k(reinterpret_cast<const char*>(&wLanguage), sizeof(wLanguage));
+    for (DWORD v : {dwOptionFlags, dwAdminFlags, dwInstalledOptions}) k.append(reinterpret_cast<const char*>(&v), 4);
+    k += static_cast<char>(bPdlId);
+    k += bWrite ? 'w' : 'r';
+    k += bDefaults ? 'd' : '-';
+    return k;
+  }
+  void ApplyTo(FuzzPrinterData* pd) const {
+    pd->bWrite = bWrite;
+    pd->wLanguage = wLanguage;
+    uifeatfuzz::ResetSetup(pd);
+    pd->setup.dwOptionFlags = dwOptionFlags;
+    pd->setup.sAdminFlags.dwFlags = dwAdminFlags;
+    pd->setup.bPdlId = bPdlId;
+    pd->setup.dwInstalledOptions = dwInstalledOptions;
+    if (bDefaults)
+      pd->defaults = MakeDevMode(nullptr, 0, nullptr);
+    else
+      pd->defaults.clear();
+  }
+};
+
+// The rest of an input: its DEVMODE and steps.
+struct Steps {
+  BYTE bChoices = 0, bPaints = 0;
+  SHORT sCopies = 0;
+  std::vector<BYTE> devmode;
+};
+
+// The DEVMODE of an input's bytes after its set-up part.
+std::vector<BYTE> MakeDevMode(const uint8_t* p, size_t n, SHORT* psCopies) {
   const SHORT sOrientation = Take<SHORT>(p, n);
   const SHORT sCopies = Take<SHORT>(p, n);
   const SHORT sPaper = Take<SHORT>(p, n);
   const DWORD dwMedia = Take<DWORD>(p, n);
   const WORD cbPoster = Take<WORD>(p, n) % 400;
-
+  if (psCopies) *psCopies = sCopies;
   std::vector<BYTE> devmode(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
@@ -108,54 +168,119 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  // The defaults: the same DEVMODE, or none.
-  if (bChoices & 0x80u)
-    pd->defaults = devmode;
-  else
-    pd->defaults.clear();
+  return devmode;
+}
 
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(760, 470, 420);
-  const HWND hPage = sheet->Host();
-  tabtest::RecordingUIManager manager;
-  manager.hActivePage = hPage;
-  {
-    CMainControlSets sets(nullptr);
-    CControlSetBasic2* tab = uifeatfuzz::MakeDocumentTabs<CControlSetBasic2>(sets, pd, &manager, basic::kTabId);
-    if (tab && tab->Show(hPage)) {
-      tab->Activate(0);
-      HWND h = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      // An eighth of the commands an input, chosen by it.
-      for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
-        if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
-      sheet->PaintIf(bPaints, 1);
-      for (INT id : kLists) {
-        const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
-        if (items > 0) {
-          SendDlgItemMessageW(h, id, CB_SETCURSEL, static_cast<WPARAM>((bChoices >> 4) % items), 0);
-          SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
-        }
-      }
-      SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
-      SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
-      sheet->PaintIf(bPaints, 2);
-      tab->IsDefaultSettings();
-      tab->RestoreDefaults();
-      for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
-        tab->UpdatePanelItem(code, 1);
-      sheet->Paint();
-      tab->DeActivate(0);
-      tab->DevModeChanged(pd);
-      tab->Activate(0);
-      tab->DeActivate(0);
-      auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
-        std::abort();
-      const DEVMODEW* pDev = pd->GetDevModeW();
-      if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
-    }
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
+  const uint8_t* p = data;
+  size_t n = size;
+  r->bChoices = Take<BYTE>(p, n);
+  r->bPaints = Take<BYTE>(p, n);
+  s->bWrite = (r->bChoices & 1u) != 0;
+  static const WORD kLanguages[] = {0x0409, 0x040D, 0x0401, 0x042A, 0x04C0, 0x0411};
+  s->wLanguage = kLanguages[(r->bChoices >> 1) % 6];
+  s->dwOptionFlags = Take<DWORD>(p, n);
+  s->dwAdminFlags = Take<DWORD>(p, n);
+  s->bPdlId = Take<BYTE>(p, n);
+  s->dwInstalledOptions = Take<DWORD>(p, n);
+  // The page reads the defaults as it sets itself up and keeps them: the
+  // DEVMODE of no bytes after the set-up part, or none.
+  s->bDefaults = (r->bChoices & 0x80u) != 0;
+  r->devmode = MakeDevMode(p, n, &r->sCopies);
+}
+using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetBasic2>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 760, 470, 420, basic::kTabId);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  Pages::Page* page = bNew ? nullptr : pages.Find(s.Key());
+  if (page) page->pd.user.clear();
+  if (page && !pages.Renew(page, r.devmode)) {
+    pages.Drop(page);
+    page = nullptr;
   }
-  sheet->EndInput();
+  if (!page) {
+    page = pages.Make(s.Key());
+    if (!page->pd.SetModelDataForTest(DemoModel().data(), static_cast<DWORD>(DemoModel().size()))) std::abort();
+    s.ApplyTo(&page->pd);
+    if (!page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size())) {
+      pages.Drop(page);
+      return;
+    }
+    if (!pages.Show(page)) return;
+  }
+  FuzzPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetBasic2* tab = page->tab;
+  const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
+  tab->Activate(0);
+  HWND h = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  // An eighth of the commands an input, chosen by it.
+  for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
+    if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
+  sheet->PaintIf(bPaints, 1);
+  if (!(bPaints & 0x10u)) {
+    for (INT id : kLists) {
+      const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+      if (items > 0) {
+        SendDlgItemMessageW(h, id, CB_SETCURSEL, static_cast<WPARAM>((bChoices >> 4) % items), 0);
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+      }
+    }
+    SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(r.sCopies)), FALSE);
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
+  }
+  sheet->PaintIf(bPaints, 2);
+  if (!(bPaints & 0x20u)) {
+    tab->IsDefaultSettings();
+    tab->RestoreDefaults();
+  }
+  if (!(bPaints & 0x40u))
+    for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
+      tab->UpdatePanelItem(code, 1);
+  if (!(bPaints & 0x08u)) sheet->Paint();
+  tab->DeActivate(0);
+  if (!(bPaints & 0x80u)) {
+    tab->DevModeChanged(pd);
+    tab->Activate(0);
+    tab->DeActivate(0);
+  }
+  uifeatfuzz::CheckMainHeader(pd);
+  const DEVMODEW* pDev = pd->GetDevModeW();
+  if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  if (!uifeatfuzz::CheckingKeptPages()) {
+    Run(s, r, false, nullptr);
+    return 0;
+  }
+  // The input on a new page, then on a new page of its set-up that ran the
+  // steps of the input before it first.
+  static Steps* previous = new Steps(r);
+  std::string fresh, kept;
+  KeptPages().DropKey(s.Key());
+  Run(s, r, true, &fresh);
+  KeptPages().DropKey(s.Key());
+  Run(s, *previous, true, nullptr);
+  Run(s, r, false, &kept);
+  KeptPages().DropKey(s.Key());
+  uifeatfuzz::CompareKeptWithNew(fresh, kept);
+  *previous = r;
   return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,9 @@
 #include "platform/wingdi_text.h"
 #include "platform/ui_calllog.h"
 #include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
+#include "platform/winuser_listbox.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
 
@@ -226,6 +231,21 @@ class FuzzSheet {
     if (!(GetWindowLongW(m_hHost, GWL_STYLE) & WS_VISIBLE)) ShowWindow(m_hHost, SW_SHOWNA);
     Settle();
   }
+  // After an input whose page stays for the next (KeptPages): the page was
+  // left, so the sheet has its own procedure again; what the input queued
+  // and the layout notes go, the page's windows stay as they are.
+  void EndKeptInput() {
+    if (!IsWindow(m_hSheet) || !IsWindow(m_hHost)) std::abort();
+    if (GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC) != m_pfnSheet) std::abort();
+    Settle();
+  }
+  // Before a kept page's next input: its windows paint whole at the next
+  // paint, as a new page's would.
+  void InvalidatePage() {
+    for (HWND parent : {m_hSheet, m_hHost})
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (c != m_hHost) RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 
  private:
   HWND m_hSheet;
@@ -270,5 +290,231 @@ Tab* MakeDocumentTabs(CMainControlSets& sets, PageFuzzPrinterData* pd, CApiUIMan
   }
   return tab;
 }
+
+// What the windows of a sheet show, a line a window, in the order of the
+// window tree: class, id, text, the visible and disabled bits of the style,
+// the rectangle on the screen, and a button's check, a combo box's or list
+// box's items and selection, an up-down's position.
+inline void DescribeWindow(HWND hWnd, int depth, std::string& out) {
+  char16_t buf[512];
+  auto text16 = [&](int len) { return zv::Utf16ToUtf8(std::u16string(buf, static_cast<size_t>(len > 0 ? len : 0))); };
+  const int cClass = GetClassNameW(hWnd, buf, 512);
+  const std::string cls = text16(cClass);
+  std::string lower;
+  for (char c : cls) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string text = text16(GetWindowTextW(hWnd, buf, 512));
+  RECT rc{};
+  GetWindowRect(hWnd, &rc);
+  const auto style = static_cast<unsigned long>(GetWindowLongW(hWnd, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED);
+  char line[160];
+  std::snprintf(line, sizeof(line), "%*s%s id=%d style=%lx rect=%ld,%ld,%ld,%ld", depth * 2, "", cls.c_str(),
+                GetDlgCtrlID(hWnd), style, static_cast<long>(rc.left), static_cast<long>(rc.top),
+                static_cast<long>(rc.right), static_cast<long>(rc.bottom));
+  out += line;
+  out += " text=\"" + text + "\"";
+  auto items = [&](UINT uCount, UINT uSel, UINT uLen, UINT uText) {
+    const auto count = SendMessageW(hWnd, uCount, 0, 0);
+    out += " count=" + std::to_string(count) + " sel=" + std::to_string(SendMessageW(hWnd, uSel, 0, 0));
+    for (LRESULT i = 0; i < count && i < 256; ++i) {
+      const auto len = SendMessageW(hWnd, uLen, static_cast<WPARAM>(i), 0);
+      if (len < 0 || len >= 511) {
+        out += " [" + std::to_string(len) + "]";
+        continue;
+      }
+      const auto got = SendMessageW(hWnd, uText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+      out += " [" + text16(static_cast<int>(got)) + "]";
+    }
+  };
+  if (lower == "button") out += " check=" + std::to_string(SendMessageW(hWnd, BM_GETCHECK, 0, 0));
+  if (lower == "combobox") items(CB_GETCOUNT, CB_GETCURSEL, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+  if (lower == "listbox") items(LB_GETCOUNT, LB_GETCURSEL, LB_GETTEXTLEN, LB_GETTEXT);
+  if (lower == "msctls_updown32") out += " pos=" + std::to_string(SendMessageW(hWnd, WM_USER + 104, 0, 0));
+  out += "\n";
+  for (HWND c = GetWindow(hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) DescribeWindow(c, depth + 1, out);
+}
+
+// What the sheet's windows show and the DEVMODE's bytes, for comparing a
+// kept page's end of an input with a new page's.
+inline std::string DescribeState(HWND hSheet, CPrinterData* pd) {
+  std::string out;
+  for (HWND c = GetWindow(hSheet, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) DescribeWindow(c, 0, out);
+  if (const DEVMODEW* p = pd->GetDevModeW()) {
+    const auto* b = reinterpret_cast<const BYTE*>(p);
+    const size_t cb = static_cast<size_t>(p->dmSize) + p->dmDriverExtra;
+    out += "devmode";
+    char hex[16];
+    for (size_t i = 0; i < cb; ++i) {
+      if (i % 32 == 0) {
+        std::snprintf(hex, sizeof(hex), "\n%05zx ", i);
+        out += hex;
+      }
+      std::snprintf(hex, sizeof(hex), "%02x", b[i]);
+      out += hex;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// Whether the target checks its kept pages (ZV_PAGE_FUZZ_CHECK_KEPT=1) in
+// place of fuzzing: each input runs on a new page and on a kept page that
+// ran the input before first, and what the windows show and the DEVMODE
+// must be the same at the end.
+inline bool CheckingKeptPages() {
+  static const bool b = [] {
+    const char* v = std::getenv("ZV_PAGE_FUZZ_CHECK_KEPT");
+    return v && v[0] == '1';
+  }();
+  return b;
+}
+
+// Ends the run with the lines where a kept page's end differs from a new
+// page's.
+inline void CompareKeptWithNew(const std::string& fresh, const std::string& kept) {
+  if (fresh == kept) return;
+  size_t a = 0, b = 0;
+  int shown = 0, line = 0;
+  while ((a < fresh.size() || b < kept.size()) && shown < 20) {
+    const size_t ea = fresh.find('\n', a), eb = kept.find('\n', b);
+    const std::string la = fresh.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
+    const std::string lb = kept.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
+    if (la != lb) {
+      std::fprintf(stderr, "line %d\nnew:  %s\nkept: %s\n", line, la.c_str(), lb.c_str());
+      ++shown;
+    }
+    a = ea == std::string::npos ? fresh.size() : ea + 1;
+    b = eb == std::string::npos ? kept.size() : eb + 1;
+    ++line;
+  }
+  std::fprintf(stderr, "a kept page ends an input otherwise than a new page\n");
+  std::abort();
+}
+
+// The pages a target keeps for the process, one for each of the last few
+// set-ups (the bytes of an input a page sets itself up from: a page set up
+// for one cannot become one of another), each with its own printer data,
+// UI manager, collection and sheet; the least recently used goes when a new
+// set-up needs room. A kept page is given the next input's DEVMODE as the
+// sheet gives one that changed under it: the printer data takes it and the
+// collection tells every tab (DevModeChanged); the input then enters the
+// page, which reads everything again. (A DEVMODE put in place of the
+// current one at another address would leave the panel reading the old
+// one: the panel keeps its pointers into the DEVMODE for its life.)
+template <class Printer, class Tab>
+class KeptPages {
+ public:
+  struct Page {
+    std::string key;
+    Printer pd;
+    PageModeUIManager manager;
+    std::unique_ptr<CMainControlSets> sets;
+    Tab* tab = nullptr;
+    FuzzSheet* sheet = nullptr;
+    bool bShown = false;
+    unsigned long long use = 0;
+  };
+
+  KeptPages(size_t slots, int cx, int cy, int cyHost, DWORD dwTabId)
+      : m_cx(cx), m_cy(cy), m_cyHost(cyHost), m_dwTabId(dwTabId), m_pages(slots), m_sheets(slots, nullptr) {}
+
+  // The shown page kept for this set-up, or null.
+  Page* Find(const std::string& key) {
+    for (auto& p : m_pages)
+      if (p && p->key == key) {
+        p->use = ++m_clock;
+        return p.get();
+      }
+    return nullptr;
+  }
+  // A new page's printer data for the set-up, in the room of the least
+  // recently used page; the target sets it up, gives it its DEVMODE and
+  // calls Show.
+  Page* Make(const std::string& key) {
+    size_t at = 0;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+      if (!m_pages[i]) {
+        at = i;
+        break;
+      }
+      if (m_pages[i]->use < m_pages[at]->use) at = i;
+    }
+    Drop(m_pages[at].get());
+    if (!m_sheets[at]) m_sheets[at] = new FuzzSheet(m_cx, m_cy, m_cyHost);
+    m_pages[at] = std::make_unique<Page>();
+    Page* p = m_pages[at].get();
+    p->key = key;
+    p->sheet = m_sheets[at];
+    p->use = ++m_clock;
+    p->manager.hActivePage = p->sheet->Host();
+    return p;
+  }
+  // Makes the page's collection and shows its tab; false (and the page is
+  // dropped) when there is no tab or it cannot be shown.
+  bool Show(Page* p) {
+    p->sets = std::make_unique<CMainControlSets>(nullptr);
+    p->tab = MakeDocumentTabs<Tab>(*p->sets, &p->pd, &p->manager, m_dwTabId);
+    p->bShown = p->tab && p->tab->Show(p->sheet->Host());
+    if (!p->bShown) {
+      Drop(p);
+      return false;
+    }
+    // The pages go when the thread ends, before the window system takes the
+    // thread's windows away unasked (then their controls' data would count
+    // as leaked): the window system's state for the thread was made before
+    // this, so it goes after.
+    s_pAtExit = this;
+    static thread_local DropAtThreadEnd t_drop;
+    (void)t_drop;
+    return true;
+  }
+  // Gives a kept page a new DEVMODE as the printer data takes a profile's
+  // of the same size: its bytes in place of the current ones (the page and
+  // its panel keep their pointers into them), and the collection tells
+  // every tab; the page's windows paint whole at the next paint. False (the
+  // page stays as it was) when the current DEVMODE is of another size.
+  bool Renew(Page* p, const std::vector<BYTE>& devmode) {
+    DEVMODEW* pCurrent = p->pd.GetDevModeW();
+    if (!pCurrent || static_cast<size_t>(pCurrent->dmSize) + pCurrent->dmDriverExtra != devmode.size()) return false;
+    std::memcpy(pCurrent, devmode.data(), devmode.size());
+    p->pd.CurrentDevModeReplaced();
+    p->sets->DevModeChanged(&p->pd);
+    p->manager.calls.clear();
+    p->sheet->InvalidatePage();
+    return true;
+  }
+  // After the input: the page stays for the next input of its set-up.
+  void EndInput(Page* p) { p->sheet->EndKeptInput(); }
+  // The page and its collection go; its sheet is left as it was before.
+  void Drop(Page* p) {
+    if (!p) return;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+      if (m_pages[i].get() != p) continue;
+      FuzzSheet* sheet = p->sheet;
+      m_pages[i].reset();
+      sheet->EndInput();
+      return;
+    }
+  }
+  void DropKey(const std::string& key) { Drop(Find(key)); }
+  // Every page goes (as the thread ends: the controls' data of a page left
+  // standing would count as leaked).
+  void DropAll() {
+    for (auto& p : m_pages)
+      if (p && IsWindow(p->sheet->Sheet())) Drop(p.get());
+  }
+
+ private:
+  int m_cx, m_cy, m_cyHost;
+  DWORD m_dwTabId;
+  std::vector<std::unique_ptr<Page>> m_pages;
+  std::vector<FuzzSheet*> m_sheets;
+  unsigned long long m_clock = 0;
+  inline static KeptPages* s_pAtExit = nullptr;
+  struct DropAtThreadEnd {
+    ~DropAtThreadEnd() {
+      if (s_pAtExit) s_pAtExit->DropAll();
+    }
+  };
+};
 
 }  // namespace uifeatfuzz

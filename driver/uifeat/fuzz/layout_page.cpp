@@ -2,18 +2,33 @@
 // and paper-size records come from the input, a setup record's option,
 // lock and PDL words, and a DEVMODE whose pdMain block, poster block (of any
 // size), watermark and security blocks are arbitrary bytes. The page is
-// built, entered, its full-bleed and poster controls used, left, and the
-// DEVMODE re-read; entered again, its booklet and gutter controls used,
-// painted and left. It is also painted after it is entered, after the
-// full-bleed and poster controls and after it is entered again where the
-// input's second byte asks (bits 0 to 2). Nothing may misbehave, and every
-// field the page writes stays in its range: pages per sheet 1 or a listed
-// count, the order a code of the table, scaling 20 to 500, the fit scale 20
-// to 500 (or as it was), the block headers unchanged, a poster tiling
-// without a zero count.
+// entered, its full-bleed and poster controls used, left, and the DEVMODE
+// re-read; entered again, its booklet and gutter controls used, painted and
+// left; then its settings summary is read and its lock button tried. It is
+// also painted after it is entered, after the full-bleed and poster
+// controls and after it is entered again where the input's second byte asks
+// (bits 0 to 2); that byte also leaves steps out: the final paint (bit 3),
+// the re-read (bit 4), the booklet and gutter controls (bit 5), the summary
+// (bit 6), the lock button (bit 7). Nothing may misbehave, and every field
+// the page writes stays in its range: pages per sheet 1 or a listed count,
+// the order a code of the table, scaling 20 to 500, the fit scale 20 to 500
+// (or as it was), the block headers unchanged, a poster tiling without a
+// zero count.
+//
+// The page is kept for the process: one for each of the last few set-ups
+// (the model, the printer's flags, the setup record's words and the stored
+// ID-tracking password, all a page sets itself up from), built when an input
+// of a new set-up comes. A kept page is given the next input's DEVMODE as a
+// sheet gives one that changed under it (the collection and every tab told),
+// and its windows paint whole at the next paint, as a new page's. With
+// ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
+// page and on a kept page that ran the input before it first, and both must
+// end showing the same windows and DEVMODE: so an input that fails on a
+// kept page fails alone on a new one as well.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +60,28 @@ class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
   bool bPoster = false, bClient = false;
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
+  // The per-user values (the paper-size preferences and the like): an
+  // input's own, none before it, so that no input reads what another
+  // stored.
+  std::map<std::string, std::vector<BYTE>> user;
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
+    if (!pszName || (!pData && cb)) return false;
+    const auto* b = static_cast<const BYTE*>(pData);
+    user[pszName].assign(b, b + cb);
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    const auto it = pszName && pcb ? user.find(pszName) : user.end();
+    if (it == user.end()) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return !pData;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
   // The stored ID-tracking password: arbitrary bytes of the input.
   std::vector<BYTE> idt;
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
@@ -94,17 +131,57 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzPrinterData* pd = new FuzzPrinterData;
+namespace {
+
+// What a page sets itself up from.
+struct SetUp {
+  bool bWrite = false, bPoster = false, bClient = false;
+  std::vector<BYTE> image;
+  DWORD dwOptionFlags = 0, dwAdminFlags = 0;
+  BYTE bPdlId = 0, bVqpm = 0;
+  WORD wTpdlOptions = 0;
+  std::vector<BYTE> idt;
+  std::string Key() const {
+    std::string k;
+    k += static_cast<char>((bWrite ? 1 : 0) | (bPoster ? 2 : 0) | (bClient ? 4 : 0));
+    for (DWORD v : {dwOptionFlags, dwAdminFlags, static_cast<DWORD>(wTpdlOptions), static_cast<DWORD>(bPdlId),
+                    static_cast<DWORD>(bVqpm), static_cast<DWORD>(image.size()), static_cast<DWORD>(idt.size())})
+      k.append(reinterpret_cast<const char*>(&v), 4);
+    k.append(image.begin(), image.end());
+    k.append(idt.begin(), idt.end());
+    return k;
+  }
+  bool ApplyTo(FuzzPrinterData* pd) const {
+    pd->bWrite = bWrite;
+    pd->bPoster = bPoster;
+    pd->bClient = bClient;
+    if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return false;
+    uifeatfuzz::ResetSetup(pd);
+    pd->setup.dwOptionFlags = dwOptionFlags;
+    pd->setup.sAdminFlags.dwFlags = dwAdminFlags;
+    pd->setup.bPdlId = bPdlId;
+    pd->setup.wTpdlOptions = wTpdlOptions;
+    pd->setup.bVqpm = bVqpm;
+    pd->idt = idt;
+    return true;
+  }
+};
+
+// The rest of an input: its DEVMODE and steps.
+struct Steps {
+  BYTE bChoices = 0, bPaints = 0, bBinding = 0;
+  std::vector<BYTE> devmode;
+};
+
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   const uint8_t* p = data;
   size_t n = size;
-
-  const BYTE bChoices = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  pd->bWrite = (bChoices & 1u) != 0;
-  pd->bPoster = (bChoices & 2u) != 0;
-  pd->bClient = (bChoices & 4u) != 0;
-  std::vector<BYTE> image;
+  const BYTE bChoices = r->bChoices = Take<BYTE>(p, n);
+  r->bPaints = Take<BYTE>(p, n);
+  s->bWrite = (bChoices & 1u) != 0;
+  s->bPoster = (bChoices & 2u) != 0;
+  s->bClient = (bChoices & 4u) != 0;
+  std::vector<BYTE>& image = s->image;
   // The header's flag words 190 to 218 from the input, the rest zero.
   {
     std::vector<BYTE> header(MD_MODEL_HEADER_SIZE, 0);
@@ -128,23 +205,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (WORD i = 0; i < kBins; ++i) AddRecord(image, MD_SECTION_OUTPUT_BIN, i, MD_OUTPUT_BIN_SIZE, p, n, 8);
   for (WORD i = 0; i < kFinishers; ++i) AddRecord(image, MD_SECTION_FINISHER, i, MD_FINISHER_SIZE, p, n, 8);
   for (WORD i = 0; i < wSizes; ++i) AddRecord(image, MD_SECTION_MEDIA_SIZE_PDL, i, MD_MEDIA_SIZE_PDL_SIZE, p, n, 0);
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
 
-  std::memset(&pd->setup, 0, sizeof(pd->setup));
-  pd->setup.dwSize = kPrinterSetupSize;
-  pd->setup.dwVersion = kPrinterSetupVersion;
-  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
-  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
-  pd->setup.bPdlId = Take<BYTE>(p, n);
-  pd->setup.wTpdlOptions = Take<WORD>(p, n);
-  pd->setup.bVqpm = Take<BYTE>(p, n);
+  s->dwOptionFlags = Take<DWORD>(p, n);
+  s->dwAdminFlags = Take<DWORD>(p, n);
+  s->bPdlId = Take<BYTE>(p, n);
+  s->wTpdlOptions = Take<WORD>(p, n);
+  s->bVqpm = Take<BYTE>(p, n);
   const SHORT sOrientation = Take<SHORT>(p, n);
   const WORD cbPoster = Take<WORD>(p, n) % 400;
   const WORD cbWatermark = Take<WORD>(p, n) % 64;
   const WORD cbSecurity = Take<WORD>(p, n) % 64;
 
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  r->devmode.assign(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(r->devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
   pDevMode->dmDriverExtra = kPrivateAreaSize;
   pDevMode->dmOrientation = sOrientation;
@@ -154,104 +227,163 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   PutBlock(area, used, kBlockIdWatermark, cbWatermark, p, n);
   PutBlock(area, used, kBlockIdSecurityPackage, cbSecurity, p, n);
-  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
-  pd->idt.assign(p, p + (n < 40 ? n : 40));
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-  if (!pMain) return 0;
-  const WORD wFitBefore = pMain->wFitScale;
+  std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  s->idt.assign(p, p + (n < 40 ? n : 40));
+  // The booklet binding: the first of those bytes.
+  r->bBinding = n ? static_cast<BYTE>(p[0] & 1u) : 0;
+}
 
-  tabtest::RecordingUIManager manager;
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(500, 430, 390);
-  const HWND hPage = sheet->Host();
-  manager.hActivePage = hPage;
-  {
-    CMainControlSets sets(nullptr);
-    CControlSetLayout2* tab = uifeatfuzz::MakeDocumentTabs<CControlSetLayout2>(sets, pd, &manager, layout::kTabId);
-    if (tab && tab->Show(hPage)) {
-      tab->Activate(0);
-      // The full-bleed and poster controls, as the choice byte's high bits
-      // say.
-      HWND h = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      auto command = [&](INT id, WORD code) {
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-      };
-      auto choose = [&](INT id, WPARAM index) {
-        SendMessageW(GetDlgItem(h, id), CB_SETCURSEL, index, 0);
-        command(id, CBN_SELENDOK);
-        command(id, CBN_SELCHANGE);
-      };
-      if (bChoices & 0x20u) {
-        command(layout::kFullBleedCheck, BN_CLICKED);
-        choose(layout::kFullBleedModeList, 2);
-        command(layout::kFullBleed2Partner, BN_CLICKED);
-      }
-      if (bChoices & 0x40u) {
-        command(layout::kPosterCheck, BN_CLICKED);
-        choose(layout::kPosterSizeList, 2);
-        choose(layout::kPosterModeList, 1);
-      }
-      if (bChoices & 0x80u) {
-        command(layout::kPicPoster, BN_CLICKED);
-        command(layout::kFullBleedOffPartner, BN_CLICKED);
-      }
-      sheet->PaintIf(bPaints, 1);
-      tab->DeActivate(0);
-      tab->DevModeChanged(pd);
-      tab->Activate(0);
-      sheet->PaintIf(bPaints, 2);
-      tab->DeActivate(0);
-      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
-        std::abort();
-      if (!InRange(*pMain)) std::abort();
-      if (pMain->wFitScale != wFitBefore && (pMain->wFitScale < 20 || pMain->wFitScale > 500)) std::abort();
-      // The booklet switched on and off, a binding chosen, the tray searched.
-      tab->Activate(0);
-      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      if (!pMain) std::abort();
-      const WORD wBin = pMain->wOutputBin;
-      pMain->Fold.dwFold &= ~1u;
-      const WORD wTray = tab->FindBookletTray();
-      if (wTray >= kBins || pMain->wOutputBin != wBin) std::abort();  // a probe puts the bin back
-      tab->OnBookletChoice(BN_CLICKED, 1);
-      if (pMain->wOutputBin != wBin && pMain->wOutputBin >= kBins) std::abort();
-      tab->SetBookletBinding(static_cast<WORD>(Take<BYTE>(p, n) & 1u));
-      tab->UpdateGutterButton();
-      if ((pMain->Booklet.wFlags & 1u) && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))
-        std::abort();
-      tab->OnBookletChoice(BN_CLICKED, 0);
-      tab->ClearGutterForDuplex();
-      sheet->Paint();
-      tab->DeActivate(0);
-      if (!InRange(*pMain)) std::abort();
-      if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {
-        if (poster->dwSize >= kPosterBlockSize) {
-          const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiling;
-          if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();
-        }
-      }
-      // The settings summary: the title and at most four rows, each text
-      // terminated within its node.
-      pd->SetVerifyingForTest(true);
-      CTreeList* tree = tab->GetSettingNodes();
-      pd->SetVerifyingForTest(false);
-      if (TreeListNode* root = tree ? tree->GetHead() : nullptr) {
-        int rows = 0;
-        for (TreeListNode* r = root; r; r = r == root ? root->pChild : r->pNext) {
-          if (r != root) ++rows;
-          if (std::char_traits<char16_t>::length(r->szName) >= TreeListNode::kTextChars ||
-              std::char_traits<char16_t>::length(r->szValue) >= TreeListNode::kTextChars || rows > 4)
-            std::abort();
-        }
-      }
-      // The lock button with the stored bytes; the dialog answers cancelled,
-      // so no lock is lifted.
-      const DWORD locks = pd->setup.sAdminFlags.dwFlags;
-      if (tab->CheckControlAccess(tab->LockButton()) || pd->setup.sAdminFlags.dwFlags != locks) std::abort();
+using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetLayout2>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 500, 430, 390, layout::kTabId);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  Pages::Page* page = bNew ? nullptr : pages.Find(s.Key());
+  if (page) page->pd.user.clear();
+  WORD wFitBefore = 0;
+  // The fit scale the DEVMODE brings; false without pdMain.
+  auto fitBefore = [&](FuzzPrinterData* pd) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    if (pMain) wFitBefore = pMain->wFitScale;
+    return pMain != nullptr;
+  };
+  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd))) {
+    pages.Drop(page);
+    page = nullptr;
+  }
+  if (!page) {
+    page = pages.Make(s.Key());
+    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
+        !fitBefore(&page->pd)) {
+      pages.Drop(page);
+      return;
+    }
+    if (!pages.Show(page)) return;
+  }
+  FuzzPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetLayout2* tab = page->tab;
+  const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
+  tab->Activate(0);
+  // The full-bleed and poster controls, as the choice byte's high bits say.
+  HWND h = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  auto command = [&](INT id, WORD code) {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  };
+  auto choose = [&](INT id, WPARAM index) {
+    SendMessageW(GetDlgItem(h, id), CB_SETCURSEL, index, 0);
+    command(id, CBN_SELENDOK);
+    command(id, CBN_SELCHANGE);
+  };
+  if (bChoices & 0x20u) {
+    command(layout::kFullBleedCheck, BN_CLICKED);
+    choose(layout::kFullBleedModeList, 2);
+    command(layout::kFullBleed2Partner, BN_CLICKED);
+  }
+  if (bChoices & 0x40u) {
+    command(layout::kPosterCheck, BN_CLICKED);
+    choose(layout::kPosterSizeList, 2);
+    choose(layout::kPosterModeList, 1);
+  }
+  if (bChoices & 0x80u) {
+    command(layout::kPicPoster, BN_CLICKED);
+    command(layout::kFullBleedOffPartner, BN_CLICKED);
+  }
+  sheet->PaintIf(bPaints, 1);
+  if (!(bPaints & 0x10u)) {
+    tab->DeActivate(0);
+    tab->DevModeChanged(pd);
+    tab->Activate(0);
+    sheet->PaintIf(bPaints, 2);
+  }
+  tab->DeActivate(0);
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
+    std::abort();
+  if (!InRange(*pMain)) std::abort();
+  if (pMain->wFitScale != wFitBefore && (pMain->wFitScale < 20 || pMain->wFitScale > 500)) std::abort();
+  tab->Activate(0);
+  pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain) std::abort();
+  // The booklet switched on and off, a binding chosen, the tray searched.
+  if (!(bPaints & 0x20u)) {
+    const WORD wBin = pMain->wOutputBin;
+    pMain->Fold.dwFold &= ~1u;
+    const WORD wTray = tab->FindBookletTray();
+    if (wTray >= kBins || pMain->wOutputBin != wBin) std::abort();  // a probe puts the bin back
+    tab->OnBookletChoice(BN_CLICKED, 1);
+    if (pMain->wOutputBin != wBin && pMain->wOutputBin >= kBins) std::abort();
+    tab->SetBookletBinding(r.bBinding);
+    tab->UpdateGutterButton();
+    if ((pMain->Booklet.wFlags & 1u) && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))
+      std::abort();
+    tab->OnBookletChoice(BN_CLICKED, 0);
+    tab->ClearGutterForDuplex();
+  }
+  if (!(bPaints & 0x08u)) sheet->Paint();
+  tab->DeActivate(0);
+  if (!InRange(*pMain)) std::abort();
+  if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {
+    if (poster->dwSize >= kPosterBlockSize) {
+      const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiling;
+      if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();
     }
   }
-  sheet->EndInput();
+  // The settings summary: the title and at most four rows, each text
+  // terminated within its node.
+  if (!(bPaints & 0x40u)) {
+    pd->SetVerifyingForTest(true);
+    CTreeList* tree = tab->GetSettingNodes();
+    pd->SetVerifyingForTest(false);
+    if (TreeListNode* root = tree ? tree->GetHead() : nullptr) {
+      int rows = 0;
+      for (TreeListNode* row = root; row; row = row == root ? root->pChild : row->pNext) {
+        if (row != root) ++rows;
+        if (std::char_traits<char16_t>::length(row->szName) >= TreeListNode::kTextChars ||
+            std::char_traits<char16_t>::length(row->szValue) >= TreeListNode::kTextChars || rows > 4)
+          std::abort();
+      }
+    }
+  }
+  // The lock button with the stored bytes; the dialog answers cancelled,
+  // so no lock is lifted.
+  if (!(bPaints & 0x80u)) {
+    const DWORD locks = pd->setup.sAdminFlags.dwFlags;
+    if (tab->CheckControlAccess(tab->LockButton()) || pd->setup.sAdminFlags.dwFlags != locks) std::abort();
+  }
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  if (!uifeatfuzz::CheckingKeptPages()) {
+    Run(s, r, false, nullptr);
+    return 0;
+  }
+  // The input on a new page, then on a new page of its set-up that ran the
+  // steps of the input before it first.
+  static Steps* previous = new Steps(r);
+  std::string fresh, kept;
+  KeptPages().DropKey(s.Key());
+  Run(s, r, true, &fresh);
+  KeptPages().DropKey(s.Key());
+  Run(s, *previous, true, nullptr);
+  Run(s, r, false, &kept);
+  KeptPages().DropKey(s.Key());
+  uifeatfuzz::CompareKeptWithNew(fresh, kept);
+  *previous = r;
   return 0;
 }

@@ -125,7 +125,13 @@ void CControlSetLayout2::EnablePoster() {
 }
 
 void CControlSetLayout2::UpdatePosterState() {
-  if (!m_pPoster || !m_pdMain || !m_pPrinterSetup) return;
+  if (!m_pPoster || !m_pdMain || !m_pPrinterSetup) {
+    // Without a poster block there is nothing to choose: the lists an
+    // earlier DEVMODE filled go empty, as a new page's are.
+    if (HWND h = GetPageWindow())
+      for (INT id : {kPosterSizeList, kPosterModeList}) SendDlgItemMessageW(h, id, CB_RESETCONTENT, 0, 0);
+    return;
+  }
   m_dwPosterTiles = SaneTiles(m_pPoster->dwTiling);
   m_wPosterMode = m_pPoster->wPrintFormat;
   CApiPrinterData* pd = GetPrinterData();

@@ -402,3 +402,38 @@ TEST(LayoutPoster, PagesPerSheetOffBringsThePosterBackWhereAllowed) {
 }
 
 }  // namespace
+
+// A DEVMODE without a poster block that comes while the page is away
+// leaves no poster choices listed, as a new page over it lists none.
+TEST(LayoutPoster, ADevModeWithoutThePosterBlockListsNoPosterChoices) {
+  auto count = [](World& w, INT id) { return SendDlgItemMessageW(w.Page(), id, CB_GETCOUNT, 0, 0); };
+  // The block's id changed in place: the DEVMODE has no poster block.
+  auto dropPoster = [](World& w) {
+    PosterBlock* p = w.pd.Poster();
+    ASSERT_NE(p, nullptr);
+    p->header.wMainID = 0x7777;
+    w.pd.CurrentDevModeReplaced();
+  };
+  World fresh;
+  fresh.pd.bPosterModule = true;
+  ASSERT_TRUE(fresh.Make());
+  ASSERT_TRUE(fresh.pd.PutPoster(kPosterNoTiling));
+  dropPoster(fresh);
+  ASSERT_TRUE(fresh.Open());
+  ASSERT_EQ(count(fresh, kPosterSizeList), 0) << "a new page";
+  ASSERT_EQ(count(fresh, kPosterModeList), 0) << "a new page";
+
+  World w;
+  w.pd.bPosterModule = true;
+  ASSERT_TRUE(w.Make());
+  ASSERT_TRUE(w.pd.PutPoster(kPosterNoTiling));
+  ASSERT_TRUE(w.Open());
+  ASSERT_GT(count(w, kPosterSizeList), 0);
+  ASSERT_GT(count(w, kPosterModeList), 0);
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  dropPoster(w);
+  w.sets->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(count(w, kPosterSizeList), 0);
+  EXPECT_EQ(count(w, kPosterModeList), 0);
+}

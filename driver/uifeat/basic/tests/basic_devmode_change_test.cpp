@@ -1,0 +1,104 @@
+// The Basic page told that its DEVMODE changed while it was away (the sheet
+// leaves the page, the DEVMODE's bytes change in place, the collection hears
+// of it, the page is entered again) shows what a new page over the same
+// DEVMODE shows, and leaves the DEVMODE as a new page leaves it.
+#include <functional>
+
+#include "basic_fixture.h"
+#include "basic_page_helpers.h"
+
+using namespace basictab;
+using namespace basic;
+
+namespace {
+
+// What the page shows of the controls the cases reach, and the DEVMODE.
+std::string Shown(World& w) {
+  std::string out;
+  for (INT id : {kCopiesEdit, kCopiesSpin, kBatchCopyCheck, kBatchCopyButton, kCarbonCopyCheck, kListEnhancementCheck,
+                 kColorPicRadio, kMonoPicRadio, kMailboxButton, kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio,
+                 kBindingShortRadio, kDuplexCheck, kPrintSizeList, kPaperSizeList}) {
+    out += std::to_string(id) + (w.Enabled(id) ? " on" : " off") + (w.Visible(id) ? " shown" : " hidden") +
+           (w.Checked(id) ? " checked " : " ") + w.Text(id) + " " +
+           std::to_string(SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0)) + "\n";
+  }
+  const DEVMODEW* p = w.Dev();
+  if (p) out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(p->dmSize) + p->dmDriverExtra);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::function<void(World&)> setUp;                // before the page is shown
+  std::vector<std::function<void(PDMAIN&)>> edits;  // one DEVMODE change after another
+};
+
+}  // namespace
+
+TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
+  auto allOptions = [](World& w) {
+    w.pd.GetPrinterSetup()->dwOptionFlags = 1;
+    w.pd.GetPrinterSetup()->dwInstalledOptions = 0xF;
+  };
+  auto none = [](World&) {};
+
+  const Case cases[] = {
+      {"the device's mailbox mark missing", allOptions, {[](PDMAIN& m) { m.wMailbox = 0; }}},
+      {"list enhancement turned", none, {[](PDMAIN& m) { m.bListEnhancement ^= 1; }}},
+      {"a batch of copy sets", none,
+       {[](PDMAIN& m) {
+         m.bBatchCopy = 1;
+         m.bCarbonCopy = 0;
+       }}},
+      {"a batch, then none", none,
+       {[](PDMAIN& m) {
+          m.bBatchCopy = 1;
+          m.bCarbonCopy = 0;
+        },
+        [](PDMAIN& m) { m.bBatchCopy = 0; }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World kept;
+    ASSERT_TRUE(kept.Make());
+    c.setUp(kept);
+    ASSERT_TRUE(kept.Open());
+    std::vector<BYTE> given;
+    for (const auto& edit : c.edits) {
+      ASSERT_TRUE(kept.tab->DeActivate(0));
+      ASSERT_NE(kept.Main(), nullptr);
+      edit(*kept.Main());
+      const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
+      given.assign(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
+      kept.pd.CurrentDevModeReplaced();
+      kept.sets->DevModeChanged(&kept.pd);
+      ASSERT_TRUE(kept.tab->Activate(0));
+      zv::ui::PumpUntilIdle();
+    }
+    // A new page over the DEVMODE the kept page was given last.
+    World fresh;
+    ASSERT_TRUE(fresh.Make());
+    c.setUp(fresh);
+    ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
+    std::memcpy(fresh.Dev(), given.data(), given.size());
+    fresh.pd.CurrentDevModeReplaced();
+    fresh.sets->DevModeChanged(&fresh.pd);
+    ASSERT_TRUE(fresh.Open());
+    EXPECT_EQ(Shown(kept), Shown(fresh));
+  }
+}
+
+// Duplex taken away and given back: the no-binding radio and its label come
+// back with the binding radios.
+TEST(BasicDevModeChange, DuplexGivenBackEnablesTheNoBindingRadio) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  const bool bNone = w.Enabled(kBindingNoneRadio), bLabel = w.Enabled(kDuplexLabel1);
+  ASSERT_TRUE(bNone && bLabel) << "a new page offers them";
+  w.tab->DisableDuplexControls();
+  ASSERT_FALSE(w.Enabled(kBindingNoneRadio));
+  w.tab->EnableDuplexControls();
+  EXPECT_TRUE(w.Enabled(kBindingNoneRadio));
+  EXPECT_TRUE(w.Enabled(kDuplexLabel1));
+}
+
