@@ -66,7 +66,7 @@ void CControlSetBasic2::EnableDuplexControls() {
     EnableBindingRadios();
   else
     DisableBindingRadios();
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::DisableDuplexControls() {
@@ -77,7 +77,7 @@ void CControlSetBasic2::DisableDuplexControls() {
   else
     HideDlgItem(m_hWnd, kInstructionSheetCheck);
   DisableDlgItem(m_hWnd, kInstructionSheetCheck);
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::EnableBindingRadios() {
@@ -402,5 +402,5 @@ void CControlSetBasic2::OnDuplex(BYTE bOn) {
   UpdateDuplexPictures();
   for (const RECT* r : {&m_rcDuplexOffPicture, &m_rcLongEdgePicture, &m_rcShortEdgePicture})
     InvalidateRect(m_hWnd, r, FALSE);
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
