@@ -131,7 +131,7 @@ void CControlSetBasic2::UpdateColorModeRadios() {
       Check(m_hWnd, kColorMode4Radio, false);
       break;
   }
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::UpdateColorModePictures() {
@@ -238,7 +238,7 @@ void CControlSetBasic2::UpdateLeanPrintCheck() {
     EnableDlgItem(m_hWnd, kLeanPrintCheck);
   }
   Check(m_hWnd, kLeanPrintCheck, m_bLeanPrint != 0);
-  if (!m_bColorAvailable && m_hWnd) UpdateWindow(m_hWnd);
+  if (!m_bColorAvailable) RedrawPage();
 }
 
 void CControlSetBasic2::UpdateLeanPrintPictures() {

@@ -311,7 +311,7 @@ void CControlSetBasic2::RefreshCollate() {
   for (const RECT* r : {&m_rcUncollatedPicture, &m_rcCollatedPicture, &m_rcCollatedReversePicture,
                         &m_rcUncollatedReversePicture})
     InvalidateRect(m_hWnd, r, FALSE);
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
   ApplyCopiesLimit();
 }
 

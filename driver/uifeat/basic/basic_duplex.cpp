@@ -69,7 +69,7 @@ void CControlSetBasic2::EnableDuplexControls() {
     EnableBindingRadios();
   else
     DisableBindingRadios();
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::DisableDuplexControls() {
@@ -80,7 +80,7 @@ void CControlSetBasic2::DisableDuplexControls() {
   else
     HideDlgItem(m_hWnd, kInstructionSheetCheck);
   DisableDlgItem(m_hWnd, kInstructionSheetCheck);
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::EnableBindingRadios() {
@@ -405,5 +405,5 @@ void CControlSetBasic2::OnDuplex(BYTE bOn) {
   UpdateDuplexPictures();
   for (const RECT* r : {&m_rcDuplexOffPicture, &m_rcLongEdgePicture, &m_rcShortEdgePicture})
     InvalidateRect(m_hWnd, r, FALSE);
-  if (m_hWnd) UpdateWindow(m_hWnd);
+  RedrawPage();
 }

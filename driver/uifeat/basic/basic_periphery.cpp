@@ -141,7 +141,7 @@ void CControlSetBasic2::DisableCarbonCopy() {
   DisableDlgItem(m_hWnd, kCarbonCopyButton);
   InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
   InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
-  UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::EnableCarbonCopy() {
@@ -151,7 +151,7 @@ void CControlSetBasic2::EnableCarbonCopy() {
   UpdateCarbonCopyButton();
   InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
   InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
-  UpdateWindow(m_hWnd);
+  RedrawPage();
 }
 
 void CControlSetBasic2::UpdateCarbonCopyButton() {

@@ -303,6 +303,10 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   // gave the first: the black-and-white lock and the mailbox mark.
   ApplyMonochromeLock();
   MarkMailboxDevice();
+  // Activation ends by invalidating the whole page: what it redraws on the
+  // way is painted once, at its end.
+  m_bActivating = 1;
+  m_bRedrawDue = 0;
   m_nLeanPrintLevel = GetLeanPrintLevel(*m_pdMain);
   m_bLeanPrint = m_nLeanPrintLevel ? 1 : 0;
   HWND h = m_hWnd;
@@ -337,7 +341,27 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   UpdateCarbonCopyAvailability();
   UpdateBatchCopyControls();
   InvalidateRect(h, nullptr, TRUE);
-  return CAPIMainControlSet::Activate(nCtrlId);
+  const bool bResult = CAPIMainControlSet::Activate(nCtrlId);
+  m_bActivating = 0;
+  if (m_bRedrawDue) {
+    m_bRedrawDue = 0;
+    if (m_hWnd) UpdateWindow(m_hWnd);
+  }
+  return bResult;
+}
+
+// Redraws the page now, or, while the page is being activated, at the end
+// of the activation. The painted flag is set then as the paint now would
+// set it: the page is shown and has something to paint (the page has no
+// frame, so its own update region says so).
+void CControlSetBasic2::RedrawPage() {
+  if (!m_hWnd) return;
+  if (!m_bActivating) {
+    UpdateWindow(m_hWnd);
+    return;
+  }
+  m_bRedrawDue = 1;
+  if (m_bInitialized && m_pdMain && IsWindowVisible(m_hWnd) && GetUpdateRect(m_hWnd, nullptr, FALSE)) m_bPainted = 1;
 }
 
 bool CControlSetBasic2::DeActivate(UINT) {

@@ -220,6 +220,7 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   void OnMailboxSettings();
   void UpdateCollateForced();
   void RefreshCollate();
+  void RedrawPage();
   void ApplyCopiesLimit();
   void UpdateReverseOrder();
   void HideCollateChecks();
@@ -404,6 +405,10 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   BYTE m_bLeanPrint = 0;
   INT m_nLeanPrintLevel = 0;
   BYTE m_bPainted = 0;
+  // While the page is being activated its redraws wait for the end of the
+  // activation (RedrawPage), which paints the page once.
+  BYTE m_bActivating = 0;
+  BYTE m_bRedrawDue = 0;
   const TreeListNode* m_pSettingsNode = nullptr;  // the Basic group node of the settings tree
   SHORT m_nPreviousPrintSize = 0;
   WNDPROC m_pfnSheetProc = nullptr;

@@ -232,6 +232,48 @@ TEST(BasicPictures, MonochromeModelAndItsDuplexUnit) {
   }
 }
 
+// Entering the page paints it once, when the activation is over: each
+// picture the page draws is drawn once, the same pictures and pixels as a
+// fresh paint of the whole page give, and nothing is left to paint.
+TEST(BasicPictures, EnteringPaintsThePageOnce) {
+  auto pageNotes = [](HWND hPage) {
+    std::vector<zv::ui::PictureDrawNote> notes;
+    for (const zv::ui::PictureDrawNote& n : zv::ui::ReadPictureDrawLog())
+      if (n.hWnd == hPage) notes.push_back(n);
+    return notes;
+  };
+  // The page's pixels in the sheet's picture.
+  auto pixels = [](World& w) {
+    std::vector<uint32_t> all, page;
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &all, &cx, &cy));
+    RECT rcSheet{}, rcPage{};
+    GetWindowRect(w.hSheet, &rcSheet);
+    GetWindowRect(w.Page(), &rcPage);
+    for (LONG y = rcPage.top - rcSheet.top; y < rcPage.bottom - rcSheet.top; ++y)
+      for (LONG x = rcPage.left - rcSheet.left; x < rcPage.right - rcSheet.left; ++x)
+        if (x >= 0 && y >= 0 && x < cx && y < cy) page.push_back(all[static_cast<size_t>(y) * cx + x]);
+    EXPECT_FALSE(page.empty());
+    return page;
+  };
+  for (Model m : {Model::kDemo, Model::kMono}) {
+    World w(m);
+    zv::ui::ClearPictureDrawLog();
+    ASSERT_TRUE(w.Open());
+    const std::vector<zv::ui::PictureDrawNote> entered = pageNotes(w.Page());
+    EXPECT_EQ(std::count_if(entered.begin(), entered.end(),
+                            [](const zv::ui::PictureDrawNote& n) { return n.nCtrlId == kPicCopies; }),
+              1);
+    EXPECT_FALSE(GetUpdateRect(w.Page(), nullptr, FALSE));
+    const std::vector<uint32_t> shown = pixels(w);
+    zv::ui::ClearPictureDrawLog();
+    RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(pageNotes(w.Page()), entered);
+    EXPECT_TRUE(pixels(w) == shown);
+  }
+}
+
 // The page as people see it, for review: the demo printer's defaults,
 // landscape rotated with short-edge duplex, a manual-duplex model, and the
 // mirrored page of a Hebrew interface.
