@@ -3,13 +3,12 @@
 // and a DEVMODE whose pdMain, poster block (of any size) and index-tab block
 // 60004 (of any size and content) are arbitrary bytes. The page is built,
 // entered (and painted where bit 0 of the input's second byte asks), its
-// toggles used and a page list typed, painted (unless bit 1 of the
-// second byte leaves the paint out), left (with a reason of the input),
-// told of the DEVMODE again, entered and left once more (unless bit 2
-// leaves that out); nothing may misbehave, the block headers stay sound,
-// and what a successful leave wrote is in range: the insert and chapter
-// lists hold distinct pages within their bounds up to their first 0, the
-// tab kind is one of the kind list's.
+// toggles used and a page list typed, painted, left (with a reason of the
+// input), told of the DEVMODE again, entered and left once more;
+// nothing may misbehave, the block headers stay sound, and what a
+// successful leave wrote is in range: the insert and chapter lists hold
+// distinct pages within their bounds up to their first 0, the tab kind is
+// one of the kind list's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,11 +45,6 @@ bool DistinctWithin(const WORD (&pages)[N], WORD wLow, WORD wHigh) {
     if (pages[i] < wLow || pages[i] > wHigh || !seen.insert(pages[i]).second) return false;
   return true;
 }
-
-// The steps an input's second byte leaves out (bit 0 asks for the paint
-// once the page is entered): a byte of 0 runs every step.
-constexpr BYTE kSkipLastPaint = 1u << 1;
-constexpr BYTE kSkipReentry = 1u << 2;
 
 }  // namespace
 
@@ -144,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kChapterPages, EN_CHANGE);
         command(kOhpButton, BN_CLICKED);
       }
-      if (!(bPaints & kSkipLastPaint)) sheet->Paint();
+      sheet->Paint();
       const UINT reasons[] = {0, 1009, 5126, 0};
       const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
       CheckMainHeader(pd);
@@ -157,12 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !DistinctWithin(pMain->ChapterInsert.wPages, 2, 999))
           std::abort();
       }
-      if (!(bPaints & kSkipReentry)) {
-        tab->DevModeChanged(pd);
-        tab->Activate(5126);
-        tab->DeActivate(5126);
-        CheckMainHeader(pd);
-      }
+      tab->DevModeChanged(pd);
+      tab->Activate(5126);
+      tab->DeActivate(5126);
+      CheckMainHeader(pd);
     }
   }
   sheet->EndInput();
