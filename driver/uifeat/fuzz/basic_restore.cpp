@@ -3,14 +3,13 @@
 // and PDL words, a current DEVMODE and a default DEVMODE whose pdMain and
 // poster blocks (of any size) are arbitrary bytes. The page is built and
 // entered (and painted where bit 0 of the input's second byte asks); the
-// colour, long-paper and forced-media rules run (unless bit 2 of that byte
-// leaves them out); the page is compared with the defaults and restored
-// from them (through its button too, unless bit 3 leaves that out) and
-// painted (unless bit 1 leaves the paint out). Nothing may misbehave, the
-// block headers stay, the restored
-// copies stay within the model's limit, the restored paper size is one of
-// the page's, and neither the stored defaults nor the copy the page keeps
-// of them are ever written.
+// colour, long-paper and forced-media rules run; the page is compared with
+// the defaults and restored from them (through its button too) and
+// painted (unless bit 1 of that byte leaves the paint out). Nothing may
+// misbehave, the block headers stay, the restored copies stay within the
+// model's limit, the restored paper size is one of the page's, and neither
+// the stored defaults nor the copy the page keeps of them are ever
+// written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,11 +68,9 @@ std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
   return devmode;
 }
 
-// The steps an input's second byte leaves out (bit 0 asks for the paint
-// once the page is entered): a byte of 0 runs every step.
+// The bit of the input's second byte that leaves out the paint before the
+// page is left (bit 0 asks for one once the page is entered).
 constexpr BYTE kSkipLastPaint = 1u << 1;
-constexpr BYTE kSkipRules = 1u << 2;
-constexpr BYTE kSkipButton = 1u << 3;
 
 bool HeaderIntact(const PDMAIN* pMain) {
   return pMain && pMain->header.dwSignature == kPrivateBlockSignature && pMain->header.wMainID == kBlockIdMain;
@@ -135,18 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->Activate(0);
       sheet->PaintIf(bPaints, 0);
       (void)tab->IsDefaultSettings();
-      if (!(bPaints & kSkipRules)) {
-        tab->ApplyLongPaperRules();
-        tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
-        (void)tab->HasDeviceOption45();
-        tab->UpdateColorModeAvailability();
-        tab->UpdateColorModePictures();
-        tab->ApplyLeanPrintLevel();
-        tab->UpdateLeanPrintCheck();
-        tab->UpdateLeanPrintPictures();
-        tab->UpdateColorCombinationControls();
-        tab->ResetColorAdjustment();
-      }
+      tab->ApplyLongPaperRules();
+      tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
+      (void)tab->HasDeviceOption45();
+      tab->UpdateColorModeAvailability();
+      tab->UpdateColorModePictures();
+      tab->ApplyLeanPrintLevel();
+      tab->UpdateLeanPrintCheck();
+      tab->UpdateLeanPrintPictures();
+      tab->UpdateColorCombinationControls();
+      tab->ResetColorAdjustment();
       const DEVMODEW* pKept = tab->GetDefaultDevMode();
       const std::vector<BYTE> kept =
           pKept ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(pKept),
@@ -160,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!pMain || pMain->Paper.wDestPaperSizeIdx >= nSizes + 64) std::abort();
         if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
-      if (!(bPaints & kSkipButton)) tab->OnRestoreDefaults();
+      tab->OnRestoreDefaults();
       if (!(bPaints & kSkipLastPaint)) sheet->Paint();
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();

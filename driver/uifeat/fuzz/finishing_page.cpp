@@ -8,11 +8,10 @@
 // summary (the page's or every tab's), panel and picture-hover commands
 // (each hover painted) as the input picks them, painted (unless bit 1 of
 // the second byte leaves the paint out), left, told of the DEVMODE again,
-// entered and left once more (unless bit 2 leaves that out); nothing may
-// misbehave, the block header stays sound, and what the page wrote is in
-// range: the output tray it chose is one of the model's, the staple-set
-// size fits its field, a punch code the page wrote is one of its codes (0
-// to 13).
+// entered and left once more; nothing may misbehave, the block header
+// stays sound, and what the page wrote is in range: the output tray it
+// chose is one of the model's, the staple-set size fits its field, a punch
+// code the page wrote is one of its codes (0 to 13).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +41,9 @@ using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-// The steps an input's second byte leaves out (bit 0 asks for the paint
-// once the page is entered): a byte of 0 runs every step.
+// The bit of the input's second byte that leaves out the paint before the
+// page is left (bit 0 asks for one once the page is entered).
 constexpr BYTE kSkipLastPaint = 1u << 1;
-constexpr BYTE kSkipReentry = 1u << 2;
 
 }  // namespace
 
@@ -215,12 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       if (pMain->wOutputBin != wTrayBefore && pMain->wOutputBin >= nTrays) std::abort();
       if (tab->StapleSetSize() < 0 || tab->StapleSetSize() > 0xFF) std::abort();
-      if (!(bPaints & kSkipReentry)) {
-        tab->DevModeChanged(pd);
-        tab->Activate(0);
-        tab->DeActivate(0);
-        CheckMainHeader(pd);
-      }
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      CheckMainHeader(pd);
     }
   }
   sheet->EndInput();
