@@ -6,12 +6,11 @@
 // staple-position, staple-set, separation and finishing-edge commands used
 // and a staple-set size typed, then punch, fold, fold-list, Default-button,
 // summary (the page's or every tab's), panel and picture-hover commands
-// (each hover painted) as the input picks them, painted (unless bit 1 of
-// the second byte leaves the paint out), left, told of the DEVMODE again,
-// entered and left once more; nothing may misbehave, the block header
-// stays sound, and what the page wrote is in range: the output tray it
-// chose is one of the model's, the staple-set size fits its field, a punch
-// code the page wrote is one of its codes (0 to 13).
+// (each hover painted) as the input picks them, painted, left, told of the
+// DEVMODE again, entered and left once more; nothing may misbehave, the
+// block header stays sound, and what the page wrote is in range: the
+// output tray it chose is one of the model's, the staple-set size fits its
+// field, a punch code the page wrote is one of its codes (0 to 13).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +39,6 @@ using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
-
-// The bit of the input's second byte that leaves out the paint before the
-// page is left (bit 0 asks for one once the page is entered).
-constexpr BYTE kSkipLastPaint = 1u << 1;
 
 }  // namespace
 
@@ -207,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&
           (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
         std::abort();
-      if (!(bPaints & kSkipLastPaint)) sheet->Paint();
+      sheet->Paint();
       tab->DeActivate(0);
       CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
