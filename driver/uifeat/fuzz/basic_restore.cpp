@@ -5,10 +5,11 @@
 // entered (and painted where bit 0 of the input's second byte asks); the
 // colour, long-paper and forced-media rules run; the page is compared with
 // the defaults and restored from them (through its button too) and
-// painted. Nothing may misbehave, the block headers stay, the restored
-// copies stay within the model's limit, the restored paper size is one of
-// the page's, and neither the stored defaults nor the copy the page keeps
-// of them are ever written.
+// painted (unless bit 1 of that byte leaves the paint out). Nothing may
+// misbehave, the block headers stay, the restored copies stay within the
+// model's limit, the restored paper size is one of the page's, and neither
+// the stored defaults nor the copy the page keeps of them are ever
+// written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,10 @@ std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   return devmode;
 }
+
+// The bit of the input's second byte that leaves out the paint before the
+// page is left (bit 0 asks for one once the page is entered).
+constexpr BYTE kSkipLastPaint = 1u << 1;
 
 bool HeaderIntact(const PDMAIN* pMain) {
   return pMain && pMain->header.dwSignature == kPrivateBlockSignature && pMain->header.wMainID == kBlockIdMain;
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
       tab->OnRestoreDefaults();
-      sheet->Paint();
+      if (!(bPaints & kSkipLastPaint)) sheet->Paint();
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
       if (pd->defaults != defaultsBefore) std::abort();

@@ -4,17 +4,18 @@
 // of the input in pdMain, every item of the colour-settings list that opens
 // no dialog is chosen, the list's drop-down opened and closed without a
 // choice, and the page painted and left (painted also once entered where
-// the paint byte asks). An entry copied into pdMain never exceeds the
-// entry record, and "ZVColorData2" is written only over a value read whole
-// of 8 to 1728 bytes, at its own size, with its first two words cleared and
-// the rest kept.
+// the paint byte asks, and not before it is left where that byte says so).
+// An entry copied into pdMain never exceeds the entry record, and
+// "ZVColorData2" is written only over a value read whole of 8 to 1728
+// bytes, at its own size, with its first two words cleared and the rest
+// kept.
 //
 // Input: one byte of switches (bit 0 a client, bit 1 the older names, bit 2
 // no check value, bit 3 the page may be changed, bit 4 black and white, bit
 // 5 a client's list in its per-user values), the paint byte (bit 0 a paint
-// once the page is entered), the check value, the count and the list id
-// (32 bits each), the list's length (16 bits) and bytes, then the bytes of
-// "ZVColorData2" (the rest).
+// once the page is entered, bit 1 no paint before the page is left), the
+// check value, the count and the list id (32 bits each), the list's length
+// (16 bits) and bytes, then the bytes of "ZVColorData2" (the rest).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -163,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
         if (!m) std::abort();
       }
-      sheet->Paint();
+      if (!(bPaints & 2u)) sheet->Paint();
       tab->DeActivate(0);
       uifeatfuzz::CheckMainHeader(pd);
     }

@@ -4,8 +4,10 @@
 // painted where bit 0 of the input's second byte asks), its colour-mode
 // buttons and check boxes clicked, its quality, reproduction and trapping
 // lists chosen and its Default button pressed (confirmed or not) as the
-// input says, painted, left, told of the DEVMODE again, entered and left
-// once more; nothing may misbehave and the block header stays sound.
+// input says, painted (unless bit 1 of the input's second byte leaves the
+// paint out), left, told of the DEVMODE again, entered and left once more
+// (unless bit 2 leaves that out); nothing may misbehave and the block
+// header stays sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,11 @@ using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
+
+// The steps an input's second byte leaves out (bit 0 asks for the paint
+// once the page is entered): a byte of 0 runs every step.
+constexpr BYTE kSkipLastPaint = 1u << 1;
+constexpr BYTE kSkipReentry = 1u << 2;
 
 }  // namespace
 
@@ -172,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
         zv::msgbox::Clear();
       }
-      sheet->Paint();
+      if (!(bPaints & kSkipLastPaint)) sheet->Paint();
       // A printer language without trapping leaves the list empty (and
       // hidden): the stored level, shown nowhere, is kept as it is.
       const bool bTrappingListed = SendDlgItemMessageW(h, kTrappingList, CB_GETCOUNT, 0, 0) > 0;
@@ -195,10 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4 && !bDual))) std::abort();
       // Dual colour always carries colours of its list.
       if (mode == 5 && mode != wModeBefore && imaging::DualColorPlanePosition(pMain->dwDualColor) < 0) std::abort();
-      tab->DevModeChanged(pd);
-      tab->Activate(0);
-      tab->DeActivate(0);
-      CheckMainHeader(pd);
+      if (!(bPaints & kSkipReentry)) {
+        tab->DevModeChanged(pd);
+        tab->Activate(0);
+        tab->DeActivate(0);
+        CheckMainHeader(pd);
+      }
     }
   }
   sheet->EndInput();
