@@ -23,8 +23,12 @@
 // and its windows paint whole at the next paint, as a new page's. With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both must
-// end showing the same windows and DEVMODE: so an input that fails on a
-// kept page fails alone on a new one as well.
+// end showing the same windows and DEVMODE. Every input of the corpus
+// passes that check; inputs a fuzzing run makes can still reach page
+// set-up choices that entering the page again does not redo (seen: the
+// booklet binding radio and the state of button 5123), so a failure found
+// while fuzzing is first run alone, and with the switch on when it does not
+// fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
