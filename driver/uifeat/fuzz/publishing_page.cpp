@@ -7,8 +7,7 @@
 // input), told of the DEVMODE again, entered and left once more;
 // nothing may misbehave, the block headers stay sound, and what a
 // successful leave wrote is in range: the insert and chapter lists hold
-// distinct pages within their bounds up to their first 0, the tab kind is
-// one of the kind list's.
+// distinct pages within their bounds up to their first 0.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
