@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tests/pt_judge.h"
@@ -46,13 +47,22 @@ constexpr const char* kValues[] = {"JtCPSCount",          "JtCPSData",         "
                                    "JtManageList",        "ManageListCount",   "JtManageUserIDListB",
                                    "JtManageUserIDList"};
 
+// One stored list's bytes; its buffer is kept from input to input, only
+// whether it is stored changes.
+struct StoredValue {
+  std::vector<BYTE> bytes;
+  bool stored = false;
+};
+
 class FuzzPrinterData : public CPrinterData {
  public:
-  std::map<std::string, std::vector<BYTE>> values;
+  // Looked up by the name as given, without a copy of it.
+  std::map<std::string, StoredValue, std::less<>> values;
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(pszName ? pszName : "");
-    if (it == values.end() || !pcb) return false;
-    const DWORD size = static_cast<DWORD>(it->second.size());
+    auto it = values.find(std::string_view(pszName ? pszName : ""));
+    if (it == values.end() || !it->second.stored || !pcb) return false;
+    const std::vector<BYTE>& bytes = it->second.bytes;
+    const DWORD size = static_cast<DWORD>(bytes.size());
     if (!pData) {
       *pcb = size;
       return true;
@@ -63,7 +73,7 @@ class FuzzPrinterData : public CPrinterData {
     }
     // Exactly the value's bytes: a reader that goes further is caught by
     // the sanitizers on the copy below.
-    if (size) std::memcpy(pData, it->second.data(), size);
+    if (size) std::memcpy(pData, bytes.data(), size);
     *pcb = size;
     return true;
   }
@@ -213,10 +223,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pos + 2 > size) break;
     const size_t n = std::min<size_t>(data[pos] | (data[pos + 1] << 8), size - pos - 2);
     pos += 2;
-    pd.values[name].assign(data + pos, data + pos + n);
+    auto it = pd.values.find(std::string_view(name));
+    if (it == pd.values.end()) it = pd.values.emplace(name, StoredValue{}).first;
+    StoredValue& value = it->second;
+    value.bytes.assign(data + pos, data + pos + n);
+    value.stored = true;
     pos += n;
   }
-  Request(hPrinter, *v);
-  pd.values.clear();
+  const bool requested = Request(hPrinter, *v);
+  for (auto& entry : pd.values) entry.second.stored = false;
+  // The working copy back to the kept document now, as the next request
+  // would bring it back before it starts: the nodes this input added are
+  // freed within the input, and the fuzzer has no cause to run it again
+  // for a leak check.
+  ComPtr<IXMLDOMDocument2> work;
+  if (requested && (v->caps.GetWorkingCopy(hPrinter, &pd, &work, nullptr) != S_OK || !work)) std::abort();
   return 0;
 }

@@ -52,7 +52,12 @@ class Narrow {
         m_view = uris[i];
         return;
       }
-    m_own = zv::Utf16ToUtf8(View(psz));
+    const std::u16string_view text = View(psz);
+    if (CopyAscii(text, m_ascii)) {
+      m_view = std::string_view(m_ascii, text.size());
+      return;
+    }
+    m_own = zv::Utf16ToUtf8(text);
     m_view = m_own;
   }
   Narrow(const Narrow&) = delete;
@@ -60,6 +65,18 @@ class Narrow {
   operator std::string_view() const { return m_view; }
 
  private:
+  static constexpr size_t kAscii = 64;
+  // The text into out when it is ASCII and fits (its UTF-8 is the same
+  // units); false, with out unused, otherwise.
+  ZV_NO_COVERAGE static bool CopyAscii(std::u16string_view text, char (&out)[kAscii]) {
+    if (text.size() > kAscii) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] > 0x7F) return false;
+      out[i] = static_cast<char>(text[i]);
+    }
+    return true;
+  }
+  char m_ascii[kAscii];
   std::string m_own;
   std::string_view m_view;
 };

@@ -49,15 +49,6 @@ inline std::string KindName(const xmlChar* local) {
 
 inline std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-inline std::string ResolveQName(xmlDocPtr doc, xmlNodePtr at, const std::string& q, std::string* uri) {
-  size_t colon = q.find(':');
-  std::string prefix = colon == std::string::npos ? "" : q.substr(0, colon);
-  xmlNsPtr ns = xmlSearchNs(doc, at, prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
-  if (!ns) return "undeclared prefix in \"" + q + "\"";
-  *uri = Str(ns->href);
-  return "";
-}
-
 // The element kinds of the structure rule (kAny: a name that is none of
 // them) and, per kind, the kinds its element children may be.
 enum Kind : unsigned { kFeature, kOption, kParameterDef, kParameterInit, kParameterRef, kPrintCapabilities,
@@ -88,6 +79,28 @@ inline unsigned AllowedMask(Kind parent) {
 
 inline bool SameText(const xmlChar* a, const char* b) { return xmlStrEqual(a, reinterpret_cast<const xmlChar*>(b)); }
 
+// An attribute's text as xmlNodeGetContent gives it: in place when it is
+// one text node (the usual case), else joined into *pJoined.
+inline std::string_view AttrText(xmlAttrPtr a, std::string* pJoined) {
+  const xmlNodePtr t = a->children;
+  if (t && !t->next && t->type == XML_TEXT_NODE) return t->content ? reinterpret_cast<const char*>(t->content) : "";
+  xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+  *pJoined = Str(v);
+  xmlFree(v);
+  return *pJoined;
+}
+
+// The URI a QName's prefix is bound to at an element, as xmlSearchNs finds
+// it; false when the prefix is not declared there.
+inline bool QNameUri(xmlDocPtr doc, xmlNodePtr at, std::string_view q, std::string_view* uri) {
+  const size_t colon = q.find(':');
+  const std::string prefix(colon == std::string_view::npos ? std::string_view() : q.substr(0, colon));
+  xmlNsPtr ns = xmlSearchNs(doc, at, prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+  if (!ns) return false;
+  *uri = ns->href ? reinterpret_cast<const char*>(ns->href) : "";
+  return true;
+}
+
 inline std::string CheckElement(xmlDocPtr doc, xmlNodePtr e, int depth) {
   if (depth > 64) return "too deep";
   if (!e->ns || !SameText(e->ns->href, kPsf)) return "element " + Str(e->name) + " not in the framework namespace";
@@ -95,21 +108,20 @@ inline std::string CheckElement(xmlDocPtr doc, xmlNodePtr e, int depth) {
     const bool bName = !a->ns && SameText(a->name, "name");
     const bool bType = !bName && a->ns && SameText(a->name, "type") && SameText(a->ns->href, kXsi);
     if (!bName && !bType) continue;
-    xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-    const std::string value = Str(v);
-    xmlFree(v);
-    std::string uri;
-    std::string f = ResolveQName(doc, e, value, &uri);
-    if (!f.empty()) return f;
+    std::string joined;
+    const std::string_view value = AttrText(a, &joined);
+    std::string_view uri;
+    if (!QNameUri(doc, e, value, &uri)) return "undeclared prefix in \"" + std::string(value) + "\"";
     if (bName) {
-      bool priv = uri.size() >= sizeof kPrivSuffix - 1 &&
-                  uri.compare(uri.size() - (sizeof kPrivSuffix - 1), std::string::npos, kPrivSuffix) == 0;
+      constexpr std::string_view kSuffix(kPrivSuffix, sizeof kPrivSuffix - 1);
+      bool priv = uri.size() >= kSuffix.size() && uri.substr(uri.size() - kSuffix.size()) == kSuffix;
       // The framework's own properties (DataType, MaxValue, ...) are named in
       // the framework namespace.
       bool framework = uri == kPsf && SameText(e->name, "Property");
-      if (uri != kPsk && !priv && !framework) return "name " + value + " in namespace " + uri;
+      if (uri != kPsk && !priv && !framework)
+        return "name " + std::string(value) + " in namespace " + std::string(uri);
     } else if (uri != kXsd) {
-      return "type " + value + " not an XML Schema type";
+      return "type " + std::string(value) + " not an XML Schema type";
     }
   }
   const Kind kind = KindOf(e->name);

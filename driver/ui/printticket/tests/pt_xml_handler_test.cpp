@@ -222,6 +222,32 @@ TEST(PTJudge, RefusesBrokenDocuments) {
   for (const std::string& b : broken) EXPECT_NE(ptjudge::Judge(b), "") << b;
 }
 
+// A name whose text is made of several nodes (an entity reference in the
+// attribute) is judged by its whole text, the entity's replacement in place.
+TEST(PTJudge, JudgesNamesMadeOfSeveralNodesWhole) {
+  const std::string head = "<psf:PrintTicket xmlns:psf='" + std::string(ptjudge::kPsf) + "' xmlns:psk='" +
+                           ptjudge::kPsk + "' xmlns:xsi='" + ptjudge::kXsi + "' xmlns:xsd='" + ptjudge::kXsd + "'>";
+  const std::string tail = "</psf:PrintTicket>";
+  const struct {
+    const char* entity;
+    const char* name;
+    bool good;
+  } cases[] = {
+      {"psk", "&e;:A", true},         // the prefix from the entity
+      {"q", "&e;:A", false},          // an undeclared prefix from the entity
+      {"xsd", "&e;:A", false},        // a namespace a name may not be in
+      {"psk:A", "&e;", true},         // the whole name from the entity
+      {"A", "psk:&e;", true},         // the local part from the entity
+      {"k:A", "ps&e;", true},         // the colon from the entity
+      {"A", "xsd:&e;", false},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = "<!DOCTYPE psf:PrintTicket [<!ENTITY e '" + std::string(c.entity) + "'>]>" + head +
+                            "<psf:Feature name='" + c.name + "'/>" + tail;
+    EXPECT_EQ(ptjudge::Judge(doc).empty(), c.good) << doc << ": " << ptjudge::Judge(doc);
+  }
+}
+
 TEST(PTJudge, JudgesUtf16TextAsItsUtf8) {
   const std::u16string head = u"<psf:PrintTicket xmlns:psf='" + zv::Utf8ToUtf16(ptjudge::kPsf) + u"' xmlns:psk='" +
                               zv::Utf8ToUtf16(ptjudge::kPsk) + u"' xmlns:xsi='" + zv::Utf8ToUtf16(ptjudge::kXsi) +
