@@ -390,6 +390,29 @@ inline void CompareKeptWithNew(const std::string& fresh, const std::string& kept
   std::abort();
 }
 
+// One input of a kept-page target: run (set-up, steps, whether on a new
+// page, where to describe the end) on the page kept for its set-up; with
+// the check on, on a new page and then on a kept page of its set-up that
+// ran the input before it first (dropKey drops the set-up's page), and both
+// must end showing the same.
+template <class SetUp, class Steps, class RunFn, class DropFn>
+void RunKeptInput(const SetUp& s, const Steps& r, RunFn run, DropFn dropKey) {
+  if (!CheckingKeptPages()) {
+    run(s, r, false, nullptr);
+    return;
+  }
+  static Steps* previous = new Steps(r);
+  std::string fresh, kept;
+  dropKey();
+  run(s, r, true, &fresh);
+  dropKey();
+  run(s, *previous, true, nullptr);
+  run(s, r, false, &kept);
+  dropKey();
+  CompareKeptWithNew(fresh, kept);
+  *previous = r;
+}
+
 // The pages a target keeps for the process, one for each of the last few
 // set-ups (the bytes of an input a page sets itself up from: a page set up
 // for one cannot become one of another), each with its own printer data,

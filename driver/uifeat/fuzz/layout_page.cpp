@@ -373,21 +373,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUp s;
   Steps r;
   Parse(data, size, &s, &r);
-  if (!uifeatfuzz::CheckingKeptPages()) {
-    Run(s, r, false, nullptr);
-    return 0;
-  }
-  // The input on a new page, then on a new page of its set-up that ran the
-  // steps of the input before it first.
-  static Steps* previous = new Steps(r);
-  std::string fresh, kept;
-  KeptPages().DropKey(s.Key());
-  Run(s, r, true, &fresh);
-  KeptPages().DropKey(s.Key());
-  Run(s, *previous, true, nullptr);
-  Run(s, r, false, &kept);
-  KeptPages().DropKey(s.Key());
-  uifeatfuzz::CompareKeptWithNew(fresh, kept);
-  *previous = r;
+  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); });
   return 0;
 }
