@@ -342,7 +342,7 @@ inline std::string DescribeState(HWND hSheet, CPrinterData* pd) {
     const auto* b = reinterpret_cast<const BYTE*>(p);
     const size_t cb = static_cast<size_t>(p->dmSize) + p->dmDriverExtra;
     out += "devmode";
-    char hex[16];
+    char hex[24];
     for (size_t i = 0; i < cb; ++i) {
       if (i % 32 == 0) {
         std::snprintf(hex, sizeof(hex), "\n%05zx ", i);
