@@ -102,7 +102,8 @@ constexpr INT kLists[] = {basic::kDestinationList, basic::kPaperSourceList, basi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // The font system and the demo model are loaded before the inputs.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  uifeatfuzz::UsePageFuzzerDefaults(argc, argv);
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
   (void)DemoModel();

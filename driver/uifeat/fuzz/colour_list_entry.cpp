@@ -85,7 +85,8 @@ class ValuesPrinterData : public uifeatfuzz::PageFuzzPrinterData {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  uifeatfuzz::UsePageFuzzerDefaults(argc, argv);
   uifeatfuzz::MeasureDialogUnits();
   return 0;
 }

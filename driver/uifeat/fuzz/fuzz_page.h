@@ -53,6 +53,30 @@ inline void MeasureDialogUnits() {
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
 }
 
+// The page targets' own libFuzzer defaults, put before the command line's
+// flags so that a flag given there wins (what each page target's
+// LLVMFuzzerInitialize does first; the corpus replay programs never call
+// it). An input of a settings page touches some 30,000 coverage features,
+// and libFuzzer's entropic schedule looks each one up among the features it
+// counts as rare: all those seen fewer than
+// -entropic_feature_frequency_threshold times, 255 unless told, which made
+// that look-up more than a third of a page target's time. For a target that
+// runs about a hundred inputs a second a feature seen 32 times is common
+// already: counting only the features seen fewer times as rare keeps the
+// schedule and reaches as much of the pages in the same time, with a third
+// more inputs.
+inline void UsePageFuzzerDefaults(int* argc, char*** argv) {
+  static char kThreshold[] = "-entropic_feature_frequency_threshold=32";
+  static std::vector<char*> args;
+  if (!argc || !argv || !*argv || *argc < 1) return;
+  args.assign(*argv, *argv + 1);
+  args.push_back(kThreshold);
+  args.insert(args.end(), *argv + 1, *argv + *argc);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size() - 1);
+  *argv = args.data();
+}
+
 // The recording UI manager with the page mode a target chooses.
 class PageModeUIManager : public tabtest::RecordingUIManager {
  public:

@@ -46,7 +46,8 @@ constexpr BYTE kSkipReentry = 1u << 2;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  uifeatfuzz::UsePageFuzzerDefaults(argc, argv);
   uifeatfuzz::MeasureDialogUnits();
   return 0;
 }

@@ -129,7 +129,8 @@ bool InRange(const PDMAIN& m) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // The font system is loaded before the inputs.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  uifeatfuzz::UsePageFuzzerDefaults(argc, argv);
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
   return 0;

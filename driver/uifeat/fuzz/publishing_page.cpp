@@ -49,7 +49,8 @@ bool DistinctWithin(const WORD (&pages)[N], WORD wLow, WORD wHigh) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  uifeatfuzz::UsePageFuzzerDefaults(argc, argv);
   uifeatfuzz::MeasureDialogUnits();
   return 0;
 }
