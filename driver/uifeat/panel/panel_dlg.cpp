@@ -834,7 +834,7 @@ INT CPanelDlg::UpdateDocumentView() {
   const bool bShown = IsWindowVisible(m_hPicturePage) != FALSE;
   if (m_nPicturePage != kLayoutPage) {
     if (bShown)
-      SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+      PaintPicturePageNow();
     else if (m_nPicturePage == kDevicePage || m_nPicturePage == kImagePage)
       SettleHiddenPdlPicture();
     return 0;
@@ -845,7 +845,7 @@ INT CPanelDlg::UpdateDocumentView() {
   InvalidatePictureArea(FALSE);
   m_bLayoutRewritten = 0;
   if (bShown) {
-    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    PaintPicturePageNow();
   } else {
     ApplyLayoutPicture();
     SettleHiddenPdlPicture();
@@ -854,6 +854,18 @@ INT CPanelDlg::UpdateDocumentView() {
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
   return 1;
+}
+
+// Paints the picture page now. A window above it that does not clip its
+// children and still has a paint due paints over the page when that paint
+// comes: the page is then left to be painted again after it, as the
+// message loop paints windows (a parent before its children).
+void CPanelDlg::PaintPicturePageNow() {
+  bool bCovered = false;
+  for (HWND h = GetParent(m_hPicturePage); h && !bCovered; h = GetParent(h))
+    bCovered = !(GetWindowLongW(h, GWL_STYLE) & WS_CLIPCHILDREN) && GetUpdateRect(h, nullptr, FALSE);
+  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
 }
 
 void CPanelDlg::UpdateImagePreview() {

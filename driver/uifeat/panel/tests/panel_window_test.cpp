@@ -1152,6 +1152,47 @@ TEST(PanelWindow, HiddenPicturePageIsPaintedWhenShown) {
   }
 }
 
+// A document view drawn while a window above the picture page still has a
+// paint due (the sheet grown, the panel shown) is not lost under that
+// paint: once the message loop has painted, the page shows the pixels a
+// full redraw of the sheet gives, on either page.
+TEST(PanelWindow, DocumentViewDrawnUnderAPaintDueAboveStaysOnTheScreen) {
+  auto pagePixels = [](HWND hSheet, HWND hPage) {
+    std::vector<uint32_t> all, page;
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &all, &cx, &cy));
+    RECT rcSheet{}, rc{};
+    GetWindowRect(hSheet, &rcSheet);
+    GetWindowRect(hPage, &rc);
+    for (LONG y = rc.top - rcSheet.top; y < rc.bottom - rcSheet.top; ++y)
+      for (LONG x = rc.left - rcSheet.left; x < rc.right - rcSheet.left; ++x)
+        if (x >= 0 && y >= 0 && x < cx && y < cy) page.push_back(all[static_cast<size_t>(y) * cx + x]);
+    EXPECT_FALSE(page.empty());
+    return page;
+  };
+  for (const bool bLayout : {false, true}) {
+    World w;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hPage = panel->GetPicturePageWindow();
+    ASSERT_NE(hPage, nullptr);
+    if (bLayout)
+      panel->ShowLayoutImage(false);
+    else
+      panel->ShowDevicePage();
+    RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    const std::vector<uint32_t> full = pagePixels(w.hSheet, hPage);
+    // The host's paint is due over the whole panel; the view is drawn first.
+    InvalidateRect(w.hHost, nullptr, TRUE);
+    panel->UpdateDocumentView();
+    zv::ui::PumpUntilIdle();
+    RECT rc{};
+    EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << bLayout;
+    EXPECT_TRUE(pagePixels(w.hSheet, hPage) == full) << bLayout;
+  }
+}
+
 TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);
