@@ -832,11 +832,15 @@ INT CPanelDlg::UpdateDocumentView() {
   // painted then from the settings as they are: its drawing waits, what the
   // drawing would settle is settled now.
   const bool bShown = IsWindowVisible(m_hPicturePage) != FALSE;
+  // Drawn under a paint still due above it, the page is painted again
+  // after that paint.
+  const bool bCovered = bShown && PaintDueAbovePicturePage();
   if (m_nPicturePage != kLayoutPage) {
     if (bShown)
-      PaintPicturePageNow();
+      SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
     else if (m_nPicturePage == kDevicePage || m_nPicturePage == kImagePage)
       SettleHiddenPdlPicture();
+    if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
     return 0;
   }
   // The page's paint takes in the whole picture area; the area is painted a
@@ -845,7 +849,7 @@ INT CPanelDlg::UpdateDocumentView() {
   InvalidatePictureArea(FALSE);
   m_bLayoutRewritten = 0;
   if (bShown) {
-    PaintPicturePageNow();
+    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
   } else {
     ApplyLayoutPicture();
     SettleHiddenPdlPicture();
@@ -853,19 +857,21 @@ INT CPanelDlg::UpdateDocumentView() {
   if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
+  if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
   return 1;
 }
 
-// Paints the picture page now. A window above it that does not clip its
-// children and still has a paint due paints over the page when that paint
-// comes: the page is then left to be painted again after it, as the
-// message loop paints windows (a parent before its children).
-void CPanelDlg::PaintPicturePageNow() {
-  bool bCovered = false;
-  for (HWND h = GetParent(m_hPicturePage); h && !bCovered; h = GetParent(h))
-    bCovered = !(GetWindowLongW(h, GWL_STYLE) & WS_CLIPCHILDREN) && GetUpdateRect(h, nullptr, FALSE);
-  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
-  if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
+// Whether a window above the picture page that does not clip its children
+// still has a paint due: that paint covers the page when it comes (the
+// message loop paints a parent before its children), so a picture drawn
+// now would not stay on the screen.
+bool CPanelDlg::PaintDueAbovePicturePage() const {
+  // (Up to the top-level window: past it, GetParent gives the owner.)
+  for (HWND h = m_hPicturePage; h && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD);) {
+    h = GetParent(h);
+    if (h && !(GetWindowLongW(h, GWL_STYLE) & WS_CLIPCHILDREN) && GetUpdateRect(h, nullptr, FALSE)) return true;
+  }
+  return false;
 }
 
 void CPanelDlg::UpdateImagePreview() {

@@ -245,9 +245,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void InvalidatePictureArea(BOOL bErase);
   void InvalidatePdlPicture(HWND hWnd);
   void PaintPicturePage();
-  // The page painted now, and again after the windows above it when one of
-  // them still has a paint due that would cover it.
-  void PaintPicturePageNow();
+  bool PaintDueAbovePicturePage() const;
   // Draws the layout picture over the picture area; true when it was drawn.
   bool ShowLayoutBmp(HDC hdc);
   // The layout picture's input as pdMain and the page's settings are now

@@ -1103,6 +1103,8 @@ TEST(PanelWindow, HeldPageChangesWaitForThePaintAfterTheRelease) {
   World w;
   auto panel = w.Make();
   ASSERT_EQ(w.Create(*panel), 0);
+  // The sheet painted: no paint is due above the page.
+  zv::ui::PumpUntilIdle();
   HWND hPage = panel->GetPicturePageWindow();
   ASSERT_NE(hPage, nullptr);
   RECT rc{};
@@ -1152,6 +1154,14 @@ TEST(PanelWindow, HiddenPicturePageIsPaintedWhenShown) {
   }
 }
 
+LRESULT FillingHostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg != WM_ERASEBKGND) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  RECT rc{};
+  GetClientRect(hWnd, &rc);
+  FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
 // A document view drawn while a window above the picture page still has a
 // paint due (the sheet grown, the panel shown) is not lost under that
 // paint: once the message loop has painted, the page shows the pixels a
@@ -1183,7 +1193,10 @@ TEST(PanelWindow, DocumentViewDrawnUnderAPaintDueAboveStaysOnTheScreen) {
     RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     zv::ui::PumpUntilIdle();
     const std::vector<uint32_t> full = pagePixels(w.hSheet, hPage);
-    // The host's paint is due over the whole panel; the view is drawn first.
+    // The host, as the sheet's, fills its background and clips none of its
+    // children; its paint is due over the whole panel, and the view is
+    // drawn first.
+    SetWindowLongPtrW(w.hHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FillingHostProc));
     InvalidateRect(w.hHost, nullptr, TRUE);
     panel->UpdateDocumentView();
     zv::ui::PumpUntilIdle();
