@@ -832,11 +832,15 @@ INT CPanelDlg::UpdateDocumentView() {
   // painted then from the settings as they are: its drawing waits, what the
   // drawing would settle is settled now.
   const bool bShown = IsWindowVisible(m_hPicturePage) != FALSE;
+  // Drawn under a paint still due above it, the page is painted again
+  // after that paint.
+  const bool bCovered = bShown && PaintDueAbovePicturePage();
   if (m_nPicturePage != kLayoutPage) {
     if (bShown)
       SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
     else if (m_nPicturePage == kDevicePage || m_nPicturePage == kImagePage)
       SettleHiddenPdlPicture();
+    if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
     return 0;
   }
   // The page's paint takes in the whole picture area; the area is painted a
@@ -853,7 +857,21 @@ INT CPanelDlg::UpdateDocumentView() {
   if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
+  if (bCovered) InvalidateRect(m_hPicturePage, nullptr, TRUE);
   return 1;
+}
+
+// Whether a window above the picture page that does not clip its children
+// still has a paint due: that paint covers the page when it comes (the
+// message loop paints a parent before its children), so a picture drawn
+// now would not stay on the screen.
+bool CPanelDlg::PaintDueAbovePicturePage() const {
+  // (Up to the top-level window: past it, GetParent gives the owner.)
+  for (HWND h = m_hPicturePage; h && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD);) {
+    h = GetParent(h);
+    if (h && !(GetWindowLongW(h, GWL_STYLE) & WS_CLIPCHILDREN) && GetUpdateRect(h, nullptr, FALSE)) return true;
+  }
+  return false;
 }
 
 void CPanelDlg::UpdateImagePreview() {

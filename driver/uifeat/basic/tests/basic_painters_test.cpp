@@ -274,6 +274,46 @@ TEST(BasicPictures, EnteringPaintsThePageOnce) {
   }
 }
 
+// The sheet's pixels over a window (the whole window when its child is
+// null, else that child's rectangle).
+std::vector<uint32_t> PixelsOver(HWND hSheet, HWND hWnd) {
+  std::vector<uint32_t> all, part;
+  int cx = 0, cy = 0;
+  EXPECT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &all, &cx, &cy));
+  RECT rcSheet{}, rc{};
+  GetWindowRect(hSheet, &rcSheet);
+  GetWindowRect(hWnd, &rc);
+  for (LONG y = rc.top - rcSheet.top; y < rc.bottom - rcSheet.top; ++y)
+    for (LONG x = rc.left - rcSheet.left; x < rc.right - rcSheet.left; ++x)
+      if (x >= 0 && y >= 0 && x < cx && y < cy) part.push_back(all[static_cast<size_t>(y) * cx + x]);
+  EXPECT_FALSE(part.empty());
+  return part;
+}
+
+// Entering the page shows the preview panel as the message loop paints it,
+// with no redraw asked for: the device picture is on the screen, the same
+// pixels a full redraw of the sheet gives, and nothing is left to paint.
+TEST(BasicPictures, EnteringShowsThePanelsDevicePicture) {
+  for (Model m : {Model::kDemo, Model::kMono}) {
+    World w(m);
+    ASSERT_TRUE(w.Open());
+    CPanelDlg* pPanel = w.tab->Panel();
+    ASSERT_NE(pPanel, nullptr);
+    HWND hPicturePage = pPanel->GetPicturePageWindow();
+    ASSERT_TRUE(hPicturePage && IsWindowVisible(hPicturePage));
+    HWND hArea = GetDlgItem(hPicturePage, CPanelDlg::kPictureArea);
+    ASSERT_NE(hArea, nullptr);
+    EXPECT_FALSE(GetUpdateRect(hPicturePage, nullptr, FALSE));
+    EXPECT_FALSE(GetUpdateRect(pPanel->GetPanelWindow(), nullptr, FALSE));
+    const std::vector<uint32_t> area = PixelsOver(w.hSheet, hArea);
+    const std::vector<uint32_t> panel = PixelsOver(w.hSheet, pPanel->GetPanelWindow());
+    RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    EXPECT_TRUE(PixelsOver(w.hSheet, hArea) == area);
+    EXPECT_TRUE(PixelsOver(w.hSheet, pPanel->GetPanelWindow()) == panel);
+  }
+}
+
 // The page as people see it, for review: the demo printer's defaults,
 // landscape rotated with short-edge duplex, a manual-duplex model, and the
 // mirrored page of a Hebrew interface.

@@ -245,6 +245,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void InvalidatePictureArea(BOOL bErase);
   void InvalidatePdlPicture(HWND hWnd);
   void PaintPicturePage();
+  bool PaintDueAbovePicturePage() const;
   // Draws the layout picture over the picture area; true when it was drawn.
   bool ShowLayoutBmp(HDC hdc);
   // The layout picture's input as pdMain and the page's settings are now

@@ -1103,6 +1103,8 @@ TEST(PanelWindow, HeldPageChangesWaitForThePaintAfterTheRelease) {
   World w;
   auto panel = w.Make();
   ASSERT_EQ(w.Create(*panel), 0);
+  // The sheet painted: no paint is due above the page.
+  zv::ui::PumpUntilIdle();
   HWND hPage = panel->GetPicturePageWindow();
   ASSERT_NE(hPage, nullptr);
   RECT rc{};
@@ -1149,6 +1151,58 @@ TEST(PanelWindow, HiddenPicturePageIsPaintedWhenShown) {
     UpdateWindow(hPage);
     EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << bLayout << ": painted once shown";
     EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5243}) << bLayout;
+  }
+}
+
+LRESULT FillingHostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg != WM_ERASEBKGND) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  RECT rc{};
+  GetClientRect(hWnd, &rc);
+  FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+// A document view drawn while a window above the picture page still has a
+// paint due (the sheet grown, the panel shown) is not lost under that
+// paint: once the message loop has painted, the page shows the pixels a
+// full redraw of the sheet gives, on either page.
+TEST(PanelWindow, DocumentViewDrawnUnderAPaintDueAboveStaysOnTheScreen) {
+  auto pagePixels = [](HWND hSheet, HWND hPage) {
+    std::vector<uint32_t> all, page;
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &all, &cx, &cy));
+    RECT rcSheet{}, rc{};
+    GetWindowRect(hSheet, &rcSheet);
+    GetWindowRect(hPage, &rc);
+    for (LONG y = rc.top - rcSheet.top; y < rc.bottom - rcSheet.top; ++y)
+      for (LONG x = rc.left - rcSheet.left; x < rc.right - rcSheet.left; ++x)
+        if (x >= 0 && y >= 0 && x < cx && y < cy) page.push_back(all[static_cast<size_t>(y) * cx + x]);
+    EXPECT_FALSE(page.empty());
+    return page;
+  };
+  for (const bool bLayout : {false, true}) {
+    World w;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hPage = panel->GetPicturePageWindow();
+    ASSERT_NE(hPage, nullptr);
+    if (bLayout)
+      panel->ShowLayoutImage(false);
+    else
+      panel->ShowDevicePage();
+    RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    const std::vector<uint32_t> full = pagePixels(w.hSheet, hPage);
+    // The host, as the sheet's, fills its background and clips none of its
+    // children; its paint is due over the whole panel, and the view is
+    // drawn first.
+    SetWindowLongPtrW(w.hHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FillingHostProc));
+    InvalidateRect(w.hHost, nullptr, TRUE);
+    panel->UpdateDocumentView();
+    zv::ui::PumpUntilIdle();
+    RECT rc{};
+    EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << bLayout;
+    EXPECT_TRUE(pagePixels(w.hSheet, hPage) == full) << bLayout;
   }
 }
 
