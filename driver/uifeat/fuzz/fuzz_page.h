@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,33 @@ class PageFuzzPrinterData : public CPrinterData {
   }
   bool HasWritePermission() override { return bWrite; }
   WORD GetLanguageId() override { return wLanguage; }
+};
+
+// The printer data of a kept page, whose per-user values (the paper-size
+// preferences and the like) are kept apart from the store: an input's own,
+// none before it (the target clears `user` at each input), so that no input
+// reads what another stored.
+class KeptPagePrinterData : public PageFuzzPrinterData {
+ public:
+  std::map<std::string, std::vector<BYTE>> user;
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
+    if (!pszName || (!pData && cb)) return false;
+    const auto* b = static_cast<const BYTE*>(pData);
+    user[pszName].assign(b, b + cb);
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    const auto it = pszName && pcb ? user.find(pszName) : user.end();
+    if (it == user.end()) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return !pData;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
 };
 
 // The dialog base units of the pages' font, measured once before the first

@@ -59,33 +59,11 @@ using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
+class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
  public:
   bool bPoster = false, bClient = false;
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
-  // The per-user values (the paper-size preferences and the like): an
-  // input's own, none before it, so that no input reads what another
-  // stored.
-  std::map<std::string, std::vector<BYTE>> user;
-  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
-    if (!pszName || (!pData && cb)) return false;
-    const auto* b = static_cast<const BYTE*>(pData);
-    user[pszName].assign(b, b + cb);
-    return true;
-  }
-  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
-    const auto it = pszName && pcb ? user.find(pszName) : user.end();
-    if (it == user.end()) return false;
-    const DWORD cb = static_cast<DWORD>(it->second.size());
-    if (!pData || *pcb < cb) {
-      *pcb = cb;
-      return !pData;
-    }
-    if (cb) std::memcpy(pData, it->second.data(), cb);
-    *pcb = cb;
-    return true;
-  }
   // The stored ID-tracking password: arbitrary bytes of the input.
   std::vector<BYTE> idt;
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
