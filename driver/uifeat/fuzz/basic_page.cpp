@@ -182,8 +182,7 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = bNew ? nullptr : pages.Find(s.Key());
-  if (page) page->pd.user.clear();
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
   if (page && !pages.Renew(page, r.devmode)) {
     pages.Drop(page);
     page = nullptr;

@@ -501,6 +501,13 @@ class KeptPages {
       }
     return nullptr;
   }
+  // The page kept for the set-up for an input that may use one (not bNew),
+  // its per-user values cleared for the input, or null.
+  Page* Kept(const std::string& key, bool bNew) {
+    Page* p = bNew ? nullptr : Find(key);
+    if (p) p->pd.user.clear();
+    return p;
+  }
   // A new page's printer data for the set-up, in the room of the least
   // recently used page; the target sets it up, gives it its DEVMODE and
   // calls Show.

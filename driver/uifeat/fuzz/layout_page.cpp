@@ -228,8 +228,7 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = bNew ? nullptr : pages.Find(s.Key());
-  if (page) page->pd.user.clear();
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
   WORD wFitBefore = 0;
   // The fit scale the DEVMODE brings; false without pdMain.
   auto fitBefore = [&](FuzzPrinterData* pd) {
