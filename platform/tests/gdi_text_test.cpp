@@ -767,19 +767,83 @@ TEST(GdiTextTest, ExtTextOutDrawsTheGlyphBitmaps) {
   EXPECT_GT(expected, 50);
 }
 
+// Right-to-left reading (ETO_RTLREADING, TA_RTLREADING) lays a line out as
+// a right-to-left paragraph of the Unicode bidirectional algorithm: the
+// glyphs left to right are those of the characters in their visual order,
+// a bracket on a right-to-left level in its mirrored form.
+TEST(GdiTextTest, RightToLeftReadingLaysOutTheVisualOrder) {
+  struct Case {
+    const char* name;
+    std::u16string logical;
+    std::u16string visual;
+    std::vector<INT> dx;  // empty: the font's advances
+  };
+  const Case cases[] = {
+      // Latin text on its own keeps its order (one left-to-right run).
+      {"latin", u"AB", u"AB", {}},
+      // The number after a Latin word takes the word's direction (W7) and
+      // the bracket pair round it too (N0): nothing moves.
+      {"latin with a bracketed number", u"Letter  [100%]", u"Letter  [100%]", {}},
+      // A leading bracket before the Latin run is on the paragraph's
+      // right-to-left level: it ends up at the right end, mirrored.
+      {"leading bracket", u"[Letter [100%", u"Letter [100%]", {}},
+      // A trailing neutral between Latin and the paragraph's end runs right
+      // to left: it stands at the left.
+      {"trailing neutral", u"Ab!", u"!Ab", {}},
+      // Hebrew reads right to left; the Latin word in it keeps its order.
+      {"hebrew", u"\u05E9\u05DC\u05D5\u05DD abc", u"abc \u05DD\u05D5\u05DC\u05E9", {}},
+      {"latin then hebrew", u"abc \u05E9\u05DC\u05D5\u05DD", u"\u05DD\u05D5\u05DC\u05E9 abc", {}},
+      // The advances follow their characters.
+      {"advances", u"(ab", u"ab)", {5, 20, 9}},
+  };
+  for (const Case& c : cases) {
+    FontDc rtl(u"DejaVu Sans", -24), seen(u"DejaVu Sans", -24), aligned(u"DejaVu Sans", -24);
+    for (FontDc* f : {&rtl, &seen, &aligned}) {
+      f->Canvas(240, 32);
+      SetBkMode(f->dc(), TRANSPARENT);
+    }
+    std::vector<WORD> glyphs(c.visual.size());
+    ASSERT_EQ(GetGlyphIndicesW(seen.dc(), c.visual.data(), static_cast<int>(c.visual.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS),
+              c.visual.size());
+    for (WORD g : glyphs) ASSERT_NE(g, 0xFFFF) << c.name << ": a character the face lacks";
+    std::vector<INT> seenDx;
+    if (!c.dx.empty()) {
+      // The visual order of the advances: the same moves as the characters.
+      for (char16_t ch : c.visual) {
+        const size_t at = c.logical.find(ch == u')' ? u'(' : ch);
+        ASSERT_NE(at, std::u16string::npos) << c.name;
+        seenDx.push_back(c.dx[at]);
+      }
+    }
+    const INT* dx = c.dx.empty() ? nullptr : c.dx.data();
+    const auto n = static_cast<UINT>(c.logical.size());
+    ASSERT_TRUE(ExtTextOutW(rtl.dc(), 2, 2, ETO_RTLREADING, nullptr, c.logical.data(), n, dx)) << c.name;
+    ASSERT_TRUE(ExtTextOutW(seen.dc(), 2, 2, 0, nullptr, c.visual.data(), n, seenDx.empty() ? nullptr : seenDx.data()))
+        << c.name;
+    SetTextAlign(aligned.dc(), TA_LEFT | TA_TOP | TA_RTLREADING);
+    ASSERT_TRUE(ExtTextOutW(aligned.dc(), 2, 2, 0, nullptr, c.logical.data(), n, dx)) << c.name;
+    EXPECT_GT(seen.InkCount(), 50) << c.name;
+    EXPECT_EQ(rtl.CanvasHash(), seen.CanvasHash()) << c.name;
+    EXPECT_EQ(aligned.CanvasHash(), seen.CanvasHash()) << c.name;
+  }
+}
+
 TEST(GdiTextTest, ExtTextOutOptionsAndReadingOrder) {
-  // Right-to-left reading of "AB" lays out "BA".
+  // Glyph-index text has no characters to order: right-to-left reading
+  // places its last glyph first.
   FontDc rtl(u"Arial", -24), ltr(u"Arial", -24), index(u"Arial", -24);
   for (FontDc* f : {&rtl, &ltr, &index}) {
     f->Canvas(80, 32);
     SetBkMode(f->dc(), TRANSPARENT);
   }
-  ASSERT_TRUE(ExtTextOutW(rtl.dc(), 2, 2, ETO_RTLREADING, nullptr, u"AB", 2, nullptr));
-  ASSERT_TRUE(ExtTextOutW(ltr.dc(), 2, 2, 0, nullptr, u"BA", 2, nullptr));
-  EXPECT_EQ(rtl.CanvasHash(), ltr.CanvasHash());
   WORD glyphs[2];
   ASSERT_EQ(GetGlyphIndicesW(index.dc(), u"BA", 2, glyphs, 0), 2u);
   const char16_t codes[2] = {glyphs[0], glyphs[1]};
+  const char16_t backwards[2] = {glyphs[1], glyphs[0]};
+  ASSERT_TRUE(ExtTextOutW(rtl.dc(), 2, 2, ETO_GLYPH_INDEX | ETO_RTLREADING, nullptr, backwards, 2, nullptr));
+  ASSERT_TRUE(ExtTextOutW(ltr.dc(), 2, 2, 0, nullptr, u"BA", 2, nullptr));
+  EXPECT_EQ(rtl.CanvasHash(), ltr.CanvasHash());
   ASSERT_TRUE(ExtTextOutW(index.dc(), 2, 2, ETO_GLYPH_INDEX, nullptr, codes, 2, nullptr));
   EXPECT_EQ(index.CanvasHash(), ltr.CanvasHash());
 

@@ -290,13 +290,14 @@ TEST_F(WmRtl, AMemoryDcWithARightToLeftLayoutMirrorsWhatItDraws) {
     EXPECT_EQ(differ, 0u) << c.layout << " " << c.align;
     EXPECT_GT(ink, 10u);
   }
-  // Reading order counts: the reversed text differs from the plain one.
+  // Reading order counts: read right to left, the "!" after the Latin run
+  // stands before it, and the text differs from the plain one.
   MemoryDc plain(120, 30, RGB(255, 255, 255)), reversed(120, 30, RGB(255, 255, 255));
   for (HDC dc : {plain.dc(), reversed.dc()}) {
     SelectObject(dc, font);
     SetLayout(dc, LAYOUT_RTL);
     SetTextAlign(dc, dc == reversed.dc() ? TA_RTLREADING : TA_LEFT);
-    EXPECT_TRUE(TextOutW(dc, 3, 5, u"Ab1", 3));
+    EXPECT_TRUE(TextOutW(dc, 3, 5, u"Ab!", 3));
   }
   size_t apart = 0;
   for (int y = 0; y < 30; ++y)

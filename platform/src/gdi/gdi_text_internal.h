@@ -16,6 +16,8 @@ zv::fonts::FontRequest RequestOf(const LOGFONTW& lf);
 struct TextCtx {
   std::shared_ptr<DcObject> dc;
   std::shared_ptr<zv::fonts::RealFont> font;
+  // The text stands in the order it is seen (right-to-left reading applied).
+  bool seenOrder = false;
 };
 bool TextContext(HDC hdc, TextCtx* ctx);
 

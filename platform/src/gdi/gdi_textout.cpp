@@ -28,8 +28,9 @@ bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* 
   const auto rise = [&](size_t i) -> double { return pdy ? lpDx[2 * i + 1] : 0; };
   double total = 0;
   for (size_t i = 0; i < count; ++i) total += advance(i);
-  // Right-to-left reading places the string's last glyph first.
-  const bool reversed = (options & ETO_RTLREADING) || (dc.textAlign & TA_RTLREADING);
+  // Right-to-left reading of glyphs not yet in their seen order places the
+  // string's last glyph first.
+  const bool reversed = !ctx.seenOrder && ((options & ETO_RTLREADING) || (dc.textAlign & TA_RTLREADING));
   const bool updateCp = (dc.textAlign & TA_UPDATECP) != 0;
   const double refX = updateCp ? dc.position.x : x, refY = updateCp ? dc.position.y : y;
   double along = 0;
@@ -434,6 +435,19 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     return zv::gdi::TurnedTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, nullptr))
     return zv::engine::PrinterDeviceTextOut(*dc, x, y, options, lprect, lpString, c, lpDx);
+  // Right-to-left reading: the characters in the order they are seen.
+  std::u16string seen;
+  std::vector<INT> seenDx;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+      dc && !dc->printer && !(options & ETO_GLYPH_INDEX) &&
+      ((options & ETO_RTLREADING) || (dc->textAlign & TA_RTLREADING))) {
+    if (!zv::gdi::RightToLeftVisualOrder(lpString, c, lpDx, (options & ETO_PDY) != 0, &seen, &seenDx))
+      return SetLastError(ERROR_NOT_ENOUGH_MEMORY), FALSE;
+    lpString = seen.data();
+    c = static_cast<UINT>(seen.size());
+    if (lpDx) lpDx = seenDx.data();
+    ctx.seenOrder = true;
+  }
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->pathState == zv::gdi::DcObject::PathState::kOpen) {
     // In a path bracket the text becomes outlines of the path.
     if (!zv::gdi::TextContext(hdc, &ctx)) return FALSE;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gdi/gdi_text_internal.h"
@@ -14,7 +15,7 @@ struct PlacedGlyph {
 };
 
 struct TextLayout {
-  std::vector<PlacedGlyph> glyphs;  // in drawing order (right to left reading reversed)
+  std::vector<PlacedGlyph> glyphs;  // left to right as seen
   double dirX = 1, dirY = 0;        // along the baseline
   double upX = 0, upY = -1;         // up from the baseline
   double startX = 0, startY = 0;    // where the string's extent begins on the baseline
@@ -23,7 +24,8 @@ struct TextLayout {
 };
 
 // Places the glyphs by the DC's text alignment, the advances (lpDx, pairs
-// with ETO_PDY) and the reading order.
+// with ETO_PDY) and the reading order: glyphs not yet in the order they are
+// seen (glyph-index text) are turned round for right-to-left reading.
 bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* glyphs, size_t count, const INT* lpDx,
                 TextLayout* out);
 // Draws into the bitmap selected into the DC.
@@ -32,6 +34,13 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
 // Inside a path bracket: the glyph outlines added to the path, nothing drawn.
 BOOL AddTextOutlinesToPath(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* glyphs, size_t count,
                            const INT* lpDx);
+// A line read right to left (ETO_RTLREADING, TA_RTLREADING) in the order
+// its characters are seen from the left, by the Unicode bidirectional
+// algorithm with the line a right-to-left paragraph; mirrored characters in
+// their mirrored form on right-to-left levels. The advances (lpDx, pairs when
+// dxPairs) follow their characters. False when the order cannot be made.
+bool RightToLeftVisualOrder(const char16_t* s, size_t n, const INT* lpDx, bool dxPairs, std::u16string* out,
+                            std::vector<INT>* outDx);
 // Glyph indexes of a string (the codes themselves for glyph-index text).
 std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* s, size_t n, bool glyphIndex);
 
