@@ -747,4 +747,34 @@ TEST_F(X11SampleDialog, AComboItemTheUpDownAndTheButtonsTakeAPersonsClicks) {
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
 }
 
+// A person lets go of the up-down's arrow and clicks the check box before
+// the dialog's thread has taken the release: the up-down still holds the
+// mouse then, yet the click is the check box's, as it would be had the
+// thread kept up.
+TEST_F(X11SampleDialog, AClickTheThreadHasNotCaughtUpWithGoesToTheWindowUnderThePointer) {
+  HWND updown = Item(zvhost::kSampleCopiesUpDown);
+  HWND box = Item(zvhost::kSampleCheckBox);
+  ASSERT_NE(updown, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(IsDlgButtonChecked(dlg_, zvhost::kSampleCheckBox), static_cast<UINT>(BST_CHECKED));
+  RECT ud{};
+  GetClientRect(updown, &ud);
+  const POINT arrow = OnScreen(updown, POINT{ud.right / 2, ud.bottom / 4});
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(arrow.x), std::to_string(arrow.y), "mousedown", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return GetCapture() == updown; })) << "the arrow took the mouse";
+  // The release and the whole click reach the server; the presenter reads
+  // them all (the first round trip) and has handed them on by the second,
+  // while this thread takes none of them.
+  const POINT centre = CentreOf(box);
+  ASSERT_TRUE(Xdo({"mouseup", "1", "mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "1"}));
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_EQ(GetCapture(), updown) << "nothing taken yet";
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, zvhost::kSampleCheckBox) == BST_UNCHECKED; }))
+      << "the check box's click went elsewhere";
+  EXPECT_EQ(SendMessageW(updown, UDM_GETPOS32, 0, 0), zvhost::kSampleCopiesStart + 1) << "one press on the arrow";
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 }  // namespace
