@@ -68,9 +68,15 @@ std::vector<uint8_t> CompileDialog() {
 }
 
 std::vector<std::string> g_commands;
+// The check box's click gives the edit the focus.
+bool g_checkFocusesEdit = false;
 
 INT_PTR DialogProc(HWND h, UINT m, WPARAM w, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND && g_checkFocusesEdit && LOWORD(w) == 10 && HIWORD(w) == BN_CLICKED) {
+    SetFocus(GetDlgItem(h, 13));
+    return TRUE;
+  }
   if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
     g_commands.push_back(LOWORD(w) == IDOK ? "OK" : "Cancel");
     DestroyWindow(h);
@@ -290,6 +296,7 @@ class X11Presenter : public ::testing::Test {
     Pump();
     zv::ui::StopX11Presenter();
     g_commands.clear();
+    g_checkFocusesEdit = false;
     g_dialog = nullptr;
   }
   HWND Item(int id) { return GetDlgItem(dlg_, id); }
@@ -544,6 +551,22 @@ TEST_F(X11Presenter, KeysHeldWhenTheKeyboardGoesElsewhereGoUp) {
   view_.FocusOwnWindow();
   EXPECT_TRUE(WaitFor([&] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) == 0; })) << "Shift stayed down";
   ASSERT_TRUE(Xdo({"keyup", "shift"}));
+}
+
+// Keys typed straight after a click whose release moves the focus, before
+// the thread has taken that release: they go where the release put the
+// focus.
+TEST_F(X11Presenter, KeysTypedBeforeTheThreadTookAClickGoWhereTheClickPutTheFocus) {
+  g_checkFocusesEdit = true;
+  ASSERT_TRUE(ClickAt(CentreOf(Item(10))));
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", "ab"}));
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(Item(13)) == u"ab"; }))
+      << "the edit has: " << std::string(zv::ui::Text(Item(13)).begin(), zv::ui::Text(Item(13)).end());
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 10), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(zv::ui::Focus(), Item(13));
 }
 
 TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
