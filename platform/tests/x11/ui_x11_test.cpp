@@ -506,6 +506,51 @@ TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
 }
 
+// Hides itself when pressed and holds the mouse until the release.
+std::vector<UINT> g_closerSeen;
+LRESULT CloserProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) g_closerSeen.push_back(m);
+  if (m == WM_LBUTTONDOWN) {
+    SetCapture(h);
+    ShowWindow(h, SW_HIDE);
+    return 0;
+  }
+  if (m == WM_LBUTTONUP) {
+    ReleaseCapture();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+// The press takes its X window away before the presenter has read the
+// release, which the X server addressed to that window: the press still
+// ends.
+TEST_F(X11Presenter, AReleaseOnAPopupThePressClosedEndsThePress) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = CloserProc;
+  wc.lpszClassName = u"ZvX11Closer";
+  static const bool registered = RegisterClassExW(&wc) != 0;
+  ASSERT_TRUE(registered);
+  g_closerSeen.clear();
+  const RECT d = zv::ui::WindowRect(dlg_);
+  HWND popup = CreateWindowExW(0, u"ZvX11Closer", u"", WS_POPUP | WS_VISIBLE, d.left + 20, d.top + 30, 80, 40, dlg_,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) != 0; }));
+  ASSERT_TRUE(ClickAt(POINT{d.left + 60, d.top + 50}));
+  // Both at the presenter before this thread takes the press.
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_TRUE(WaitFor([&] { return g_closerSeen.size() >= 2; })) << "the release did not arrive";
+  EXPECT_EQ(g_closerSeen, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(zv::ui::X11WindowOf(popup), 0u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+  DestroyWindow(popup);
+}
+
 // Paints blocks of 50 x 3 pixels, each of its own colour.
 LRESULT GradientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
