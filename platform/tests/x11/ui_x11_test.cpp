@@ -68,9 +68,15 @@ std::vector<uint8_t> CompileDialog() {
 }
 
 std::vector<std::string> g_commands;
+// The check box's click gives the edit the focus.
+bool g_checkFocusesEdit = false;
 
 INT_PTR DialogProc(HWND h, UINT m, WPARAM w, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND && g_checkFocusesEdit && LOWORD(w) == 10 && HIWORD(w) == BN_CLICKED) {
+    SetFocus(GetDlgItem(h, 13));
+    return TRUE;
+  }
   if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
     g_commands.push_back(LOWORD(w) == IDOK ? "OK" : "Cancel");
     DestroyWindow(h);
@@ -290,6 +296,7 @@ class X11Presenter : public ::testing::Test {
     Pump();
     zv::ui::StopX11Presenter();
     g_commands.clear();
+    g_checkFocusesEdit = false;
     g_dialog = nullptr;
   }
   HWND Item(int id) { return GetDlgItem(dlg_, id); }
@@ -499,6 +506,51 @@ TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
 }
 
+// Hides itself when pressed and holds the mouse until the release.
+std::vector<UINT> g_closerSeen;
+LRESULT CloserProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) g_closerSeen.push_back(m);
+  if (m == WM_LBUTTONDOWN) {
+    SetCapture(h);
+    ShowWindow(h, SW_HIDE);
+    return 0;
+  }
+  if (m == WM_LBUTTONUP) {
+    ReleaseCapture();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+// The press takes its X window away before the presenter has read the
+// release, which the X server addressed to that window: the press still
+// ends.
+TEST_F(X11Presenter, AReleaseOnAPopupThePressClosedEndsThePress) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = CloserProc;
+  wc.lpszClassName = u"ZvX11Closer";
+  static const bool registered = RegisterClassExW(&wc) != 0;
+  ASSERT_TRUE(registered);
+  g_closerSeen.clear();
+  const RECT d = zv::ui::WindowRect(dlg_);
+  HWND popup = CreateWindowExW(0, u"ZvX11Closer", u"", WS_POPUP | WS_VISIBLE, d.left + 20, d.top + 30, 80, 40, dlg_,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) != 0; }));
+  ASSERT_TRUE(ClickAt(POINT{d.left + 60, d.top + 50}));
+  // Both at the presenter before this thread takes the press.
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_TRUE(WaitFor([&] { return g_closerSeen.size() >= 2; })) << "the release did not arrive";
+  EXPECT_EQ(g_closerSeen, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(zv::ui::X11WindowOf(popup), 0u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+  DestroyWindow(popup);
+}
+
 // Paints blocks of 50 x 3 pixels, each of its own colour.
 LRESULT GradientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
@@ -544,6 +596,22 @@ TEST_F(X11Presenter, KeysHeldWhenTheKeyboardGoesElsewhereGoUp) {
   view_.FocusOwnWindow();
   EXPECT_TRUE(WaitFor([&] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) == 0; })) << "Shift stayed down";
   ASSERT_TRUE(Xdo({"keyup", "shift"}));
+}
+
+// Keys typed straight after a click whose release moves the focus, before
+// the thread has taken that release: they go where the release put the
+// focus.
+TEST_F(X11Presenter, KeysTypedBeforeTheThreadTookAClickGoWhereTheClickPutTheFocus) {
+  g_checkFocusesEdit = true;
+  ASSERT_TRUE(ClickAt(CentreOf(Item(10))));
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", "ab"}));
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(Item(13)) == u"ab"; }))
+      << "the edit has: " << std::string(zv::ui::Text(Item(13)).begin(), zv::ui::Text(Item(13)).end());
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 10), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(zv::ui::Focus(), Item(13));
 }
 
 TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
@@ -745,6 +813,36 @@ TEST_F(X11SampleDialog, AComboItemTheUpDownAndTheButtonsTakeAPersonsClicks) {
   // Closing the window ends the sample.
   view_.SendDelete(xid_);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
+}
+
+// A person lets go of the up-down's arrow and clicks the check box before
+// the dialog's thread has taken the release: the up-down still holds the
+// mouse then, yet the click is the check box's, as it would be had the
+// thread kept up.
+TEST_F(X11SampleDialog, AClickTheThreadHasNotCaughtUpWithGoesToTheWindowUnderThePointer) {
+  HWND updown = Item(zvhost::kSampleCopiesUpDown);
+  HWND box = Item(zvhost::kSampleCheckBox);
+  ASSERT_NE(updown, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(IsDlgButtonChecked(dlg_, zvhost::kSampleCheckBox), static_cast<UINT>(BST_CHECKED));
+  RECT ud{};
+  GetClientRect(updown, &ud);
+  const POINT arrow = OnScreen(updown, POINT{ud.right / 2, ud.bottom / 4});
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(arrow.x), std::to_string(arrow.y), "mousedown", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return GetCapture() == updown; })) << "the arrow took the mouse";
+  // The release and the whole click reach the server; the presenter reads
+  // them all (the first round trip) and has handed them on by the second,
+  // while this thread takes none of them.
+  const POINT centre = CentreOf(box);
+  ASSERT_TRUE(Xdo({"mouseup", "1", "mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "1"}));
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_EQ(GetCapture(), updown) << "nothing taken yet";
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, zvhost::kSampleCheckBox) == BST_UNCHECKED; }))
+      << "the check box's click went elsewhere";
+  EXPECT_EQ(SendMessageW(updown, UDM_GETPOS32, 0, 0), zvhost::kSampleCopiesStart + 1) << "one press on the arrow";
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

@@ -58,6 +58,25 @@ LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+bool IsButtonMessage(UINT m) {
+  return (m >= WM_LBUTTONDOWN && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCLBUTTONDOWN && m <= WM_NCRBUTTONUP);
+}
+
+// The X input that the window manager routes when it is handed in (to the
+// capture, the window under the pointer, the focus).
+bool IsRoutedInput(const xcb_generic_event_t* ev) {
+  switch (ev->response_type & 0x7F) {
+    case XCB_MOTION_NOTIFY:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Presenter final : public zv::wm::PresentPort {
  public:
   // --- The port side: UI threads, the window manager's lock held. ---------
@@ -122,6 +141,7 @@ class Presenter final : public zv::wm::PresentPort {
   void Draw(Win& w);
   void PutPixels(const Win& w, const std::vector<uint32_t>& px, int sw, const RECT& r);
   void Handle(const xcb_generic_event_t* ev);
+  void LetGoWhenTaken();
   void FollowForeground();
   void LoadKeyboard();
   void SyncModifiers(unsigned state);
@@ -166,6 +186,11 @@ class Presenter final : public zv::wm::PresentPort {
   std::vector<uint32_t> keysyms_;
   std::map<uint8_t, std::pair<BYTE, bool>> pressed_;  // keycode -> key sent, extended
   bool shift_ = false, ctrl_ = false, alt_ = false;   // modifiers as the window manager was told
+  // The window the last button message went to, until its thread has
+  // taken it; the X event read after it, kept until then.
+  HWND buttonTarget_ = nullptr;
+  xcb_generic_event_t* held_ = nullptr;
+  unsigned buttonsDown_ = 0;  // bit n: X button n pressed as the window manager was told
 };
 
 xcb_atom_t Presenter::Atom(const char* name) {
@@ -286,6 +311,10 @@ void Presenter::Close() {
   c_ = nullptr;
   pressed_.clear();
   focused_ = nullptr;
+  std::free(held_);
+  held_ = nullptr;
+  buttonTarget_ = nullptr;
+  buttonsDown_ = 0;
 }
 
 void Presenter::Show(HWND top, const RECT& r) {
@@ -560,28 +589,44 @@ void Presenter::Handle(const xcb_generic_event_t* ev) {
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
       const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(ev);
-      Win* w = ByX(e->event);
-      if (!w) return;
       const bool down = (ev->response_type & 0x7F) == XCB_BUTTON_PRESS;
+      const unsigned bit = e->detail >= 1 && e->detail <= 3 ? 1u << e->detail : 0u;
+      Win* w = ByX(e->event);
+      // The release of a press handed in, on a window the press took away
+      // (a popup that closes on it): the press still ends.
+      if (!w && (down || !(buttonsDown_ & bit))) return;
       const POINT p{e->root_x, e->root_y};
-      const HWND top = w->top;
-      const xcb_window_t xid = w->xid;
-      const bool popup = w->popup;
       SyncModifiers(e->state);
-      if (e->detail == 4 || e->detail == 5) {
+      if (w && (e->detail == 4 || e->detail == 5)) {
         if (down) zv::wm::InputWheel(e->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA, p);
         return;
       }
-      if (e->detail < 1 || e->detail > 3) return;
-      if (down && !popup && focused_ != top) {
-        focused_ = top;
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, xid, XCB_CURRENT_TIME);
+      if (!bit) return;
+      if (down && !w->popup && focused_ != w->top) {
+        focused_ = w->top;
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w->xid, XCB_CURRENT_TIME);
         xcb_flush(c_);
       }
+      if (down)
+        buttonsDown_ |= bit;
+      else
+        buttonsDown_ &= ~bit;
       const zv::wm::Button b = e->detail == 1   ? zv::wm::Button::kLeft
                                : e->detail == 2 ? zv::wm::Button::kMiddle
                                                 : zv::wm::Button::kRight;
       zv::wm::InputButton(b, down, p);
+      // The window it went to: the newest button message not taken; taken
+      // already, its thread may still be at it (the top-level's thread).
+      const HWND top = w ? w->top : nullptr;
+      buttonTarget_ = nullptr;
+      zv::wm::State& st = zv::wm::S();
+      std::lock_guard<std::mutex> lock(st.mu);
+      for (const auto& [tid, ts] : st.threads) {
+        if (!ts || !ts->alive) continue;
+        for (auto it = ts->input.rbegin(); it != ts->input.rend() && !buttonTarget_; ++it)
+          if (IsButtonMessage(it->msg.message)) buttonTarget_ = it->msg.hwnd;
+      }
+      if (!buttonTarget_) buttonTarget_ = top;
       return;
     }
     case XCB_KEY_PRESS:
@@ -662,6 +707,30 @@ void Presenter::Handle(const xcb_generic_event_t* ev) {
   }
 }
 
+// The window manager routes a button or a key as it hands it in, by the
+// capture and the focus then; the message before it may change them (a
+// release ends a capture, a press moves the focus) only once its thread has
+// taken it. Forgets the last button message's window once the message has
+// been taken and its thread has come back for the next one: the X input
+// after it may be handed in then.
+void Presenter::LetGoWhenTaken() {
+  if (!buttonTarget_) return;
+  {
+    zv::wm::State& st = zv::wm::S();
+    std::lock_guard<std::mutex> lock(st.mu);
+    zv::wm::Window* w = zv::wm::LiveLocked(buttonTarget_);
+    std::shared_ptr<zv::wm::ThreadState> ts = w ? zv::wm::ThreadLocked(w->thread) : nullptr;
+    if (ts && ts->alive)
+      for (const zv::wm::Posted& p : ts->input)
+        if (IsButtonMessage(p.msg.message)) return;
+  }
+  const HWND h = buttonTarget_;
+  buttonTarget_ = nullptr;
+  // Answered when the thread looks for its next message: it is done with
+  // the one it took.
+  SendMessageW(h, WM_NULL, 0, 0);
+}
+
 void Presenter::Run(const char* display, std::promise<std::string>* opened) {
   // A write to a connection the server closed fails with EPIPE here rather
   // than ending the process with SIGPIPE.
@@ -691,7 +760,15 @@ void Presenter::Run(const char* display, std::promise<std::string>* opened) {
     // stands for the others.
     xcb_generic_event_t* ev;
     xcb_generic_event_t* motion = nullptr;
-    while (!stop_.load() && (ev = xcb_poll_for_event(c_)) != nullptr) {
+    while (!stop_.load() && (ev = held_ ? held_ : xcb_poll_for_event(c_)) != nullptr) {
+      held_ = nullptr;
+      // Kept, with all after it, until the thread has taken the button;
+      // then what the thread did meanwhile is shown before it is handed in.
+      if (IsRoutedInput(ev) && buttonTarget_) {
+        held_ = ev;
+        LetGoWhenTaken();
+        break;
+      }
       if ((ev->response_type & 0x7F) == XCB_MOTION_NOTIFY) {
         std::free(motion);
         motion = ev;
@@ -715,14 +792,17 @@ void Presenter::Run(const char* display, std::promise<std::string>* opened) {
       std::lock_guard<std::mutex> lock(mu_);
       if (!queue_.empty()) continue;
     }
-    pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) {
+    // While an event is kept the X connection is not read: the thread's
+    // progress is looked at again soon (it sends no word when it takes
+    // its input).
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xfd, POLLIN, 0}};
+    if (poll(fds, held_ ? 1 : 2, held_ ? (buttonTarget_ ? 1 : 0) : -1) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
       uint64_t n;
       ssize_t got = read(wakeFd_, &n, sizeof n);
       (void)got;
     }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       // Read what is left; the connection's error ends the loop.
       continue;
     }
