@@ -17,8 +17,11 @@
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
 // is kept for the next input only while its switched-off groups, hover
-// state, typed staple-set count and chosen set size are as its set-up left
-// them (the page keeps them from one DEVMODE to the next); before it takes
+// state, typed staple-set count and the chosen set size and fold lists'
+// items are as its set-up left them (the page keeps them from one DEVMODE
+// to the next; the staple group, the one an input switches off most often,
+// is first switched on again as the page's own rule does, where the set-up
+// left it on); before it takes
 // the input its setup record, the picture page its panel shows and the
 // places of its controls are put back as its set-up left them; then it is
 // given the input's DEVMODE as a sheet gives one that changed under it (the
