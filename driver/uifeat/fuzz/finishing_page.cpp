@@ -11,10 +11,32 @@
 // block header stays sound, and what the page wrote is in range: the
 // output tray it chose is one of the model's, the staple-set size fits its
 // field, a punch code the page wrote is one of its codes (0 to 13).
+//
+// The page is kept for the process: one for each of the last few set-ups
+// (the write permission, the language, the page mode, the model's header
+// words, tray and unit fields and the setup record's words, all a page sets
+// itself up from), built when an input of a new set-up comes. A kept page
+// is kept for the next input only while its switched-off groups, hover
+// state, typed staple-set count and the chosen set size and fold lists'
+// items are as its set-up left them (the page keeps them from one DEVMODE
+// to the next; the staple group, the one an input switches off most often,
+// is first switched on again as the page's own rule does, where the set-up
+// left it on); before it takes
+// the input its setup record, the picture page its panel shows and the
+// places of its controls are put back as its set-up left them; then it is
+// given the input's DEVMODE as a sheet gives one that changed under it (the
+// collection and every tab told), and its windows paint whole at the next
+// paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// test) every input runs on a new page and on a kept page that ran the
+// input before it first, and both must end showing the same windows and
+// DEVMODE; every input of the corpus passes that check after any other. A
+// failure found while fuzzing is first run alone, and with the switch on
+// when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "finishing/finishing_tab.h"
@@ -50,171 +72,305 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uifeatfuzz::PageFuzzPrinterData* pd = new uifeatfuzz::PageFuzzPrinterData;
+namespace {
+
+// What a page sets itself up from.
+struct SetUp {
+  bool bWrite = false;
+  WORD wLanguage = 0x0409;
+  BYTE bPageMode = 0;
+  // The header's flag words (184 to 218, then 302), the trays' words and
+  // the units' bytes, in the order they are written.
+  std::vector<BYTE> header, trays, units;
+  DWORD dwOptionFlags = 0, dwAdminFlags = 0, dwInstalledOptions = 0;
+  BYTE bPdlId = 0;
+  std::string Key() const {
+    std::string k;
+    k += static_cast<char>((bWrite ? 1 : 0) | (bPageMode ? 2 : 0));
+    k.append(reinterpret_cast<const char*>(&wLanguage), sizeof(wLanguage));
+    for (DWORD v : {dwOptionFlags, dwAdminFlags, dwInstalledOptions, static_cast<DWORD>(bPdlId),
+                    static_cast<DWORD>(header.size()), static_cast<DWORD>(trays.size()),
+                    static_cast<DWORD>(units.size())})
+      k.append(reinterpret_cast<const char*>(&v), 4);
+    for (const auto* v : {&header, &trays, &units}) k.append(v->begin(), v->end());
+    return k;
+  }
+  // The model, its records and the setup record into a new page's printer
+  // data; false when the model cannot be read.
+  bool ApplyTo(uifeatfuzz::SetUpKeepingPrinterData* pd) const {
+    pd->bWrite = bWrite;
+    pd->wLanguage = wLanguage;
+    std::vector<BYTE> image = DemoModel();
+    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
+    if (image.size() < 304 || image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER ||
+        header.size() != 38)
+      return false;
+    std::memcpy(image.data() + 184, header.data(), 36);
+    std::memcpy(image.data() + 302, header.data() + 36, 2);
+    if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return false;
+    size_t at = 0;
+    for (WORD i = 0; at + 6 <= trays.size(); ++i, at += 6) {
+      BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(6, i));
+      if (!r) return false;
+      for (DWORD k = 0; k < 3; ++k) std::memcpy(r + 14 + 2 * k, &trays[at + 2 * k], 2);
+    }
+    at = 0;
+    for (WORD i = 0; at + 24 <= units.size(); ++i, at += 24) {
+      BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(16, i));
+      if (!r) return false;
+      std::memcpy(r + 12, &units[at], 24);
+    }
+    uifeatfuzz::ResetSetup(pd);
+    pd->setup.dwOptionFlags = dwOptionFlags;
+    pd->setup.sAdminFlags.dwFlags = dwAdminFlags;
+    pd->setup.bPdlId = bPdlId;
+    pd->setup.dwInstalledOptions = dwInstalledOptions;
+    return true;
+  }
+};
+
+// The rest of an input: its DEVMODE and steps.
+struct Steps {
+  BYTE bChoices = 0, bPaints = 0, bReason = 0, bItem = 0;
+  std::string typed;
+  std::vector<BYTE> commands;
+  std::vector<BYTE> devmode;
+};
+
+// The demo model's tray and unit record counts (as the page reads them, at
+// most 8 and 4), found once.
+void RecordCounts(WORD* pTrays, WORD* pUnits) {
+  static const std::pair<WORD, WORD> counts = [] {
+    uifeatfuzz::PageFuzzPrinterData pd;
+    const std::vector<BYTE>& demo = DemoModel();
+    if (demo.empty() || !pd.SetModelDataForTest(demo.data(), static_cast<DWORD>(demo.size())))
+      return std::pair<WORD, WORD>{0, 0};
+    WORD t = 0, u = 0;
+    while (t < pd.GetMDRecordCount(6) && t < 8 && pd.GetMDRecord(6, t)) ++t;
+    while (u < pd.GetMDRecordCount(16) && u < 4 && pd.GetMDRecord(16, u)) ++u;
+    return std::pair<WORD, WORD>{t, u};
+  }();
+  *pTrays = counts.first;
+  *pUnits = counts.second;
+}
+
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   const uint8_t* p = data;
   size_t n = size;
-  const std::vector<BYTE>& demo = DemoModel();
-  if (demo.empty()) return 0;
-
-  const BYTE bChoices = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  pd->bWrite = (bChoices & 1u) != 0;
-  pd->wLanguage = (bChoices & 2u) ? 0x0412 : 0x0409;
-  // The demo model with the header's flag words 184 to 218 and 302 from the
-  // input.
-  std::vector<BYTE> image = demo;
-  {
-    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
-    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return 0;
-    for (DWORD off = 184; off <= 218; off += 2) {
-      const WORD v = Take<WORD>(p, n);
-      std::memcpy(image.data() + off, &v, 2);
-    }
-    const WORD w302 = Take<WORD>(p, n);
-    if (image.size() >= 304) std::memcpy(image.data() + 302, &w302, 2);
+  r->bChoices = Take<BYTE>(p, n);
+  r->bPaints = Take<BYTE>(p, n);
+  s->bWrite = (r->bChoices & 1u) != 0;
+  s->wLanguage = (r->bChoices & 2u) ? 0x0412 : 0x0409;
+  s->bPageMode = (r->bChoices & 8u) ? 1 : 0;
+  // The header's flag words 184 to 218 and 302 from the input.
+  for (int i = 0; i < 19; ++i) {
+    const WORD v = Take<WORD>(p, n);
+    s->header.insert(s->header.end(), reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 2);
   }
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
   // The trays' type, unit index and attribute, and the units' finishing
-  // bytes, from the input.
-  for (WORD i = 0; i < pd->GetMDRecordCount(6) && i < 8; ++i) {
-    BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(6, i));
-    if (!r) break;
-    for (DWORD off : {14u, 16u, 18u}) {
+  // bytes.
+  WORD wTrays = 0, wUnits = 0;
+  RecordCounts(&wTrays, &wUnits);
+  for (WORD i = 0; i < wTrays; ++i)
+    for (int k = 0; k < 3; ++k) {
       const WORD v = Take<WORD>(p, n);
-      std::memcpy(r + off, &v, 2);
+      s->trays.insert(s->trays.end(), reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 2);
     }
-  }
-  for (WORD i = 0; i < pd->GetMDRecordCount(16) && i < 4; ++i) {
-    BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(16, i));
-    if (!r) break;
-    for (DWORD off = 12; off < 36; ++off) r[off] = Take<BYTE>(p, n);
-  }
-
-  uifeatfuzz::ResetSetup(pd);
-  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
-  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
-  pd->setup.bPdlId = Take<BYTE>(p, n);
-  pd->setup.dwInstalledOptions = Take<DWORD>(p, n);
-  const BYTE bReason = Take<BYTE>(p, n);
-  const BYTE bItem = Take<BYTE>(p, n);
-  std::string typed;
-  for (BYTE k = Take<BYTE>(p, n) % 4; k > 0 && n; --k) typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
-  typed = typed.substr(0, typed.find('\0'));
+  for (WORD i = 0; i < wUnits; ++i)
+    for (int k = 0; k < 24; ++k) s->units.push_back(Take<BYTE>(p, n));
+  s->dwOptionFlags = Take<DWORD>(p, n);
+  s->dwAdminFlags = Take<DWORD>(p, n);
+  s->bPdlId = Take<BYTE>(p, n);
+  s->dwInstalledOptions = Take<DWORD>(p, n);
+  r->bReason = Take<BYTE>(p, n);
+  r->bItem = Take<BYTE>(p, n);
+  for (BYTE k = Take<BYTE>(p, n) % 4; k > 0 && n; --k) r->typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
+  r->typed = r->typed.substr(0, r->typed.find('\0'));
   // The punch, fold and restore commands, one byte each after their count.
-  std::vector<BYTE> commands;
-  for (BYTE k = Take<BYTE>(p, n) % 13; k > 0 && n; --k) commands.push_back(Take<BYTE>(p, n));
-
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  for (BYTE k = Take<BYTE>(p, n) % 13; k > 0 && n; --k) r->commands.push_back(Take<BYTE>(p, n));
+  r->devmode.assign(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(r->devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
   pDevMode->dmDriverExtra = kPrivateAreaSize;
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  if (!pd->GetMainPrivateData()) return 0;
+  std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+}
 
-  uifeatfuzz::PageModeUIManager manager;
-  manager.bPageMode = (bChoices & 8u) ? 1 : 0;
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hPage = sheet->Host();
-  manager.hActivePage = hPage;
+// The printer data of a kept page, with the places its controls had once
+// the page was set up.
+class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
+ public:
+  uifeatfuzz::PageControlPlaces places;
+  // The page's switched-off groups and hover state as its set-up left them.
+  std::string left;
+};
+
+// The page's switched-off groups, its hover state, the staple-set count
+// typed, the set size and the fold lists' choices: kept from one DEVMODE to
+// the next (a group switched off stays off, its commands ignored, until a
+// rule switches it on again; the count and the lists' choices stay while
+// their group is hidden), so a page that ends an input with them otherwise
+// than its set-up left them is not kept for the next.
+std::string Switches(const CControlSetFinishing& tab) {
+  std::string k;
+  for (bool b : {tab.StapleDisabled(), tab.PunchDisabled(), tab.SortDisabled(), tab.Tracking()})
+    k += b ? '1' : '0';
+  HWND h = tab.GetPageWindow();
+  char text[64] = {};
+  GetDlgItemTextA(h, finishing::kSetCountEdit, text, sizeof(text));
+  k += text;
+  using namespace finishing;
+  for (INT id : {kSetSizeList, kBiCountList, kTriCountList, kTriOpeningList, kTriSideList, kBiSideList})
+    k += '/' + std::to_string(SendDlgItemMessageW(h, id, CB_GETCURSEL, 0, 0));
+  return k;
+}
+
+using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 560, 440, 400, finishing::kTabId);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
+  // The staple group switched off by the input before, on where the set-up
+  // left it on (the page's own rule for a tray with a stapler), before the
+  // DEVMODE is given.
+  if (page && page->tab->StapleDisabled() && page->pd.left[0] == '0') page->tab->EnableStapleGroup();
+  if (page && Switches(*page->tab) != page->pd.left) {
+    pages.Drop(page);
+    page = nullptr;
+  }
+  if (page) {
+    page->pd.RestoreSetUp(page->sheet->Sheet());
+    page->pd.places.Restore();
+  }
+  if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
+    pages.Drop(page);
+    page = nullptr;
+  }
   zv::msgbox::Clear();
+  if (!page) {
+    page = pages.Make(s.Key());
+    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
+        !page->pd.GetMainPrivateData()) {
+      pages.Drop(page);
+      return;
+    }
+    page->manager.bPageMode = s.bPageMode;
+    if (!pages.Show(page)) return;
+    page->pd.KeepSetUp(page->sheet->Sheet());
+    page->pd.places.Keep(page->tab->GetPageWindow());
+    page->pd.left = Switches(*page->tab);
+  }
+  FuzzPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetFinishing* tab = page->tab;
+  CMainControlSets& sets = *page->sets;
+  const BYTE bChoices = r.bChoices, bPaints = r.bPaints, bReason = r.bReason, bItem = r.bItem;
   const INT nTrays = pd->GetMDRecordCount(6);
-  {
-    CMainControlSets sets(nullptr);
-    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetFinishing>(sets, pd, &manager, finishing::kTabId);
-    if (tab) tab->DevModeChanged(pd);
-    if (tab && tab->Show(hPage)) {
-      const UINT reasons[] = {0, 1009, 1017, 5126};
-      tab->Activate(reasons[bReason % 4]);
-      HWND h = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      const WORD wTrayBefore = pMain->wOutputBin;
-      auto command = [&](INT id, WORD code) {
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-      };
-      auto choose = [&](INT id) {
-        HWND hList = GetDlgItem(h, id);
-        const LRESULT c = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
-        if (c > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(bItem % c), 0);
-        command(id, CBN_SELENDOK);
-      };
-      using namespace finishing;
-      if (bChoices & 0x10u) command(kStapleCheck, BN_CLICKED);
-      if (bChoices & 0x20u) choose(kStapleList);
-      if (bChoices & 0x40u) {
-        command(bReason & 0x10u ? kOffsetRadio : kRotateRadio, BN_CLICKED);
-        choose(kSetSizeList);
-        SetDlgItemTextA(h, kSetCountEdit, typed.c_str());
-        command(kSetCountEdit, EN_CHANGE);
-        command(kSetCountEdit, EN_KILLFOCUS);
+  const UINT reasons[] = {0, 1009, 1017, 5126};
+  tab->Activate(reasons[bReason % 4]);
+  HWND h = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  const WORD wTrayBefore = pMain->wOutputBin;
+  auto command = [&](INT id, WORD code) {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  };
+  auto choose = [&](INT id) {
+    HWND hList = GetDlgItem(h, id);
+    const LRESULT c = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+    if (c > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(bItem % c), 0);
+    command(id, CBN_SELENDOK);
+  };
+  using namespace finishing;
+  if (bChoices & 0x10u) command(kStapleCheck, BN_CLICKED);
+  if (bChoices & 0x20u) choose(kStapleList);
+  if (bChoices & 0x40u) {
+    command(bReason & 0x10u ? kOffsetRadio : kRotateRadio, BN_CLICKED);
+    choose(kSetSizeList);
+    SetDlgItemTextA(h, kSetCountEdit, r.typed.c_str());
+    command(kSetCountEdit, EN_CHANGE);
+    command(kSetCountEdit, EN_KILLFOCUS);
+  }
+  if (bChoices & 0x80u) {
+    command(kEdgeCheck, BN_CLICKED);
+    choose(kEdgeList);
+    command(kNoSeparationRadio, BN_CLICKED);
+    command(kPicStaple, STN_CLICKED);
+  }
+  // The punch choices, the folds, their lists, the Default button, the
+  // page's summary and that of every tab of the collection.
+  static constexpr INT kClicks[] = {kPunchRadio1, kPunchRadio2, kPunchRadio3, kPunchRadio4, kPunchRadio5,
+                                    kPicPunch1,   kPicPunch2,   kPicPunch3,   kPicPunch4,   kPicPunch5,
+                                    kBiFoldCheck, kTriFoldCheck, kZFoldCheck, kFold9162Check, kPicBiFold,
+                                    kPicZFold,    kPunchSettings};
+  static constexpr INT kLists[] = {kBiCountList, kTriCountList, kTriOpeningList, kTriSideList, kBiSideList};
+  const WORD wPunchBefore = pMain->Punch.wPunch;
+  for (BYTE c : r.commands) {
+    const BYTE k = c % 32;
+    if (k < sizeof(kClicks) / sizeof(kClicks[0])) {
+      command(kClicks[k], BN_CLICKED);
+    } else if (k < 22) {
+      HWND hList = GetDlgItem(h, kLists[k - 17]);
+      const LRESULT cnt = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+      if (cnt > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>((c >> 5) % cnt), 0);
+      command(kLists[k - 17], (c & 0x20u) ? CBN_SELENDOK : CBN_SELCHANGE);
+    } else if (k < 24) {
+      // The confirmation's loop would dispatch what the page posted, as
+      // the finishing-edge dialog the edge list opens once it has closed.
+      uifeatfuzz::FuzzSheet::DropQueued();
+      zv::msgbox::ScriptAnswers({k == 22 ? IDOK : IDCANCEL});
+      command(kDefaultButton, BN_CLICKED);
+    } else if (k == 24) {
+      (void)tab->GetSettingNodes();
+    } else if (k == 25) {
+      (void)tab->RefreshPanel(c, (c & 0x20u) != 0);
+    } else if (k == 26) {
+      // The pictures' hover messages, then a paint.
+      static constexpr INT kHover[] = {kPicNoSeparation, kPicOffset, kPicRotate, kPicTriFold, kPicBiFold,
+                                       kPicZFold,        kPicFold9162, kPicEdge, kPicStaple, kPicPunch1,
+                                       kPicPunch2,       kPicPunch3, kPicPunch4, kPicPunch5};
+      static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
+      if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
+        SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
+        sheet->Paint();
       }
-      if (bChoices & 0x80u) {
-        command(kEdgeCheck, BN_CLICKED);
-        choose(kEdgeList);
-        command(kNoSeparationRadio, BN_CLICKED);
-        command(kPicStaple, STN_CLICKED);
-      }
-      // The punch choices, the folds, their lists, the Default button, the
-      // page's summary and that of every tab of the collection.
-      static constexpr INT kClicks[] = {kPunchRadio1, kPunchRadio2, kPunchRadio3, kPunchRadio4, kPunchRadio5,
-                                        kPicPunch1,   kPicPunch2,   kPicPunch3,   kPicPunch4,   kPicPunch5,
-                                        kBiFoldCheck, kTriFoldCheck, kZFoldCheck, kFold9162Check, kPicBiFold,
-                                        kPicZFold,    kPunchSettings};
-      static constexpr INT kLists[] = {kBiCountList, kTriCountList, kTriOpeningList, kTriSideList, kBiSideList};
-      const WORD wPunchBefore = pMain->Punch.wPunch;
-      for (BYTE c : commands) {
-        const BYTE k = c % 32;
-        if (k < sizeof(kClicks) / sizeof(kClicks[0])) {
-          command(kClicks[k], BN_CLICKED);
-        } else if (k < 22) {
-          HWND hList = GetDlgItem(h, kLists[k - 17]);
-          const LRESULT cnt = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
-          if (cnt > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>((c >> 5) % cnt), 0);
-          command(kLists[k - 17], (c & 0x20u) ? CBN_SELENDOK : CBN_SELCHANGE);
-        } else if (k < 24) {
-          // The confirmation's loop would dispatch what the page posted, as
-          // the finishing-edge dialog the edge list opens once it has closed.
-          uifeatfuzz::FuzzSheet::DropQueued();
-          zv::msgbox::ScriptAnswers({k == 22 ? IDOK : IDCANCEL});
-          command(kDefaultButton, BN_CLICKED);
-        } else if (k == 24) {
-          (void)tab->GetSettingNodes();
-        } else if (k == 25) {
-          (void)tab->RefreshPanel(c, (c & 0x20u) != 0);
-        } else if (k == 26) {
-          // The pictures' hover messages, then a paint.
-          static constexpr INT kHover[] = {kPicNoSeparation, kPicOffset, kPicRotate, kPicTriFold, kPicBiFold,
-                                           kPicZFold,        kPicFold9162, kPicEdge, kPicStaple, kPicPunch1,
-                                           kPicPunch2,       kPicPunch3, kPicPunch4, kPicPunch5};
-          static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
-          if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
-            SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
-            sheet->Paint();
-          }
-        } else if (k == 27) {
-          (void)sets.GetSettingNodes();
-        }
-      }
-      if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&
-          (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
-        std::abort();
-      sheet->Paint();
-      tab->DeActivate(0);
-      CheckMainHeader(pd);
-      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      if (pMain->wOutputBin != wTrayBefore && pMain->wOutputBin >= nTrays) std::abort();
-      if (tab->StapleSetSize() < 0 || tab->StapleSetSize() > 0xFF) std::abort();
-      tab->DevModeChanged(pd);
-      tab->Activate(0);
-      tab->DeActivate(0);
-      CheckMainHeader(pd);
+    } else if (k == 27) {
+      (void)sets.GetSettingNodes();
     }
   }
-  sheet->EndInput();
+  if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&
+      (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
+    std::abort();
+  sheet->Paint();
+  tab->DeActivate(0);
+  CheckMainHeader(pd);
+  pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (pMain->wOutputBin != wTrayBefore && pMain->wOutputBin >= nTrays) std::abort();
+  if (tab->StapleSetSize() < 0 || tab->StapleSetSize() > 0xFF) std::abort();
+  tab->DevModeChanged(pd);
+  tab->Activate(0);
+  tab->DeActivate(0);
+  CheckMainHeader(pd);
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); });
   return 0;
 }

@@ -30,6 +30,7 @@
 #include "platform/winuser_listbox.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/panel_dlg.h"
 
 namespace uifeatfuzz {
 
@@ -72,6 +73,76 @@ class KeptPagePrinterData : public PageFuzzPrinterData {
     *pcb = cb;
     return true;
   }
+};
+
+// The printer data of a kept page that keeps, besides, what the page's
+// set-up left that a later input would otherwise find as the inputs before
+// it left it: the setup record (which the pages write to: a lock rule marks
+// its option words, say) and the picture page the sheet's panel shows (a
+// page shows the layout picture for a DEVMODE of several pages a sheet, and
+// the picture drawn writes into the DEVMODE). KeepSetUp, once the page is
+// shown, keeps them; RestoreSetUp, before a later input's DEVMODE is given,
+// puts them back, the panel's page chosen as a click on its tab would.
+class SetUpKeepingPrinterData : public KeptPagePrinterData {
+ public:
+  void KeepSetUp(HWND hSheet) {
+    std::memcpy(&m_left, &setup, sizeof(setup));
+    const CPanelDlg* pPanel = CPanelDlg::FromWindow(hSheet);
+    m_nPanelPage = pPanel && pPanel->IsCreated() ? pPanel->GetPicturePage() : -1;
+  }
+  void RestoreSetUp(HWND hSheet) {
+    std::memcpy(&setup, &m_left, sizeof(setup));
+    CPanelDlg* pPanel = CPanelDlg::FromWindow(hSheet);
+    if (!pPanel || !pPanel->IsCreated() || m_nPanelPage < 0 || pPanel->GetPicturePage() == m_nPanelPage) return;
+    if (m_nPanelPage == CPanelDlg::kDevicePage) pPanel->ShowDevicePage();
+    else if (m_nPanelPage == CPanelDlg::kLayoutPage) pPanel->ShowLayoutPage();
+    else if (m_nPanelPage == CPanelDlg::kImagePage) pPanel->ShowImagePage();
+  }
+
+ private:
+  alignas(8) PRINTER_SETUP m_left{};
+  int m_nPanelPage = -1;
+};
+
+// The places of a page's controls as its set-up left them, for a kept
+// page whose rules move controls by how far they stand from others (so
+// that where they end depends on every mode the page was in before): Keep
+// once the page is shown, Restore before a later input's DEVMODE is given,
+// which moves each control that moved back to its place, as a new page of
+// the set-up would have it; the rules then place them for the input.
+class PageControlPlaces {
+ public:
+  void Keep(HWND hPage) {
+    m_places.clear();
+    m_hPage = hPage;
+    if (!hPage) return;
+    for (HWND c = GetWindow(hPage, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      RECT rc{};
+      GetWindowRect(c, &rc);
+      m_places.push_back({c, rc});
+    }
+  }
+  void Restore() const {
+    if (!m_hPage || !IsWindow(m_hPage)) return;
+    for (const Place& p : m_places) {
+      RECT rc{};
+      if (!IsWindow(p.hWnd) || GetParent(p.hWnd) != m_hPage) continue;
+      GetWindowRect(p.hWnd, &rc);
+      if (rc.left == p.rc.left && rc.top == p.rc.top && rc.right == p.rc.right && rc.bottom == p.rc.bottom) continue;
+      POINT at{p.rc.left, p.rc.top};
+      ScreenToClient(m_hPage, &at);
+      SetWindowPos(p.hWnd, nullptr, at.x, at.y, p.rc.right - p.rc.left, p.rc.bottom - p.rc.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+ private:
+  struct Place {
+    HWND hWnd;
+    RECT rc;
+  };
+  HWND m_hPage = nullptr;
+  std::vector<Place> m_places;
 };
 
 // The dialog base units of the pages' font, measured once before the first

@@ -8,6 +8,23 @@
 // paint out), left, told of the DEVMODE again, entered and left once more
 // (unless bit 2 leaves that out); nothing may misbehave and the block
 // header stays sound.
+//
+// The page is kept for the process: one for each of the last few set-ups
+// (the write permission, the language, the page mode, the header's flag
+// words and the setup record's words, all a page sets itself up from),
+// built when an input of a new set-up comes. Before a kept page takes the
+// next input its setup record, the picture page its panel shows and the
+// places of its controls are put back as its set-up left them (the page
+// writes to the record, and its option rows move by how far they stand
+// from each other, so where they end depends on the colour modes before);
+// then it is given the input's DEVMODE as a sheet gives one that changed
+// under it (the collection and every tab told), and its windows paint whole
+// at the next paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the
+// kept-page test) every input runs on a new page and on a kept page that
+// ran the input before it first, and both must end showing the same
+// windows and DEVMODE; every input of the corpus passes that check after
+// any other. A failure found while fuzzing is first run alone, and with the
+// switch on when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,165 +69,237 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uifeatfuzz::PageFuzzPrinterData* pd = new uifeatfuzz::PageFuzzPrinterData;
+namespace {
+
+// What a page sets itself up from.
+struct SetUp {
+  bool bWrite = false;
+  WORD wLanguage = 0x0409;
+  BYTE bPageMode = 0;
+  // The header's flag words 190 to 218.
+  DWORD adwHeader[8] = {};
+  DWORD dwOptionFlags = 0, dwAdminFlags = 0;
+  BYTE bPdlId = 0;
+  std::string Key() const {
+    std::string k;
+    k += static_cast<char>((bWrite ? 1 : 0) | (bPageMode ? 2 : 0));
+    k.append(reinterpret_cast<const char*>(&wLanguage), sizeof(wLanguage));
+    k.append(reinterpret_cast<const char*>(adwHeader), sizeof(adwHeader));
+    for (DWORD v : {dwOptionFlags, dwAdminFlags, static_cast<DWORD>(bPdlId)})
+      k.append(reinterpret_cast<const char*>(&v), 4);
+    return k;
+  }
+  // The model and the setup record into a new page's printer data; false
+  // when the model cannot be read.
+  bool ApplyTo(uifeatfuzz::SetUpKeepingPrinterData* pd) const {
+    pd->bWrite = bWrite;
+    pd->wLanguage = wLanguage;
+    std::vector<BYTE> image = DemoModel();
+    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
+    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return false;
+    std::memcpy(image.data() + 190, adwHeader, sizeof(adwHeader));
+    if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return false;
+    uifeatfuzz::ResetSetup(pd);
+    pd->setup.dwOptionFlags = dwOptionFlags;
+    pd->setup.sAdminFlags.dwFlags = dwAdminFlags;
+    pd->setup.bPdlId = bPdlId;
+    return true;
+  }
+};
+
+// The rest of an input: its DEVMODE and steps.
+struct Steps {
+  BYTE bPaints = 0, bClicks = 0, bClicks2 = 0, bTrapping = 0, bMouse = 0, bItem = 0, bLists = 0;
+  BYTE bQualityPos = 0, bReproPos = 0;
+  std::vector<BYTE> devmode;
+};
+
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   const uint8_t* p = data;
   size_t n = size;
-  const std::vector<BYTE>& demo = DemoModel();
-  if (demo.empty()) return 0;
-
   const BYTE bChoices = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  pd->bWrite = (bChoices & 1u) != 0;
-  pd->wLanguage = (bChoices & 2u) ? 0x0401 : 0x0409;
-  // The demo model with the header's flag words 190 to 218 from the input.
-  std::vector<BYTE> image = demo;
-  {
-    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
-    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return 0;
-    for (DWORD off = 190; off <= 218; off += 4) {
-      const DWORD v = Take<DWORD>(p, n);
-      std::memcpy(image.data() + off, &v, 4);
-    }
-  }
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
-
-  uifeatfuzz::ResetSetup(pd);
-  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
-  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
-  pd->setup.bPdlId = Take<BYTE>(p, n);
-  const BYTE bClicks = Take<BYTE>(p, n);
-  const BYTE bClicks2 = Take<BYTE>(p, n);
-  const BYTE bTrapping = Take<BYTE>(p, n);
-
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  r->bPaints = Take<BYTE>(p, n);
+  s->bWrite = (bChoices & 1u) != 0;
+  s->wLanguage = (bChoices & 2u) ? 0x0401 : 0x0409;
+  s->bPageMode = (bChoices & 8u) ? 1 : 0;
+  for (DWORD& v : s->adwHeader) v = Take<DWORD>(p, n);
+  s->dwOptionFlags = Take<DWORD>(p, n);
+  s->dwAdminFlags = Take<DWORD>(p, n);
+  s->bPdlId = Take<BYTE>(p, n);
+  r->bClicks = Take<BYTE>(p, n);
+  r->bClicks2 = Take<BYTE>(p, n);
+  r->bTrapping = Take<BYTE>(p, n);
+  r->devmode.assign(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(r->devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
   pDevMode->dmDriverExtra = kPrivateAreaSize;
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  if (!pd->GetMainPrivateData()) return 0;
+  std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   // The mouse over the pictures and the owner-drawn level list (the last
   // bytes: older inputs read them as zero).
-  const BYTE bMouse = Take<BYTE>(p, n);
-  const BYTE bItem = Take<BYTE>(p, n);
+  r->bMouse = Take<BYTE>(p, n);
+  r->bItem = Take<BYTE>(p, n);
   // The lists chosen by position and the Default button (later bytes still:
   // older inputs read them as zero).
-  const BYTE bLists = Take<BYTE>(p, n);
-  const BYTE bQualityPos = Take<BYTE>(p, n), bReproPos = Take<BYTE>(p, n);
+  r->bLists = Take<BYTE>(p, n);
+  r->bQualityPos = Take<BYTE>(p, n);
+  r->bReproPos = Take<BYTE>(p, n);
+}
 
-  uifeatfuzz::PageModeUIManager manager;
-  manager.bPageMode = (bChoices & 8u) ? 1 : 0;
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hPage = sheet->Host();
-  manager.hActivePage = hPage;
-  zv::msgbox::Clear();
-  {
-    CMainControlSets sets(nullptr);
-    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetImagingv2>(sets, pd, &manager, imaging::kTabId);
-    if (tab) tab->DevModeChanged(pd);
-    if (tab && tab->Show(hPage)) {
-      tab->Activate(0);
-      HWND h = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      const WORD wModeBefore = tab->ColorMode();
-      using namespace imaging;
-      const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
-                          kPrintGraysCheck, kImageOption2Check, kPicMono, kDualColorButton};
-      for (INT i = 0; i < 8; ++i)
-        if (bClicks & (1u << i))
-          SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
-      // LeanPrint, gloss and the option check boxes (none of them opens a
-      // dialog), then a trapping level chosen by position.
-      const INT ids2[8] = {kLeanPrintOn, kLeanPrintOff, kGlossCheck, kOverprintCheck,
-                           kSuperResolutionCheck, kOption1710Check, kHalfSpeedCheck, kPicLeanPrintOn};
-      for (INT i = 0; i < 8; ++i)
-        if (bClicks2 & (1u << i))
-          SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids2[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids2[i])));
-      // The picture buttons under the mouse (no dialog opens from them), a
-      // hot key of no button and a level item drawn into a small bitmap.
-      const INT pictures[6] = {kPicColor, kPicMono, kPicAutoColor, kPicDualColor, kPicLeanPrintOff, kPicLeanPrintOn};
-      const UINT mouse[4] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
-      for (INT i = 0; i < 4; ++i)
-        if (bMouse & (1u << i))
-          if (HWND hPicture = GetDlgItem(h, pictures[(bMouse >> 4) % 6]))
-            SendMessageW(hPicture, mouse[i], reinterpret_cast<WPARAM>(hPicture), 0);
-      SendMessageW(h, WM_HOTKEY, 0xC3E0, MAKELPARAM(MOD_ALT, 'Q'));
-      {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, 40, 12);
-        HGDIOBJ old = SelectObject(dc, bmp);
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_COMBOBOX;
-        dis.CtlID = (bItem & 0x80u) ? kQualityList : kLeanPrintLevelList;
-        dis.itemID = (bItem & 0x40u) ? static_cast<UINT>(-1) : (bItem & 7u);
-        dis.itemAction = (bItem >> 3) & 7u;
-        dis.itemState = bItem;
-        dis.hwndItem = GetDlgItem(h, kLeanPrintLevelList);
-        dis.hDC = dc;
-        dis.rcItem = RECT{0, 0, 40, 12};
-        SendMessageW(h, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-      }
-      SendDlgItemMessageW(h, kTrappingList, CB_SETCURSEL, bTrapping % 6, 0);
-      SendMessageW(h, WM_COMMAND, MAKEWPARAM(kTrappingList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kTrappingList)));
-      // An item of the quality list and of the reproduction list by position,
-      // leaving out the items that open a dialog (the custom quality, the
-      // colour correction).
-      auto choose = [h](INT id, BYTE pos, LRESULT skip) {
-        HWND hList = GetDlgItem(h, id);
-        const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
-        if (count <= 0) return;
-        const LRESULT i = pos % count;
-        if (SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == skip) return;
-        SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
-      };
-      if (bLists & 1u) choose(kQualityList, bQualityPos, kQualityCustom);
-      if (bLists & 2u) choose(kColorReproList, bReproPos, kColorCorrectionIndex);
-      // The Default button, its confirmation answered OK or Cancel.
-      if (bLists & 0xCu) {
-        zv::msgbox::Clear();
-        zv::msgbox::ScriptAnswers({(bLists & 4u) ? IDOK : IDCANCEL});
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
-        zv::msgbox::Clear();
-      }
-      if (!(bPaints & kSkipLastPaint)) sheet->Paint();
-      // A printer language without trapping leaves the list empty (and
-      // hidden): the stored level, shown nowhere, is kept as it is.
-      const bool bTrappingListed = SendDlgItemMessageW(h, kTrappingList, CB_GETCOUNT, 0, 0) > 0;
-      tab->DeActivate(0);
-      {
-        // Leaving writes a quality of the table and, where the list offers
-        // levels, a trapping level of the list.
-        const auto* pLeft = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-        if (tab->IsInitialized() && (pLeft->dwQualityMode < 0 || pLeft->dwQualityMode > 3)) std::abort();
-        if (bTrapping % 6 < 5 && bTrappingListed && tab->Editable() && pLeft->Trapping.wLevel > 4) std::abort();
-      }
-      tab->GetSettingNodes();
-      CheckMainHeader(pd);
-      const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-      // A page that may not be changed keeps the colour mode; one that may
-      // writes only the modes its buttons offer.
-      const WORD mode = pMain->Color.wColorMode & 7u;
-      const bool bDual = mode == 5 && (pd->GetModelHeader() != nullptr) && pd->GetPrinterSetup() &&
-                         pd->GetPrinterSetup()->bPdlId <= 1;
-      if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4 && !bDual))) std::abort();
-      // Dual colour always carries colours of its list.
-      if (mode == 5 && mode != wModeBefore && imaging::DualColorPlanePosition(pMain->dwDualColor) < 0) std::abort();
-      if (!(bPaints & kSkipReentry)) {
-        tab->DevModeChanged(pd);
-        tab->Activate(0);
-        tab->DeActivate(0);
-        CheckMainHeader(pd);
-      }
-    }
+// The printer data of a kept page, with the places its controls had once
+// the page was set up.
+class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
+ public:
+  uifeatfuzz::PageControlPlaces places;
+};
+
+using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetImagingv2>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 560, 440, 400, imaging::kTabId);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
+  if (page) {
+    page->pd.RestoreSetUp(page->sheet->Sheet());
+    page->pd.places.Restore();
   }
-  sheet->EndInput();
+  if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
+    pages.Drop(page);
+    page = nullptr;
+  }
+  zv::msgbox::Clear();
+  if (!page) {
+    page = pages.Make(s.Key());
+    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
+        !page->pd.GetMainPrivateData()) {
+      pages.Drop(page);
+      return;
+    }
+    page->manager.bPageMode = s.bPageMode;
+    if (!pages.Show(page)) return;
+    page->pd.KeepSetUp(page->sheet->Sheet());
+    page->pd.places.Keep(page->tab->GetPageWindow());
+  }
+  FuzzPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetImagingv2* tab = page->tab;
+  const BYTE bPaints = r.bPaints, bClicks = r.bClicks, bClicks2 = r.bClicks2, bTrapping = r.bTrapping;
+  const BYTE bMouse = r.bMouse, bItem = r.bItem, bLists = r.bLists;
+  tab->Activate(0);
+  HWND h = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  const WORD wModeBefore = tab->ColorMode();
+  using namespace imaging;
+  const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
+                      kPrintGraysCheck, kImageOption2Check, kPicMono, kDualColorButton};
+  for (INT i = 0; i < 8; ++i)
+    if (bClicks & (1u << i))
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
+  // LeanPrint, gloss and the option check boxes (none of them opens a
+  // dialog), then a trapping level chosen by position.
+  const INT ids2[8] = {kLeanPrintOn, kLeanPrintOff, kGlossCheck, kOverprintCheck,
+                       kSuperResolutionCheck, kOption1710Check, kHalfSpeedCheck, kPicLeanPrintOn};
+  for (INT i = 0; i < 8; ++i)
+    if (bClicks2 & (1u << i))
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids2[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids2[i])));
+  // The picture buttons under the mouse (no dialog opens from them), a
+  // hot key of no button and a level item drawn into a small bitmap.
+  const INT pictures[6] = {kPicColor, kPicMono, kPicAutoColor, kPicDualColor, kPicLeanPrintOff, kPicLeanPrintOn};
+  const UINT mouse[4] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
+  for (INT i = 0; i < 4; ++i)
+    if (bMouse & (1u << i))
+      if (HWND hPicture = GetDlgItem(h, pictures[(bMouse >> 4) % 6]))
+        SendMessageW(hPicture, mouse[i], reinterpret_cast<WPARAM>(hPicture), 0);
+  SendMessageW(h, WM_HOTKEY, 0xC3E0, MAKELPARAM(MOD_ALT, 'Q'));
+  {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 40, 12);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = (bItem & 0x80u) ? kQualityList : kLeanPrintLevelList;
+    dis.itemID = (bItem & 0x40u) ? static_cast<UINT>(-1) : (bItem & 7u);
+    dis.itemAction = (bItem >> 3) & 7u;
+    dis.itemState = bItem;
+    dis.hwndItem = GetDlgItem(h, kLeanPrintLevelList);
+    dis.hDC = dc;
+    dis.rcItem = RECT{0, 0, 40, 12};
+    SendMessageW(h, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  SendDlgItemMessageW(h, kTrappingList, CB_SETCURSEL, bTrapping % 6, 0);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(kTrappingList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kTrappingList)));
+  // An item of the quality list and of the reproduction list by position,
+  // leaving out the items that open a dialog (the custom quality, the
+  // colour correction).
+  auto choose = [h](INT id, BYTE pos, LRESULT skip) {
+    HWND hList = GetDlgItem(h, id);
+    const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+    if (count <= 0) return;
+    const LRESULT i = pos % count;
+    if (SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == skip) return;
+    SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+  };
+  if (bLists & 1u) choose(kQualityList, r.bQualityPos, kQualityCustom);
+  if (bLists & 2u) choose(kColorReproList, r.bReproPos, kColorCorrectionIndex);
+  // The Default button, its confirmation answered OK or Cancel.
+  if (bLists & 0xCu) {
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({(bLists & 4u) ? IDOK : IDCANCEL});
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
+    zv::msgbox::Clear();
+  }
+  if (!(bPaints & kSkipLastPaint)) sheet->Paint();
+  // A printer language without trapping leaves the list empty (and
+  // hidden): the stored level, shown nowhere, is kept as it is.
+  const bool bTrappingListed = SendDlgItemMessageW(h, kTrappingList, CB_GETCOUNT, 0, 0) > 0;
+  tab->DeActivate(0);
+  {
+    // Leaving writes a quality of the table and, where the list offers
+    // levels, a trapping level of the list.
+    const auto* pLeft = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    if (tab->IsInitialized() && (pLeft->dwQualityMode < 0 || pLeft->dwQualityMode > 3)) std::abort();
+    if (bTrapping % 6 < 5 && bTrappingListed && tab->Editable() && pLeft->Trapping.wLevel > 4) std::abort();
+  }
+  tab->GetSettingNodes();
+  CheckMainHeader(pd);
+  const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  // A page that may not be changed keeps the colour mode; one that may
+  // writes only the modes its buttons offer.
+  const WORD mode = pMain->Color.wColorMode & 7u;
+  const bool bDual = mode == 5 && (pd->GetModelHeader() != nullptr) && pd->GetPrinterSetup() &&
+                     pd->GetPrinterSetup()->bPdlId <= 1;
+  if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4 && !bDual))) std::abort();
+  // Dual colour always carries colours of its list.
+  if (mode == 5 && mode != wModeBefore && imaging::DualColorPlanePosition(pMain->dwDualColor) < 0) std::abort();
+  if (!(bPaints & kSkipReentry)) {
+    tab->DevModeChanged(pd);
+    tab->Activate(0);
+    tab->DeActivate(0);
+    CheckMainHeader(pd);
+  }
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); });
   return 0;
 }

@@ -8,6 +8,23 @@
 // nothing may misbehave, the block headers stay sound, and what a
 // successful leave wrote is in range: the insert and chapter lists hold
 // distinct pages within their bounds up to their first 0.
+//
+// The page is kept for the process: one for each of the last few set-ups
+// (the write permission, the language, the page mode, the header's flag
+// words and the setup record's words and user language, all a page sets
+// itself up from), built when an input of a new set-up comes. Before a kept
+// page takes the next input its setup record and the picture page its panel
+// shows are put back as its set-up left them (the lock rules write to the
+// record; a DEVMODE of several pages a sheet turns the panel to the layout
+// picture, whose drawing writes into the DEVMODE); then it is given the
+// input's DEVMODE as a sheet gives one that changed under it (the
+// collection and every tab told), and its windows paint whole at the next
+// paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// test) every input runs on a new page and on a kept page that ran the
+// input before it first, and both must end showing the same windows and
+// DEVMODE; every input of the corpus passes that check after any other. A
+// failure found while fuzzing is first run alone, and with the switch on
+// when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,46 +72,79 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uifeatfuzz::PageFuzzPrinterData* pd = new uifeatfuzz::PageFuzzPrinterData;
+namespace {
+
+// What a page sets itself up from.
+struct SetUp {
+  bool bWrite = false;
+  WORD wLanguage = 0x0409;
+  BYTE bPageMode = 0;
+  // The header's flag words 190 to 218.
+  DWORD adwHeader[8] = {};
+  DWORD dwOptionFlags = 0, dwAdminFlags = 0, dwInstalledOptions = 0;
+  BYTE bPdlId = 0, bUserSetChange = 0;
+  WORD wUserLangId = 0;
+  std::string Key() const {
+    std::string k;
+    k += static_cast<char>((bWrite ? 1 : 0) | (bPageMode ? 2 : 0) | (bUserSetChange ? 4 : 0));
+    k.append(reinterpret_cast<const char*>(&wLanguage), sizeof(wLanguage));
+    k.append(reinterpret_cast<const char*>(&wUserLangId), sizeof(wUserLangId));
+    k.append(reinterpret_cast<const char*>(adwHeader), sizeof(adwHeader));
+    for (DWORD v : {dwOptionFlags, dwAdminFlags, dwInstalledOptions, static_cast<DWORD>(bPdlId)})
+      k.append(reinterpret_cast<const char*>(&v), 4);
+    return k;
+  }
+  // The model and the setup record into a new page's printer data; false
+  // when the model cannot be read.
+  bool ApplyTo(uifeatfuzz::SetUpKeepingPrinterData* pd) const {
+    pd->bWrite = bWrite;
+    pd->wLanguage = wLanguage;
+    std::vector<BYTE> image = DemoModel();
+    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
+    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return false;
+    std::memcpy(image.data() + 190, adwHeader, sizeof(adwHeader));
+    if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return false;
+    uifeatfuzz::ResetSetup(pd);
+    pd->setup.dwOptionFlags = dwOptionFlags;
+    pd->setup.sAdminFlags.dwFlags = dwAdminFlags;
+    pd->setup.bPdlId = bPdlId;
+    pd->setup.dwInstalledOptions = dwInstalledOptions;
+    pd->setup.bUserSetChange = bUserSetChange;
+    pd->setup.dwUserLangID = wUserLangId;
+    return true;
+  }
+};
+
+// The rest of an input: its DEVMODE and steps.
+struct Steps {
+  BYTE bChoices = 0, bPaints = 0, bReason = 0;
+  std::string typed;
+  std::vector<BYTE> devmode;
+};
+
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   const uint8_t* p = data;
   size_t n = size;
-  const std::vector<BYTE>& demo = DemoModel();
-  if (demo.empty()) return 0;
-
-  const BYTE bChoices = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  pd->bWrite = (bChoices & 1u) != 0;
-  pd->wLanguage = (bChoices & 2u) ? 0x0408 : 0x0409;
-  // The demo model with the header's flag words 190 to 218 from the input.
-  std::vector<BYTE> image = demo;
-  {
-    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
-    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return 0;
-    for (DWORD off = 190; off <= 218; off += 4) {
-      const DWORD v = Take<DWORD>(p, n);
-      std::memcpy(image.data() + off, &v, 4);
-    }
-  }
-  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
-
-  uifeatfuzz::ResetSetup(pd);
-  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
-  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
-  pd->setup.bPdlId = Take<BYTE>(p, n);
-  pd->setup.dwInstalledOptions = Take<DWORD>(p, n);
-  pd->setup.bUserSetChange = Take<BYTE>(p, n) & 1u;
-  pd->setup.dwUserLangID = Take<WORD>(p, n);
+  const BYTE bChoices = r->bChoices = Take<BYTE>(p, n);
+  r->bPaints = Take<BYTE>(p, n);
+  s->bWrite = (bChoices & 1u) != 0;
+  s->wLanguage = (bChoices & 2u) ? 0x0408 : 0x0409;
+  s->bPageMode = (bChoices & 8u) ? 1 : 0;
+  for (DWORD& v : s->adwHeader) v = Take<DWORD>(p, n);
+  s->dwOptionFlags = Take<DWORD>(p, n);
+  s->dwAdminFlags = Take<DWORD>(p, n);
+  s->bPdlId = Take<BYTE>(p, n);
+  s->dwInstalledOptions = Take<DWORD>(p, n);
+  s->bUserSetChange = Take<BYTE>(p, n) & 1u;
+  s->wUserLangId = Take<WORD>(p, n);
   const SHORT sMedia = Take<SHORT>(p, n);
   const WORD cbPoster = Take<WORD>(p, n) % 400;
   const WORD cbTabs = Take<WORD>(p, n) % 1200;
-  const BYTE bReason = Take<BYTE>(p, n);
-  std::string typed;
-  for (BYTE k = Take<BYTE>(p, n) % 24; k > 0 && n; --k) typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
-  typed = typed.substr(0, typed.find('\0'));
-
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  r->bReason = Take<BYTE>(p, n);
+  for (BYTE k = Take<BYTE>(p, n) % 24; k > 0 && n; --k) r->typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
+  r->typed = r->typed.substr(0, r->typed.find('\0'));
+  r->devmode.assign(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(r->devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
   pDevMode->dmDriverExtra = kPrivateAreaSize;
   pDevMode->dmMediaType = sMedia;
@@ -103,60 +153,90 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   if (bChoices & 4u) PutBlock(area, used, static_cast<WORD>(kPublishingPrivateDataId), cbTabs, p, n);
-  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  if (!pd->GetMainPrivateData()) return 0;
+  std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+}
 
-  uifeatfuzz::PageModeUIManager manager;
-  manager.bPageMode = (bChoices & 8u) ? 1 : 0;
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hPage = sheet->Host();
-  manager.hActivePage = hPage;
-  zv::msgbox::Clear();
-  {
-    CMainControlSets sets(nullptr);
-    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetPublishing2>(sets, pd, &manager, kTabIdPublishing);
-    if (tab) tab->DevModeChanged(pd);
-    if (tab && tab->Show(hPage)) {
-      tab->Activate(0);
-      HWND h = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      auto command = [&](INT id, WORD code) {
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-      };
-      using namespace publishing;
-      if (bChoices & 0x10u) command(kCoverButton, BN_CLICKED);
-      if (bChoices & 0x20u) {
-        command(kInsertButton, BN_CLICKED);
-        SetDlgItemTextA(h, kInsertPages, typed.c_str());
-        command(kInsertPages, EN_CHANGE);
-      }
-      if (bChoices & 0x40u) command(kTabButton, BN_CLICKED);
-      if (bChoices & 0x80u) {
-        command(kChapterButton, BN_CLICKED);
-        SetDlgItemTextA(h, kChapterPages, typed.c_str());
-        command(kChapterPages, EN_CHANGE);
-        command(kOhpButton, BN_CLICKED);
-      }
-      sheet->Paint();
-      const UINT reasons[] = {0, 1009, 5126, 0};
-      const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
-      CheckMainHeader(pd);
-      if (bLeft) {
-        const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-        if ((pMain->Insert.dwFlags & 1u) && reasons[bReason % 4] == 0 &&
-            !DistinctWithin(pMain->wInsertPages, 2, 65535))
-          std::abort();
-        if ((pMain->ChapterInsert.dwFlags & 1u) && reasons[bReason % 4] == 0 &&
-            !DistinctWithin(pMain->ChapterInsert.wPages, 2, 999))
-          std::abort();
-      }
-      tab->DevModeChanged(pd);
-      tab->Activate(5126);
-      tab->DeActivate(5126);
-      CheckMainHeader(pd);
-    }
+using Pages = uifeatfuzz::KeptPages<uifeatfuzz::SetUpKeepingPrinterData, CControlSetPublishing2>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 560, 440, 400, kTabIdPublishing);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
+  if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
+    pages.Drop(page);
+    page = nullptr;
   }
-  sheet->EndInput();
+  zv::msgbox::Clear();
+  if (!page) {
+    page = pages.Make(s.Key());
+    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
+        !page->pd.GetMainPrivateData()) {
+      pages.Drop(page);
+      return;
+    }
+    page->manager.bPageMode = s.bPageMode;
+    if (!pages.Show(page)) return;
+    page->pd.KeepSetUp(page->sheet->Sheet());
+  }
+  uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetPublishing2* tab = page->tab;
+  const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
+  if (std::getenv("ZV_DBG")) std::fprintf(stderr, "DBG before new=%d nup=%d at=%p\n", bNew ? 1 : 0, reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData())->Nup.wPagesPerSheet, (void*)pd->GetMainPrivateData());
+  tab->Activate(0);
+  HWND h = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  auto command = [&](INT id, WORD code) {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  };
+  using namespace publishing;
+  if (bChoices & 0x10u) command(kCoverButton, BN_CLICKED);
+  if (bChoices & 0x20u) {
+    command(kInsertButton, BN_CLICKED);
+    SetDlgItemTextA(h, kInsertPages, r.typed.c_str());
+    command(kInsertPages, EN_CHANGE);
+  }
+  if (bChoices & 0x40u) command(kTabButton, BN_CLICKED);
+  if (bChoices & 0x80u) {
+    command(kChapterButton, BN_CLICKED);
+    SetDlgItemTextA(h, kChapterPages, r.typed.c_str());
+    command(kChapterPages, EN_CHANGE);
+    command(kOhpButton, BN_CLICKED);
+  }
+  sheet->Paint();
+  const UINT reasons[] = {0, 1009, 5126, 0};
+  const bool bLeft = tab->DeActivate(reasons[r.bReason % 4]);
+  CheckMainHeader(pd);
+  if (bLeft) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    if ((pMain->Insert.dwFlags & 1u) && reasons[r.bReason % 4] == 0 && !DistinctWithin(pMain->wInsertPages, 2, 65535))
+      std::abort();
+    if ((pMain->ChapterInsert.dwFlags & 1u) && reasons[r.bReason % 4] == 0 &&
+        !DistinctWithin(pMain->ChapterInsert.wPages, 2, 999))
+      std::abort();
+  }
+  tab->DevModeChanged(pd);
+  tab->Activate(5126);
+  tab->DeActivate(5126);
+  CheckMainHeader(pd);
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); });
   return 0;
 }
