@@ -450,10 +450,10 @@ TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
     }
 }
 
-// Unstretched transfers from every depth onto a 32-bit target of the usual
-// fields, rows longer than a few hundred pixels: each target value is the
-// operation on the pattern, the source pixel's colour as a target value
-// (blue, green, red bytes; a monochrome bitmap's 0 the text colour, 1 the
+// Unstretched transfers from every depth onto 32-bit targets (the usual
+// fields and red and blue swapped), rows longer than a few hundred pixels:
+// each target value is the operation on the pattern, the source pixel's
+// colour as a target value (a monochrome bitmap's 0 the text colour, 1 the
 // background) and the old target value, bit by bit over all 32 bits.
 TEST(GdiBlitTest, PlainTransfersOntoThirtyTwoBitsConvertEverySourceDepth) {
   const DWORD k565[3] = {0xF800, 0x07E0, 0x001F};
@@ -472,7 +472,11 @@ TEST(GdiBlitTest, PlainTransfersOntoThirtyTwoBitsConvertEverySourceDepth) {
   const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, MERGEPAINT, NOTSRCCOPY, 0xB8074A /* PSDPxax */};
   constexpr int kW = 303, kH = 2;
   constexpr COLORREF kText = RGB(0x12, 0x34, 0x56), kBack = RGB(0xA9, 0xCB, 0xED), kBrush = RGB(0x5A, 0x0F, 0xC3);
-  auto value = [](COLORREF c) { return static_cast<uint32_t>(GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16)); };
+  // A colour as a value of the target's fields.
+  auto value = [](COLORREF c, bool swapped) {
+    return swapped ? static_cast<uint32_t>(GetRValue(c) | (GetGValue(c) << 8) | (GetBValue(c) << 16))
+                   : static_cast<uint32_t>(GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16));
+  };
   auto rop3 = [](BYTE code, uint32_t p, uint32_t s, uint32_t d) {
     uint32_t out = 0;
     for (int i = 0; i < 8; ++i)
@@ -488,18 +492,19 @@ TEST(GdiBlitTest, PlainTransfersOntoThirtyTwoBitsConvertEverySourceDepth) {
     Mono mono(kW, kH, bits);
     Dib dib(kW, kH, f.bpp ? f.bpp : 24, f.table, f.masks);
     ASSERT_TRUE(dib.ok());
-    std::vector<uint32_t> want(static_cast<size_t>(kW) * kH);  // the source's values on the target
+    std::vector<COLORREF> want(static_cast<size_t>(kW) * kH);  // the source's colours
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         COLORREF c = colours[(x * 7 + y) % 5];
         if (f.bpp == 0) c = bits[static_cast<size_t>(y) * kW + x] ? kBack : kText;
         else if (f.bpp == 1) c = x % 2 ? kBlue : kRed, dib.SetRaw(x, y, x % 2);
         else dib.Set(x, y, c);
-        want[static_cast<size_t>(y) * kW + x] = value(c);
+        want[static_cast<size_t>(y) * kW + x] = c;
       }
     HDC source = f.bpp == 0 ? mono.dc() : dib.dc();
+    for (const bool swapped : {false, true})
     for (const DWORD rop : rops) {
-      Dib dst(kW + 7, kH, 32);
+      Dib dst(kW + 7, kH, 32, {}, swapped ? kBgr : nullptr);
       ASSERT_TRUE(dst.ok());
       auto old = [](int x, int y) { return 0x9E3779B9u * static_cast<uint32_t>(x + 1000 * y); };
       for (int y = 0; y < kH; ++y)
@@ -516,9 +521,11 @@ TEST(GdiBlitTest, PlainTransfersOntoThirtyTwoBitsConvertEverySourceDepth) {
         for (int x = 0; x < kW + 7; ++x) {
           const bool inside = x >= 2 && x < kW - 1;
           const uint32_t expected =
-              inside ? rop3(static_cast<BYTE>(rop >> 16), value(kBrush), want[static_cast<size_t>(y) * kW + x + 1], old(x, y))
+              inside ? rop3(static_cast<BYTE>(rop >> 16), value(kBrush, swapped),
+                            value(want[static_cast<size_t>(y) * kW + x + 1], swapped), old(x, y))
                      : old(x, y);
-          ASSERT_EQ(dst.Raw(x, y), expected) << "source " << f.bpp << " bits" << (f.masks ? " (fields)" : "") << ", rop "
+          ASSERT_EQ(dst.Raw(x, y), expected) << "source " << f.bpp << " bits" << (f.masks ? " (fields)" : "")
+                                             << (swapped ? ", target red and blue swapped" : "") << ", rop "
                                              << std::hex << rop << std::dec << ", at " << x << "," << y;
         }
     }
