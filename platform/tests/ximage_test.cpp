@@ -97,7 +97,8 @@ TEST(XImage, IndexedPicturesDrawTheirPaletteColours) {
       const DWORD colours = 1u << bpp;
       std::vector<RGBQUAD> palette;
       for (DWORD i = 0; i < colours; ++i)
-        palette.push_back(RGBQUAD{static_cast<BYTE>(3 * i), static_cast<BYTE>(255 - i), static_cast<BYTE>(17 * i % 256), 0});
+        palette.push_back(
+            RGBQUAD{static_cast<BYTE>(3 * i), static_cast<BYTE>(255 - i), static_cast<BYTE>(17 * i % 256), 0});
       img.SetPalette(palette.data(), colours);
       if (alpha) {
         ASSERT_TRUE(img.AlphaCreate());

@@ -237,7 +237,8 @@ class SourceRow {
         // Each byte read once for the pixels it holds.
         for (int64_t i = 0, x = sx; i < n;) {
           const BYTE byte = p[x >> 3];
-          for (int bit = 7 - static_cast<int>(x & 7); bit >= 0 && i < n; --bit, ++i, ++x) out[i] = table[(byte >> bit) & 1];
+          for (int bit = 7 - static_cast<int>(x & 7); bit >= 0 && i < n; --bit, ++i, ++x)
+            out[i] = table[(byte >> bit) & 1];
         }
         return;
       case 4:
@@ -286,7 +287,9 @@ ZV_PER_PIXEL void CombineRow(BYTE rop, uint32_t p, uint32_t mask, const BYTE* fr
     case 0x88: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s & d; }); return;
     case 0xEE: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s | d; }); return;
     case 0x66: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s ^ d; }); return;
-    default: CombineWords(from, to, n, mask, [rop, p](uint32_t s, uint32_t d) { return RopValue(rop, p, s, d); }); return;
+    default:
+      CombineWords(from, to, n, mask, [rop, p](uint32_t s, uint32_t d) { return RopValue(rop, p, s, d); });
+      return;
   }
 }
 
