@@ -450,6 +450,88 @@ TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
     }
 }
 
+// Unstretched transfers from every depth onto 32-bit targets (the usual
+// fields and red and blue swapped), rows longer than a few hundred pixels:
+// each target value is the operation on the pattern, the source pixel's
+// colour as a target value (a monochrome bitmap's 0 the text colour, 1 the
+// background) and the old target value, bit by bit over all 32 bits.
+TEST(GdiBlitTest, PlainTransfersOntoThirtyTwoBitsConvertEverySourceDepth) {
+  const DWORD k565[3] = {0xF800, 0x07E0, 0x001F};
+  const DWORD kBgr[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const std::vector<RGBQUAD> table = {Q(kBlack), Q(kRed), Q(kGreen), Q(kBlue), Q(kWhite)};
+  const COLORREF colours[5] = {kBlack, kRed, kGreen, kBlue, kWhite};
+  struct Format {
+    WORD bpp;  // 0: a monochrome device bitmap
+    std::vector<RGBQUAD> table;
+    const DWORD* masks;
+  };
+  const std::vector<Format> formats = {
+      {0, {}, nullptr},    {1, {Q(kRed), Q(kBlue)}, nullptr}, {4, table, nullptr}, {8, table, nullptr},
+      {16, {}, nullptr},   {16, {}, k565},                      {24, {}, nullptr},   {32, {}, kBgr},
+  };
+  const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, MERGEPAINT, NOTSRCCOPY, 0xB8074A /* PSDPxax */};
+  constexpr int kW = 303, kH = 2;
+  constexpr COLORREF kText = RGB(0x12, 0x34, 0x56), kBack = RGB(0xA9, 0xCB, 0xED), kBrush = RGB(0x5A, 0x0F, 0xC3);
+  // A colour as a value of the target's fields.
+  auto value = [](COLORREF c, bool swapped) {
+    return swapped ? static_cast<uint32_t>(GetRValue(c) | (GetGValue(c) << 8) | (GetBValue(c) << 16))
+                   : static_cast<uint32_t>(GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16));
+  };
+  auto rop3 = [](BYTE code, uint32_t p, uint32_t s, uint32_t d) {
+    uint32_t out = 0;
+    for (int i = 0; i < 8; ++i)
+      if ((code >> i) & 1) out |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return out;
+  };
+  for (const Format& f : formats) {
+    // Source pixel x of row y: colour (x * 7 + y) % 5 of the list, index
+    // x % 2 of a 1-bit table, or the bit x % 3 == y of a monochrome bitmap.
+    std::vector<int> bits;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) bits.push_back(x % 3 == y ? 1 : 0);
+    Mono mono(kW, kH, bits);
+    Dib dib(kW, kH, f.bpp ? f.bpp : 24, f.table, f.masks);
+    ASSERT_TRUE(dib.ok());
+    std::vector<COLORREF> want(static_cast<size_t>(kW) * kH);  // the source's colours
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        COLORREF c = colours[(x * 7 + y) % 5];
+        if (f.bpp == 0) c = bits[static_cast<size_t>(y) * kW + x] ? kBack : kText;
+        else if (f.bpp == 1) c = x % 2 ? kBlue : kRed, dib.SetRaw(x, y, x % 2);
+        else dib.Set(x, y, c);
+        want[static_cast<size_t>(y) * kW + x] = c;
+      }
+    HDC source = f.bpp == 0 ? mono.dc() : dib.dc();
+    for (const bool swapped : {false, true})
+    for (const DWORD rop : rops) {
+      Dib dst(kW + 7, kH, 32, {}, swapped ? kBgr : nullptr);
+      ASSERT_TRUE(dst.ok());
+      auto old = [](int x, int y) { return 0x9E3779B9u * static_cast<uint32_t>(x + 1000 * y); };
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW + 7; ++x) dst.SetRaw(x, y, old(x, y));
+      SetTextColor(dst.dc(), kText);
+      SetBkColor(dst.dc(), kBack);
+      HBRUSH brush = CreateSolidBrush(kBrush);
+      HGDIOBJ oldBrush = SelectObject(dst.dc(), brush);
+      // Target columns 2 to kW - 2 take source columns 3 to kW - 1.
+      ASSERT_TRUE(BitBlt(dst.dc(), 2, 0, kW - 3, kH, source, 3, 0, rop));
+      SelectObject(dst.dc(), oldBrush);
+      DeleteObject(brush);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW + 7; ++x) {
+          const bool inside = x >= 2 && x < kW - 1;
+          const uint32_t expected =
+              inside ? rop3(static_cast<BYTE>(rop >> 16), value(kBrush, swapped),
+                            value(want[static_cast<size_t>(y) * kW + x + 1], swapped), old(x, y))
+                     : old(x, y);
+          ASSERT_EQ(dst.Raw(x, y), expected) << "source " << f.bpp << " bits" << (f.masks ? " (fields)" : "")
+                                             << (swapped ? ", target red and blue swapped" : "") << ", rop "
+                                             << std::hex << rop << std::dec << ", at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(GdiBlitTest, PatBltCombinesTheBrushWithTheDestination) {
   Dib d(3, 1, 24);
   HBRUSH red = CreateSolidBrush(kRed);

@@ -237,7 +237,8 @@ TEST(GdiPaintTest, SolidFillsOf32BitBitmapsOfEitherRowOrderStayInsideTheBitmapAn
   const Case cases[] = {
       {{3, 2, 8, 5}, false},    {{-4, -3, 5, 4}, false},  {{9, 6, 30, 40}, false},  {{-9, -9, 40, 40}, false},
       {{20, 1, 30, 4}, false},  {{4, -8, 6, -1}, false},  {{7, 3, 7, 8}, false},    {{-9, -9, 40, 40}, true},
-      {{5, 0, 12, 3}, true},
+      {{5, 0, 12, 3}, true},    {{-1, 2, 13, 6}, false},  {{0, 7, 20, 9}, false},   {{-5, 0, 13, 1}, false},
+      {{0, 3, 13, 5}, true},
   };
   // FillRect, and PatBlt copying the DC's brush, on top-down and bottom-up
   // bitmaps.

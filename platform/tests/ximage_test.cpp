@@ -83,6 +83,53 @@ TEST(XImage, DrawKeepsToTheClipRectangleAndDraw2StretchesOpaquely) {
   }
 }
 
+// Pictures of 1, 4 and 8 bits drawn unstretched: each pixel its palette
+// colour, blended by its alpha when the picture has one, nothing outside
+// the DC's clip region or the picture.
+TEST(XImage, IndexedPicturesDrawTheirPaletteColours) {
+  constexpr int kW = 13, kH = 3, kX = 2, kY = 1;
+  const COLORREF bg = RGB(30, 20, 10);
+  const BYTE alphas[3] = {0, 90, 255};
+  for (const DWORD bpp : {1u, 4u, 8u})
+    for (const bool alpha : {false, true}) {
+      CxImage img;
+      ASSERT_NE(img.Create(kW, kH, bpp), nullptr);
+      const DWORD colours = 1u << bpp;
+      std::vector<RGBQUAD> palette;
+      for (DWORD i = 0; i < colours; ++i)
+        palette.push_back(
+            RGBQUAD{static_cast<BYTE>(3 * i), static_cast<BYTE>(255 - i), static_cast<BYTE>(17 * i % 256), 0});
+      img.SetPalette(palette.data(), colours);
+      if (alpha) {
+        ASSERT_TRUE(img.AlphaCreate());
+      }
+      // x, y from the top left here.
+      auto index = [&](int x, int y) { return static_cast<BYTE>((x * 5 + y * 3) % colours); };
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          img.SetPixelIndex(x, kH - 1 - y, index(x, y));
+          if (alpha) {
+            ASSERT_TRUE(img.AlphaSet(x, kH - 1 - y, alphas[(x + y) % 3]));
+          }
+        }
+      Surface s(kW + 4, kH + 2, bg);
+      // A clip region with a hole at (5, 2) when drawn with alpha.
+      if (alpha) ExcludeClipRect(s.dc(), 5, 2, 6, 3);
+      ASSERT_EQ(img.Draw(s.dc(), kX, kY), 1);
+      for (int y = 0; y < kH + 2; ++y)
+        for (int x = 0; x < kW + 4; ++x) {
+          const int px = x - kX, py = y - kY;
+          COLORREF want = bg;
+          if (px >= 0 && px < kW && py >= 0 && py < kH && !(alpha && x == 5 && y == 2)) {
+            const RGBQUAD q = palette[index(px, py)];
+            const int a = alpha ? alphas[(px + py) % 3] : 255;
+            want = RGB(Over(q.rgbRed, 30, a), Over(q.rgbGreen, 20, a), Over(q.rgbBlue, 10, a));
+          }
+          EXPECT_EQ(s.At(x, y), want) << bpp << " bits" << (alpha ? " with alpha" : "") << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(XImage, SmoothedDrawingTakesNoColourFromKeyedPixels) {
   // Red beside the teal key colour, stretched and smoothed over black: the
   // key is left out, and its teal bleeds into no pixel.

@@ -138,6 +138,15 @@ struct DibView {
   // the first row is filled and copied onto the others, a copy a row.
   ZV_PER_PIXEL void FillRows(int top, int bottom, int left, int right, uint32_t v) const {
     if (top >= bottom || left >= right) return;
+    if (bpp == 32 && left == 0 && right == width && stride == 4 * static_cast<size_t>(width)) {
+      // Whole rows with nothing between them, one block of memory, filled
+      // as FillRow fills a row.
+      BYTE* block = Row(topDown ? top : bottom - 1);
+      const size_t bytes = stride * static_cast<size_t>(bottom - top);
+      std::memcpy(block, &v, 4);
+      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(block + done, block, std::min(done, bytes - done));
+      return;
+    }
     FillRow(top, left, right, v);
     if (bpp != 32 && bpp != 8) {
       for (int y = top + 1; y < bottom; ++y) FillRow(y, left, right, v);

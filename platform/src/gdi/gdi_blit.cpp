@@ -149,6 +149,15 @@ class Converter {
       default: return table_.empty() ? dst_.ValueOf(src_.ColorOf(raw)) : table_[raw & (table_.size() - 1)];
     }
   }
+  // Whether every raw value of a source of 24 bits per pixel stands for
+  // itself on the target: a 32-bpp one of the usual 8-bit fields, where
+  // ValueOf(ColorOf(v)) puts v's blue, green and red bytes back where they
+  // were.
+  bool Keeps24() const {
+    if (kind_ == kSame) return true;
+    return kind_ == kByColour && src_.bpp == 24 && dst_.bpp == 32 && dst_.masks[0] == 0xFF0000 &&
+           dst_.masks[1] == 0x00FF00 && dst_.masks[2] == 0x0000FF;
+  }
   // A colour (an average of the source) as a destination value.
   ZV_PER_PIXEL uint32_t FromColor(COLORREF c) const {
     if (kind_ == kToMono) return c == src_.ColorOf(background_) ? 1 : 0;
@@ -203,25 +212,84 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
   }
 }
 
-// Pixels left to right - 1 of row y of a plain transfer (no stretch, no
-// mirror) onto a 32-bpp bitmap held left to right, with no pattern or a
-// solid one: the target's pixels read and written as words of its row
-// (`to` at pixel left), the source's too when `from` is given (else read
-// through its view and converted). Its branches follow the transfer's
-// set-up alone.
-ZV_PER_PIXEL void PlainRowWords(const Transfer& t, const DibView& src, const Converter& convert, const BYTE* from,
-                                BYTE* to, int64_t left, int64_t right, int sy, uint32_t p, uint32_t mask) {
-  for (int64_t x = left; x < right; ++x, to += 4) {
-    uint32_t s, d;
-    if (from) {
-      std::memcpy(&s, from, 4);
-      from += 4;
-    } else {
-      s = convert(src.Get(static_cast<int>(t.xs + x - t.xd), sy));
+// The converted values of a plain transfer's source (not mirrored) read a
+// row at a time: the values of 1 to 8 bits per pixel looked up in a table
+// of what the converter gives for each, those of 24 bits kept as they are
+// when they mean themselves on the target.
+class SourceRow {
+ public:
+  SourceRow(const DibView& src, const Converter& convert) : src_(src), convert_(convert) {
+    if (src.mirrored) return;
+    if (src.bpp <= 8) {
+      table_.resize(size_t{1} << src.bpp);
+      for (uint32_t i = 0; i < table_.size(); ++i) table_[i] = convert(i);
     }
+    keeps24_ = src.bpp == 24 && convert.Keeps24();
+  }
+
+  // Values of source pixels sx to sx + n - 1 of row sy (all inside it).
+  ZV_PER_PIXEL void Read(int64_t sx, int sy, int64_t n, uint32_t* out) const {
+    const BYTE* p = src_.Row(sy);
+    const uint32_t* table = table_.data();
+    const int kind = src_.mirrored ? 0 : src_.bpp;
+    switch (kind) {
+      case 1:
+        // Each byte read once for the pixels it holds.
+        for (int64_t i = 0, x = sx; i < n;) {
+          const BYTE byte = p[x >> 3];
+          for (int bit = 7 - static_cast<int>(x & 7); bit >= 0 && i < n; --bit, ++i, ++x)
+            out[i] = table[(byte >> bit) & 1];
+        }
+        return;
+      case 4:
+        for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)];
+        return;
+      case 8:
+        for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[p[x]];
+        return;
+      case 24:
+        for (int64_t i = 0, x = sx; i < n; ++i, ++x) {
+          const BYTE* q = p + 3 * x;
+          const uint32_t raw = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
+          out[i] = keeps24_ ? raw : convert_(raw);
+        }
+        return;
+      default:
+        for (int64_t i = 0; i < n; ++i) out[i] = convert_(src_.Get(static_cast<int>(sx + i), sy));
+        return;
+    }
+  }
+
+ private:
+  const DibView& src_;
+  const Converter& convert_;
+  std::vector<uint32_t> table_;
+  bool keeps24_ = false;
+};
+
+template <class F>
+ZV_PER_PIXEL inline void CombineWords(const BYTE* from, BYTE* to, int64_t n, uint32_t mask, F f) {
+  for (int64_t i = 0; i < n; ++i, from += 4, to += 4) {
+    uint32_t s, d;
+    std::memcpy(&s, from, 4);
     std::memcpy(&d, to, 4);
-    const uint32_t v = RopValue(t.rop, p, s, d) & mask;
+    const uint32_t v = f(s, d) & mask;
     std::memcpy(to, &v, 4);
+  }
+}
+
+// n target words at `to` combined with the source words at `from` (apart
+// from them) by the raster operation, the pattern's value p: RopValue on
+// each, the usual codes worked out in loops of their own.
+ZV_PER_PIXEL void CombineRow(BYTE rop, uint32_t p, uint32_t mask, const BYTE* from, BYTE* to, int64_t n) {
+  switch (rop) {
+    case 0xCC: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t) { return s; }); return;
+    case 0x88: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s & d; }); return;
+    case 0xEE: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s | d; }); return;
+    case 0x66: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s ^ d; }); return;
+    default:
+      CombineWords(from, to, n, mask, [rop, p](uint32_t s, uint32_t d) { return RopValue(rop, p, s, d); });
+      return;
   }
 }
 
@@ -327,6 +395,8 @@ BOOL Run(const Transfer& t) {
   // (and the source's too when it is such a bitmap of the same format).
   const bool words = plain && dst.bpp == 32 && !dst.mirrored && pattern.values.size() == 1;
   const bool sourceWords = words && src.bpp == 32 && src.SameFormat(dst) && !src.mirrored;
+  std::optional<SourceRow> sourceRow;
+  if (words && !sourceWords) sourceRow.emplace(src, *convert);
   for (const RECTL& r : DrawableRects(*t.dst, target)) {
     if (plain) {
       const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
@@ -334,10 +404,18 @@ BOOL Run(const Transfer& t) {
       for (LONG y = r.top; y < r.bottom && left < right; ++y) {
         const int64_t sy = t.ys + (y - t.yd);
         if (sy < 0 || sy >= src.height) continue;
-        if (words) {
-          const BYTE* from = sourceWords ? src.Row(static_cast<int>(sy)) + 4 * (t.xs + left - t.xd) : nullptr;
-          PlainRowWords(t, src, *convert, from, dst.Row(y) + 4 * left, left, right, static_cast<int>(sy),
-                        pattern.values[0], mask);
+        if (sourceWords) {
+          CombineRow(t.rop, pattern.values[0], mask, src.Row(static_cast<int>(sy)) + 4 * (t.xs + left - t.xd),
+                     dst.Row(y) + 4 * left, right - left);
+        } else if (words) {
+          // The source's values converted a piece of the row at a time.
+          constexpr int64_t kPiece = 256;
+          uint32_t values[kPiece];
+          for (int64_t x = left; x < right; x += kPiece) {
+            const int64_t n = std::min(kPiece, right - x);
+            sourceRow->Read(t.xs + x - t.xd, static_cast<int>(sy), n, values);
+            CombineRow(t.rop, pattern.values[0], mask, reinterpret_cast<const BYTE*>(values), dst.Row(y) + 4 * x, n);
+          }
         } else {
           PlainRow(t, src, *convert, dst, pattern, y, left, right, static_cast<int>(sy), mask);
         }

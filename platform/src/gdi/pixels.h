@@ -86,6 +86,17 @@ class PixelTarget {
     top = std::max(top, 0);
     bottom = std::min(bottom, height_);
     if (top >= bottom) return;
+    if (b_.header.biBitCount == 32 && b_.bits && width_ > 0 && left <= 0 && right >= width_ &&
+        b_.stride == 4 * static_cast<size_t>(width_)) {
+      // Whole rows with nothing between them, one block of memory: its
+      // first pixel, then the pixels written so far copied after
+      // themselves, doubling each time.
+      BYTE* block = RowBytes(topDown_ ? top : bottom - 1);
+      const size_t bytes = b_.stride * static_cast<size_t>(bottom - top);
+      std::memcpy(block, &v, 4);
+      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(block + done, block, std::min(done, bytes - done));
+      return;
+    }
     SetSpan(left, right, top, v);
     if (b_.header.biBitCount != 32 || !b_.bits) {
       for (int y = top + 1; y < bottom; ++y) SetSpan(left, right, y, v);

@@ -15,20 +15,25 @@ namespace zv::image {
 
 namespace {
 
-// One row of ToBgra: its branches follow the picture's format alone. The
-// row's indexes and alpha are read straight from the picture's row (what
-// GetPixelIndex and AlphaGet give for each pixel of it).
-ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, bool rgb, const RGBQUAD* pal,
-                            DWORD colours, uint8_t* dst) {
-  const BYTE* row = image.GetBits(y);
-  const WORD bpp = image.GetBpp();
-  const BYTE* a = alpha ? const_cast<CxImage&>(image).AlphaGetPointer(0, static_cast<LONG>(y)) : nullptr;
-  for (DWORD x = 0; x < w; ++x) {
-    // The pixel is made whole and put at once.
-    uint8_t px[4];
-    if (rgb) {
-      px[0] = row[3 * x], px[1] = row[3 * x + 1], px[2] = row[3 * x + 2];
-    } else {
+// The rows of ToBgra, row y of the picture's pixels at rows + y * stride
+// and of its alpha (when it has one) at a + y * w. Its branches follow the
+// picture's format alone: each pixel takes its row's bytes or its index's
+// entry of the table, and the alpha as AlphaGet gives it.
+ZV_NO_COVERAGE void BgraRows(const BYTE* rows, size_t stride, const BYTE* a, DWORD w, DWORD h, WORD bpp, bool alpha,
+                             const uint8_t (*table)[4], uint8_t* dst) {
+  // The fourth byte without an alpha row: none (0) when the picture is
+  // meant to have alpha, 255 when it is not.
+  const uint8_t fixed = alpha ? 0 : 255;
+  for (DWORD y = 0; y < h; ++y, rows += stride, a = a ? a + w : nullptr) {
+    const BYTE* row = rows;
+    if (bpp == 24) {
+      for (DWORD x = 0; x < w; ++x, row += 3, dst += 4) {
+        const uint8_t px[4] = {row[0], row[1], row[2], a ? a[x] : fixed};
+        std::memcpy(dst, px, 4);
+      }
+      continue;
+    }
+    for (DWORD x = 0; x < w; ++x, dst += 4) {
       BYTE i = 0;
       if (bpp == 1)
         i = (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -36,11 +41,18 @@ ZV_NO_COVERAGE void BgraRow(const CxImage& image, DWORD y, DWORD w, bool alpha, 
         i = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
       else if (bpp <= 8)
         i = row[x];
-      const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
-      px[0] = c.rgbBlue, px[1] = c.rgbGreen, px[2] = c.rgbRed;
+      std::memcpy(dst, table[i], 4);
+      if (a) dst[3] = a[x];
     }
-    px[3] = alpha ? (a ? a[x] : 0) : 255;
-    std::memcpy(dst + 4 * static_cast<size_t>(x), px, 4);
+  }
+}
+
+// The palette as whole pixels for BgraRows (the indexes past it black, the
+// fourth byte as BgraRows puts it where there is no alpha row).
+ZV_NO_COVERAGE void PaletteTable(const RGBQUAD* pal, DWORD colours, bool alpha, uint8_t (*table)[4]) {
+  for (DWORD i = 0; i < 256; ++i) {
+    const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
+    table[i][0] = c.rgbBlue, table[i][1] = c.rgbGreen, table[i][2] = c.rgbRed, table[i][3] = alpha ? 0 : 255;
   }
 }
 
@@ -55,8 +67,11 @@ bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   const RGBQUAD* pal = image.GetPalette();
   const DWORD colours = image.GetNumColors();
   const bool rgb = image.GetBpp() == 24;
-  for (DWORD y = 0; y < h; ++y)
-    BgraRow(image, y, w, alpha, rgb, pal, colours, out->data() + static_cast<size_t>(y) * w * 4);
+  uint8_t table[256][4] = {};
+  if (!rgb) PaletteTable(pal, colours, alpha, table);
+  // The rows lie one stride apart, the alpha rows one width apart.
+  const BYTE* a = alpha ? const_cast<CxImage&>(image).AlphaGetPointer(0, 0) : nullptr;
+  BgraRows(image.GetBits(0), image.GetEffWidth(), a, w, h, image.GetBpp(), alpha, table, out->data());
   return true;
 }
 
@@ -474,6 +489,36 @@ ZV_NO_COVERAGE inline void PutPixel(const RowJob& j, zv::gdi::PixelTarget& out, 
     out.Set(px, py, value);
 }
 
+// DrawRow without smoothing onto a 32-bit bitmap of the usual fields held
+// left to right, whose row py is at `row`: each pixel the nearest source
+// pixel, blended as there, written as its blue, green, red bytes.
+ZV_NO_COVERAGE void DrawRowNearest(const RowJob& j, LONG py, BYTE* row) {
+  const Target& t = *j.t;
+  const int64_t oy = py - j.y;
+  const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
+  const uint8_t* nearest = j.v->At(0, sy);
+  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
+  const LONG* column = j.columns;
+  BYTE* to = row + 4 * static_cast<size_t>(t.area.left);
+  for (LONG px = t.area.left; px < t.area.right; ++px, ++column, to += 4) {
+    if (clip && !clip->Contains(px, py)) continue;
+    const uint8_t* c = nearest + 4 * static_cast<size_t>(*column);
+    uint8_t b = c[0], g = c[1], r = c[2];
+    if (j.blend) {
+      const uint8_t a = c[3];
+      if (a == 0) continue;
+      if (a < 255) {
+        const COLORREF d = ReadPixel(*t.bitmap, px, py);
+        b = zv::image::Blend(b, static_cast<uint8_t>(d >> 16), a);
+        g = zv::image::Blend(g, static_cast<uint8_t>(d >> 8), a);
+        r = zv::image::Blend(r, static_cast<uint8_t>(d), a);
+      }
+    }
+    const uint32_t value = static_cast<uint32_t>(b | (g << 8) | (r << 16));
+    std::memcpy(to, &value, 4);
+  }
+}
+
 // Draws row py of the target area. Its branches follow the picture's
 // format and the DC's set-up alone.
 ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
@@ -483,6 +528,10 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   const int64_t oy = py - j.y;
   const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
+  if (!j.smooth && row && j.plainRgb) {
+    DrawRowNearest(j, py, row);
+    return;
+  }
   // The smoothed row lies between two source rows, the same for each pixel
   // of it (as Bilinear finds them).
   const double fy = (oy + 0.5) * j.h / j.cy - 0.5;
