@@ -533,8 +533,15 @@ class KeptPages {
   // Makes the page's collection and shows its tab; false (and the page is
   // dropped) when there is no tab or it cannot be shown.
   bool Show(Page* p) {
+    return Show(p, [](Tab*) {});
+  }
+  // The same, with what the sheet does to the tab between making it and
+  // showing it (before(tab): its state, a DEVMODE it is told of).
+  template <class Before>
+  bool Show(Page* p, Before before) {
     p->sets = std::make_unique<CMainControlSets>(nullptr);
     p->tab = MakeDocumentTabs<Tab>(*p->sets, &p->pd, &p->manager, m_dwTabId);
+    if (p->tab) before(p->tab);
     p->bShown = p->tab && p->tab->Show(p->sheet->Host());
     if (!p->bShown) {
       Drop(p);
