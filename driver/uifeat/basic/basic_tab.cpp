@@ -322,6 +322,7 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   SelectPaperSource();
   SelectMediaType();
   FillPaperSizeList();
+  FillPrintSizeList();
   SelectPrintSize();
   ShowCopies();
   ApplyCopiesLimit();
