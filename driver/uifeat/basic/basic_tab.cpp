@@ -258,12 +258,7 @@ bool CControlSetBasic2::InitPage() {
   SetComboDropWidths();
 
   // 5. The comparison with the defaults.
-  m_bChangedFromDefault = IsDefaultSettings() ? 0 : 1;
-  if (m_bCanRestoreDefaults && m_bChangedFromDefault && m_bEditable)
-    EnableDlgItem(h, kDefaultsButton);
-  else
-    DisableDlgItem(h, kDefaultsButton);
-  if (!m_bCanRestoreDefaults) HideDlgItem(h, kDefaultsButton);
+  CompareWithDefaults();
 
   // 6. The sheet knows the tab.
   if (hSheet) {
@@ -273,6 +268,16 @@ bool CControlSetBasic2::InitPage() {
   if (!m_pPrinterData->HasWritePermission() && !m_bCanRestoreDefaults) Lock();
   m_bInitialized = 1;
   return true;
+}
+
+void CControlSetBasic2::CompareWithDefaults() {
+  HWND h = m_hWnd;
+  m_bChangedFromDefault = IsDefaultSettings() ? 0 : 1;
+  if (m_bCanRestoreDefaults && m_bChangedFromDefault && m_bEditable)
+    EnableDlgItem(h, kDefaultsButton);
+  else
+    DisableDlgItem(h, kDefaultsButton);
+  if (!m_bCanRestoreDefaults) HideDlgItem(h, kDefaultsButton);
 }
 
 void CControlSetBasic2::SetDuplexAvailable(bool bAvailable) {
@@ -341,6 +346,12 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
   UpdateCarbonCopyAvailability();
   UpdateBatchCopyControls();
+  // A DEVMODE given while the page was away is compared with the defaults
+  // as the page's set-up compared the first.
+  if (m_bCompareDue) {
+    m_bCompareDue = 0;
+    CompareWithDefaults();
+  }
   InvalidateRect(h, nullptr, TRUE);
   const bool bResult = CAPIMainControlSet::Activate(nCtrlId);
   m_bActivating = 0;
@@ -381,7 +392,10 @@ bool CControlSetBasic2::DeActivate(UINT) {
 
 void CControlSetBasic2::DevModeChanged(CApiPrinterData* pPrinterData) {
   CAPIMainControlSet::DevModeChanged(pPrinterData);
-  if (m_bInitialized) LoadPageData();
+  if (m_bInitialized) {
+    LoadPageData();
+    m_bCompareDue = 1;
+  }
 }
 
 INT CControlSetBasic2::SetPluginData(DWORD, const void*, INT) { return -1; }
