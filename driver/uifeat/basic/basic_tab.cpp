@@ -308,6 +308,12 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   // gave the first: the black-and-white lock and the mailbox mark.
   ApplyMonochromeLock();
   MarkMailboxDevice();
+  // ... and is compared with the defaults as the page's set-up compared the
+  // first, before what entering the page changes in it.
+  if (m_bCompareDue) {
+    m_bCompareDue = 0;
+    CompareWithDefaults();
+  }
   // Activation ends by invalidating the whole page: what it redraws on the
   // way is painted once, at its end.
   m_bActivating = 1;
@@ -346,12 +352,6 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
   UpdateCarbonCopyAvailability();
   UpdateBatchCopyControls();
-  // A DEVMODE given while the page was away is compared with the defaults
-  // as the page's set-up compared the first.
-  if (m_bCompareDue) {
-    m_bCompareDue = 0;
-    CompareWithDefaults();
-  }
   InvalidateRect(h, nullptr, TRUE);
   const bool bResult = CAPIMainControlSet::Activate(nCtrlId);
   m_bActivating = 0;
