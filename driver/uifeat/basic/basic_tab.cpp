@@ -28,6 +28,8 @@ using namespace basic;
 namespace {
 
 constexpr DWORD kDocRotated = 1u << 2;
+// The policy bit that takes A3 and B4 out of the sizes offered.
+constexpr DWORD kPolicyPrintSizes = 1u << 2;
 constexpr DWORD kDocCollate = 1u << 7;
 constexpr DWORD kDocReverse = 1u << 3;
 
@@ -310,7 +312,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   MarkMailboxDevice();
   // ... and is compared with the defaults as the page's set-up compared the
   // first, before what entering the page changes in it.
-  if (m_bCompareDue) {
+  const bool bDevModeGiven = m_bCompareDue != 0;
+  if (bDevModeGiven) {
     m_bCompareDue = 0;
     CompareWithDefaults();
   }
@@ -333,7 +336,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   SelectPaperSource();
   SelectMediaType();
   FillPaperSizeList();
-  FillPrintSizeList();
+  // The sizes the print-size list offers follow the DEVMODE's policy.
+  if (bDevModeGiven && (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) != m_dwPrintSizesPolicy) FillPrintSizeList();
   SelectPrintSize();
   ShowCopies();
   ApplyCopiesLimit();
@@ -729,6 +733,7 @@ void CControlSetBasic2::FillPaperSizeList() {
 void CControlSetBasic2::FillPrintSizeList() {
   if (!m_hWnd || !m_pCommonData) return;
   ClearCombo(m_hWnd, kPrintSizeList);
+  m_dwPrintSizesPolicy = m_pdMain ? (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) : 0;
   for (INT i = 0; i < m_nPaperSizes; ++i) {
     const ModelDataRecord* p = m_pPaperSizes[i].pRecord;
     if (!p || !m_pPaperSizes[i].bFlag) continue;

@@ -403,6 +403,8 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // A DEVMODE was given from outside since the page was entered: the next
   // entry compares it with the defaults again.
   BYTE m_bCompareDue = 0;
+  // The DEVMODE's size policy bit the print-size list was filled for.
+  DWORD m_dwPrintSizesPolicy = 0;
   BYTE m_bInitialized = 0;
   BYTE m_bColorAvailable = 0;
   BYTE m_bLeanPrint = 0;
