@@ -241,6 +241,9 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     std::abort();
   }
   if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  // The input's stored values go with it (the per-user ones as the page is
+  // left for the next input).
+  pd->printer.clear();
   if (s.bMono)
     pages.Drop(page);
   else

@@ -571,8 +571,14 @@ class KeptPages {
     p->sheet->InvalidatePage();
     return true;
   }
-  // After the input: the page stays for the next input of its set-up.
-  void EndInput(Page* p) { p->sheet->EndKeptInput(); }
+  // After the input: the page stays for the next input of its set-up. The
+  // per-user values the input stored go now rather than when the next input
+  // finds the page (Kept), so that an input that stores some frees as much
+  // as it allocates (else libFuzzer runs it again to look for a leak).
+  void EndInput(Page* p) {
+    p->pd.user.clear();
+    p->sheet->EndKeptInput();
+  }
   // The page and its collection go; its sheet is left as it was before.
   void Drop(Page* p) {
     if (!p) return;
