@@ -129,6 +129,28 @@ TEST_F(CommonDataTest, MediaSizesThatCannotBeChosen) {
   }
 }
 
+// A3 and B4 follow the policy of the DEVMODE the table is asked for with,
+// in the same table.
+TEST_F(CommonDataTest, MediaSizesFollowTheCurrentPolicy) {
+  ModelShape shape;
+  shape.h194 = mdtest::WordOf(mdtest::FlagList{model_header::kKeepsLargePaper}, 194);
+  Use(shape);
+  CPrinterCommonData common(&pd);
+  CommonRecordEntry* pSizes = nullptr;
+  INT n = 0;
+  ASSERT_TRUE(common.GetMediaSizeTable(&pSizes, &n));
+  CommonRecordEntry* const pFirst = pSizes;
+  const std::pair<DWORD, std::vector<BYTE>> steps[] = {
+      {0x4, {1, 0, 0, 0, 1}}, {0x4, {1, 0, 0, 0, 1}}, {0x0, {1, 1, 0, 1, 1}}, {0x6, {1, 0, 0, 0, 1}}};
+  for (const auto& [policy, selectable] : steps) {
+    mdtest::PutMain<DWORD>(pd, 1816, policy);
+    ASSERT_TRUE(common.GetMediaSizeTable(&pSizes, &n));
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(pSizes, pFirst) << "the same table";
+    for (INT i = 0; i < n; ++i) EXPECT_EQ(pSizes[i].bFlag, selectable[i]) << policy << " " << i;
+  }
+}
+
 TEST_F(CommonDataTest, DeviceOptionsFollowTheInstalledMask) {
   ModelShape shape;
   shape.options = {{2, 0}, {5, 0}, {7, 0}};

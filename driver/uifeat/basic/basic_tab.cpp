@@ -28,6 +28,8 @@ using namespace basic;
 namespace {
 
 constexpr DWORD kDocRotated = 1u << 2;
+// The policy bit that takes A3 and B4 out of the sizes offered.
+constexpr DWORD kPolicyPrintSizes = 1u << 2;
 constexpr DWORD kDocCollate = 1u << 7;
 constexpr DWORD kDocReverse = 1u << 3;
 
@@ -258,12 +260,7 @@ bool CControlSetBasic2::InitPage() {
   SetComboDropWidths();
 
   // 5. The comparison with the defaults.
-  m_bChangedFromDefault = IsDefaultSettings() ? 0 : 1;
-  if (m_bCanRestoreDefaults && m_bChangedFromDefault && m_bEditable)
-    EnableDlgItem(h, kDefaultsButton);
-  else
-    DisableDlgItem(h, kDefaultsButton);
-  if (!m_bCanRestoreDefaults) HideDlgItem(h, kDefaultsButton);
+  CompareWithDefaults();
 
   // 6. The sheet knows the tab.
   if (hSheet) {
@@ -273,6 +270,16 @@ bool CControlSetBasic2::InitPage() {
   if (!m_pPrinterData->HasWritePermission() && !m_bCanRestoreDefaults) Lock();
   m_bInitialized = 1;
   return true;
+}
+
+void CControlSetBasic2::CompareWithDefaults() {
+  HWND h = m_hWnd;
+  m_bChangedFromDefault = IsDefaultSettings() ? 0 : 1;
+  if (m_bCanRestoreDefaults && m_bChangedFromDefault && m_bEditable)
+    EnableDlgItem(h, kDefaultsButton);
+  else
+    DisableDlgItem(h, kDefaultsButton);
+  if (!m_bCanRestoreDefaults) HideDlgItem(h, kDefaultsButton);
 }
 
 void CControlSetBasic2::SetDuplexAvailable(bool bAvailable) {
@@ -303,6 +310,13 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   // gave the first: the black-and-white lock and the mailbox mark.
   ApplyMonochromeLock();
   MarkMailboxDevice();
+  // ... and is compared with the defaults as the page's set-up compared the
+  // first, before what entering the page changes in it.
+  const bool bDevModeGiven = m_bCompareDue != 0;
+  if (bDevModeGiven) {
+    m_bCompareDue = 0;
+    CompareWithDefaults();
+  }
   // Activation ends by invalidating the whole page: what it redraws on the
   // way is painted once, at its end.
   m_bActivating = 1;
@@ -322,6 +336,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   SelectPaperSource();
   SelectMediaType();
   FillPaperSizeList();
+  // The sizes the print-size list offers follow the DEVMODE's policy.
+  if (bDevModeGiven && (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) != m_dwPrintSizesPolicy) FillPrintSizeList();
   SelectPrintSize();
   ShowCopies();
   ApplyCopiesLimit();
@@ -380,7 +396,10 @@ bool CControlSetBasic2::DeActivate(UINT) {
 
 void CControlSetBasic2::DevModeChanged(CApiPrinterData* pPrinterData) {
   CAPIMainControlSet::DevModeChanged(pPrinterData);
-  if (m_bInitialized) LoadPageData();
+  if (m_bInitialized) {
+    LoadPageData();
+    m_bCompareDue = 1;
+  }
 }
 
 INT CControlSetBasic2::SetPluginData(DWORD, const void*, INT) { return -1; }
@@ -714,6 +733,7 @@ void CControlSetBasic2::FillPaperSizeList() {
 void CControlSetBasic2::FillPrintSizeList() {
   if (!m_hWnd || !m_pCommonData) return;
   ClearCombo(m_hWnd, kPrintSizeList);
+  m_dwPrintSizesPolicy = m_pdMain ? (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) : 0;
   for (INT i = 0; i < m_nPaperSizes; ++i) {
     const ModelDataRecord* p = m_pPaperSizes[i].pRecord;
     if (!p || !m_pPaperSizes[i].bFlag) continue;

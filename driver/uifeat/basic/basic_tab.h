@@ -400,6 +400,11 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   BYTE m_bEditable = 0;
   BYTE m_bCanRestoreDefaults = 0;
   BYTE m_bChangedFromDefault = 0;
+  // A DEVMODE was given from outside since the page was entered: the next
+  // entry compares it with the defaults again.
+  BYTE m_bCompareDue = 0;
+  // The DEVMODE's size policy bit the print-size list was filled for.
+  DWORD m_dwPrintSizesPolicy = 0;
   BYTE m_bInitialized = 0;
   BYTE m_bColorAvailable = 0;
   BYTE m_bLeanPrint = 0;
@@ -478,6 +483,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   PosterBlock* Poster();
   // The page differs from the defaults now: button 5124 is offered.
   void MarkChanged();
+  // Whether the page differs from the defaults, and the defaults button
+  // as that and the sheet's offer say.
+  void CompareWithDefaults();
   void SetDuplexAvailable(bool bAvailable);
   void ShowCopies();
   void SetCopies(INT nCopies, bool bShow);

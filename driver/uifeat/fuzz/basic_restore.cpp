@@ -10,6 +10,12 @@
 // model's limit, the restored paper size is one of the page's, and neither
 // the stored defaults nor the copy the page keeps of them are ever
 // written.
+//
+// Each input has a page of its own, unlike the Basic page target's kept
+// pages: what this target tries is the page's set-up over defaults from
+// outside, and a page entered again over another input's DEVMODE and
+// defaults still ends otherwise than a new one (the long-paper rules' saved
+// values and the defaults button as the previous input left them).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -46,9 +46,9 @@ constexpr char kColorData[] = "ZVColorData2";
 constexpr DWORD kColorDataMax = 1728;
 
 // Printer data whose printer values and per-user values are the input's.
-class ValuesPrinterData : public uifeatfuzz::PageFuzzPrinterData {
+class ValuesPrinterData : public uifeatfuzz::KeptPagePrinterData {
  public:
-  std::map<std::string, std::vector<BYTE>> printer, user;
+  std::map<std::string, std::vector<BYTE>> printer;
   bool bClient = false;
   int colorDataWrites = 0;
   bool IsThisClient() override { return bClient; }
@@ -91,37 +91,63 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ValuesPrinterData* pd = new ValuesPrinterData;
+namespace {
+
+// What a page sets itself up from: whether it runs on a client and may be
+// changed (the setup record, the model and the page mode are the same for
+// every input), and whether the DEVMODE is black and white: a page entered
+// in black and white, or entered again in it, places its option rows
+// otherwise than a new page does, so such an input always runs on a new
+// page that goes after it.
+struct SetUp {
+  bool bClient = false, bWrite = false, bMono = false;
+  std::string Key() const {
+    return std::string(1, bClient ? 'c' : 's') + (bWrite ? 'w' : 'r') + (bMono ? 'm' : '-');
+  }
+};
+
+// The rest of an input: the stored values, the DEVMODE's words and the
+// paints.
+struct Steps {
+  BYTE bSwitches = 0, bPaints = 0;
+  DWORD dwCheck = 0, dwCount = 0;
+  INT nId = 0;
+  std::vector<uint8_t> list, colorData;
+};
+
+void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   const uint8_t* p = data;
   size_t n = size;
-  const std::vector<BYTE>& demo = DemoModel();
-  if (demo.empty() || !pd->SetModelDataForTest(demo.data(), static_cast<DWORD>(demo.size())))
-    return 0;
-  const BYTE bSwitches = Take<BYTE>(p, n);
-  const BYTE bPaints = Take<BYTE>(p, n);
-  const DWORD dwCheck = Take<DWORD>(p, n), dwCount = Take<DWORD>(p, n);
-  const INT nId = Take<INT>(p, n);
-  const std::vector<uint8_t> list = TakeBytes(p, n, Take<WORD>(p, n));
-  const std::vector<uint8_t> colorData = TakeBytes(p, n, n);
+  r->bSwitches = Take<BYTE>(p, n);
+  r->bPaints = Take<BYTE>(p, n);
+  r->dwCheck = Take<DWORD>(p, n);
+  r->dwCount = Take<DWORD>(p, n);
+  r->nId = Take<INT>(p, n);
+  r->list = TakeBytes(p, n, Take<WORD>(p, n));
+  r->colorData = TakeBytes(p, n, n);
+  s->bClient = (r->bSwitches & 1u) != 0;
+  s->bWrite = (r->bSwitches & 8u) != 0;
+  s->bMono = (r->bSwitches & 16u) != 0;
+}
 
+// The input's stored values, in place of the previous input's.
+void PutValues(ValuesPrinterData* pd, const Steps& r) {
   pd->printer.clear();
   pd->user.clear();
   pd->colorDataWrites = 0;
-  pd->bClient = (bSwitches & 1u) != 0;
-  pd->bWrite = (bSwitches & 8u) != 0;
-  const bool bOlder = (bSwitches & 2u) != 0;
-  auto& values = pd->bClient && (bSwitches & 32u) ? pd->user : pd->printer;
+  const bool bOlder = (r.bSwitches & 2u) != 0;
+  auto& values = pd->bClient && (r.bSwitches & 32u) ? pd->user : pd->printer;
   auto put = [&](const char* name, const void* v, size_t cb) {
     values[name].assign(static_cast<const BYTE*>(v), static_cast<const BYTE*>(v) + cb);
   };
-  if (!(bSwitches & 4u)) put(bOlder ? kLegacyColorListCheckName : kColorListCheckName, &dwCheck, 4);
-  put(bOlder ? kLegacyColorListLengthName : kColorListLengthName, &dwCount, 4);
-  put(bOlder ? kLegacyColorListName : kColorListName, list.data(), list.size());
+  if (!(r.bSwitches & 4u)) put(bOlder ? kLegacyColorListCheckName : kColorListCheckName, &r.dwCheck, 4);
+  put(bOlder ? kLegacyColorListLengthName : kColorListLengthName, &r.dwCount, 4);
+  put(bOlder ? kLegacyColorListName : kColorListName, r.list.data(), r.list.size());
   auto& colorValues = pd->bClient ? pd->user : pd->printer;
-  colorValues[kColorData].assign(colorData.begin(), colorData.end());
+  colorValues[kColorData].assign(r.colorData.begin(), r.colorData.end());
+}
 
-  uifeatfuzz::ResetSetup(pd);
+std::vector<BYTE> MakeDevMode(const Steps& r) {
   std::vector<BYTE> devmode(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
   pDevMode->dmSize = kDevModeWPublicSize;
@@ -129,51 +155,83 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PrivateBlockHeader h{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
   std::memcpy(devmode.data() + kDevModeWPublicSize, &h, sizeof(h));
   auto* pStart = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
-  pStart->ColorAdj.nCustomId = nId;
-  pStart->Color.wColorMode = (bSwitches & 16u) ? 2 : 0;
+  pStart->ColorAdj.nCustomId = r.nId;
+  pStart->Color.wColorMode = (r.bSwitches & 16u) ? 2 : 0;
   pStart->Color.dwColorCorrection = 1;
-  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
-  if (!pd->GetMainPrivateData()) return 0;
+  return devmode;
+}
 
-  uifeatfuzz::PageModeUIManager manager;
-  manager.bPageMode = 1;
-  static uifeatfuzz::FuzzSheet* sheet = new uifeatfuzz::FuzzSheet(560, 440, 400);
-  const HWND hPage = sheet->Host();
-  manager.hActivePage = hPage;
-  zv::msgbox::Clear();
-  {
-    CMainControlSets sets(nullptr);
-    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetImagingv2>(sets, pd, &manager, imaging::kTabId);
-    if (tab) tab->DevModeChanged(pd);
-    if (tab && tab->Show(hPage)) {
-      tab->Activate(0);
-      HWND hw = tab->GetPageWindow();
-      sheet->PaintIf(bPaints, 0);
-      HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
-      auto notify = [&](WORD code) {
-        SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
-      };
-      // The drop-down opened and closed without a choice.
-      notify(CBN_DROPDOWN);
-      notify(CBN_CLOSEUP);
-      const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
-      for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT item = SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        if (item == 4 || item == 5) continue;  // these open the colour dialogs
-        SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        notify(CBN_SELCHANGE);
-        const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
-        if (!m) std::abort();
-      }
-      if (!(bPaints & 2u)) sheet->Paint();
-      tab->DeActivate(0);
-      uifeatfuzz::CheckMainHeader(pd);
+using Pages = uifeatfuzz::KeptPages<ValuesPrinterData, CControlSetImagingv2>;
+
+Pages& KeptPages() {
+  static Pages* pages = new Pages(4, 560, 440, 400, imaging::kTabId);
+  return *pages;
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked.
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  const std::vector<BYTE> devmode = MakeDevMode(r);
+  Pages::Page* page = pages.Kept(s.Key(), bNew || s.bMono);
+  if (page) {
+    PutValues(&page->pd, r);
+    if (!pages.Renew(page, devmode)) {
+      pages.Drop(page);
+      page = nullptr;
     }
   }
-  sheet->EndInput();
+  zv::msgbox::Clear();
+  if (!page) {
+    page = pages.Make(s.Key());
+    ValuesPrinterData* pd = &page->pd;
+    const std::vector<BYTE>& demo = DemoModel();
+    if (demo.empty() || !pd->SetModelDataForTest(demo.data(), static_cast<DWORD>(demo.size()))) std::abort();
+    pd->bClient = s.bClient;
+    pd->bWrite = s.bWrite;
+    uifeatfuzz::ResetSetup(pd);
+    PutValues(pd, r);
+    page->manager.bPageMode = 1;
+    if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size()) || !pd->GetMainPrivateData()) {
+      pages.Drop(page);
+      return;
+    }
+    if (!pages.Show(page, [pd](CControlSetImagingv2* tab) { tab->DevModeChanged(pd); })) return;
+  }
+  ValuesPrinterData* pd = &page->pd;
+  uifeatfuzz::FuzzSheet* sheet = page->sheet;
+  CControlSetImagingv2* tab = page->tab;
+  const BYTE bPaints = r.bPaints;
+  tab->Activate(0);
+  HWND hw = tab->GetPageWindow();
+  sheet->PaintIf(bPaints, 0);
+  HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
+  auto notify = [&](WORD code) {
+    SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
+  };
+  // The drop-down opened and closed without a choice.
+  notify(CBN_DROPDOWN);
+  notify(CBN_CLOSEUP);
+  const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT item = SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    if (item == 4 || item == 5) continue;  // these open the colour dialogs
+    SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    notify(CBN_SELCHANGE);
+    const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+    if (!m) std::abort();
+  }
+  if (!(bPaints & 2u)) sheet->Paint();
+  tab->DeActivate(0);
+  uifeatfuzz::CheckMainHeader(pd);
   // "ZVColorData2": rewritten only over a value read whole and holding both
   // words, at its own size, the first two words cleared and the rest kept.
-  const auto& after = colorValues[kColorData];
+  const auto& colorValues = pd->bClient ? pd->user : pd->printer;
+  const auto it = colorValues.find(kColorData);
+  if (it == colorValues.end()) std::abort();
+  const std::vector<BYTE>& after = it->second;
+  const std::vector<uint8_t>& colorData = r.colorData;
   if (pd->colorDataWrites > 0) {
     if (colorData.size() < 8 || colorData.size() > kColorDataMax || after.size() != colorData.size()) std::abort();
     for (size_t i = 0; i < 8; ++i)
@@ -182,5 +240,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (after != std::vector<BYTE>(colorData.begin(), colorData.end())) {
     std::abort();
   }
+  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+  // The input's stored values go with it (the per-user ones as the page is
+  // left for the next input).
+  pd->printer.clear();
+  if (s.bMono)
+    pages.Drop(page);
+  else
+    pages.EndInput(page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetUp s;
+  Steps r;
+  Parse(data, size, &s, &r);
+  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); });
   return 0;
 }

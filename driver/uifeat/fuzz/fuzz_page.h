@@ -604,8 +604,15 @@ class KeptPages {
   // Makes the page's collection and shows its tab; false (and the page is
   // dropped) when there is no tab or it cannot be shown.
   bool Show(Page* p) {
+    return Show(p, [](Tab*) {});
+  }
+  // The same, with what the sheet does to the tab between making it and
+  // showing it (before(tab): its state, a DEVMODE it is told of).
+  template <class Before>
+  bool Show(Page* p, Before before) {
     p->sets = std::make_unique<CMainControlSets>(nullptr);
     p->tab = MakeDocumentTabs<Tab>(*p->sets, &p->pd, &p->manager, m_dwTabId);
+    if (p->tab) before(p->tab);
     p->bShown = p->tab && p->tab->Show(p->sheet->Host());
     if (!p->bShown) {
       Drop(p);
@@ -635,8 +642,14 @@ class KeptPages {
     p->sheet->InvalidatePage();
     return true;
   }
-  // After the input: the page stays for the next input of its set-up.
-  void EndInput(Page* p) { p->sheet->EndKeptInput(); }
+  // After the input: the page stays for the next input of its set-up. The
+  // per-user values the input stored go now rather than when the next input
+  // finds the page (Kept), so that an input that stores some frees as much
+  // as it allocates (else libFuzzer runs it again to look for a leak).
+  void EndInput(Page* p) {
+    p->pd.user.clear();
+    p->sheet->EndKeptInput();
+  }
   // The page and its collection go; its sheet is left as it was before.
   void Drop(Page* p) {
     if (!p) return;

@@ -89,7 +89,8 @@ class CPrinterCommonData {
   // memory runs out.
   bool GetPaperSourceTable(CommonRecordEntry** ppEntries, INT* pnCount);
   // Selectable: not for the paper codes 266 and 293 to 298, and not for A3
-  // (8) and B4 (12) when a print policy forbids them or the model cannot
+  // (8) and B4 (12) when the current DEVMODE's print policy forbids them
+  // (followed when a DEVMODE of another policy comes) or the model cannot
   // take them.
   bool GetMediaSizeTable(CommonRecordEntry** ppEntries, INT* pnCount);
   bool GetOutputBinTable(CommonRecordEntry** ppEntries, INT* pnCount);
@@ -160,6 +161,9 @@ class CPrinterCommonData {
   std::vector<BinReassignEntry> m_binReassign;
   bool m_bBinReassignRead = false;
   std::vector<CommonRecordEntry> m_mediaSizes;
+  // Whether the sizes' choice flags were given for a DEVMODE whose policy
+  // keeps the print size.
+  bool m_bSizesPolicyKept = false;
   std::vector<CommonMediaTypeEntry> m_mediaTypes;
   std::vector<CommonOptionEntry> m_deviceOptions;
   std::vector<CommonRecordEntry> m_outputBins;

@@ -68,6 +68,7 @@ void CPrinterCommonData::Init() {
   m_binReassign.clear();
   m_bBinReassignRead = false;
   m_mediaSizes.clear();
+  m_bSizesPolicyKept = false;
   m_mediaTypes.clear();
   m_deviceOptions.clear();
   m_outputBins.clear();
@@ -140,7 +141,20 @@ bool CPrinterCommonData::GetPaperSourceTable(CommonRecordEntry** ppEntries, INT*
 }
 
 bool CPrinterCommonData::GetMediaSizeTable(CommonRecordEntry** ppEntries, INT* pnCount) {
-  if (m_mediaSizes.empty() && !FillRecordTable(MD_SECTION_MEDIA_SIZE, &m_mediaSizes, true)) return false;
+  const bool bPolicyKept = m_pPrinterData && (MainPolicyWord(m_pPrinterData) & kPolicyPrintSizeBit) != 0;
+  if (m_mediaSizes.empty()) {
+    if (!FillRecordTable(MD_SECTION_MEDIA_SIZE, &m_mediaSizes, true)) return false;
+    m_bSizesPolicyKept = bPolicyKept;
+  } else if (bPolicyKept != m_bSizesPolicyKept) {
+    // A DEVMODE of another policy came: A3 and B4 follow it, in place (the
+    // pages keep pointers into the table).
+    const bool bA3B4 = m_pHeader && Header().Has(mh::kKeepsLargePaper);
+    for (CommonRecordEntry& e : m_mediaSizes) {
+      const WORD wCode = e.pRecord ? ReadMDField<WORD>(e.pRecord, kMediaSizeCodeOffset) : 0;
+      if (wCode == 8 || wCode == 12) e.bFlag = (!bPolicyKept && bA3B4) ? 1 : 0;
+    }
+    m_bSizesPolicyKept = bPolicyKept;
+  }
   m_nMediaSizes = static_cast<INT>(m_mediaSizes.size());
   if (ppEntries) *ppEntries = m_mediaSizes.data();
   if (pnCount) *pnCount = m_nMediaSizes;

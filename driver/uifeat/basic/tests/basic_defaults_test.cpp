@@ -180,6 +180,31 @@ TEST(BasicDefaults, ConfirmationCancelAndOk) {
 }
 
 // Without the sheet's offer to restore, the button asks nothing.
+// A DEVMODE given while the page is away is compared with the defaults
+// when the page is entered again: the defaults button and the page's
+// answer follow it, either way.
+TEST(BasicDefaults, ADevModeGivenLaterIsComparedAgain) {
+  World w;
+  KeepDefaults(w.pd);
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  // The defaults: the DEVMODE as the page leaves it.
+  KeepDefaults(w.pd);
+  ASSERT_TRUE(w.tab->LoadDefaultSettings());
+  ASSERT_TRUE(w.tab->Activate(0));
+  const SHORT sDefault = DefaultDev(w.pd)->dmOrientation;
+  const SHORT sOther = sDefault == DMORIENT_PORTRAIT ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  for (SHORT sOrientation : {sOther, sDefault, sOther}) {
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.Dev()->dmOrientation = sOrientation;
+    w.tab->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    const bool bChanged = sOrientation != sDefault;
+    EXPECT_EQ(w.tab->ChangedFromDefault(), bChanged) << sOrientation;
+    EXPECT_EQ(w.Enabled(kDefaultsButton), bChanged) << sOrientation;
+  }
+}
+
 TEST(BasicDefaults, NoConfirmationWithoutTheSheetsOffer) {
   World w;
   w.manager.bPageMode = 0;

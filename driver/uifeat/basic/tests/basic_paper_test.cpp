@@ -460,6 +460,38 @@ namespace {
 
 // A print size chosen in list 1339 and OK'd gives the DEVMODE paper code
 // the settings interface's SetPageSize gives, and GetPageSize reads it back.
+// A DEVMODE whose print policy forbids A3 and B4, given while the page is
+// away: entered again, neither size list offers them; given one that
+// allows them again, both do.
+TEST(BasicPaper, SizeListsFollowTheSizePolicyOfANewDevMode) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->Activate(0));
+  auto largeSizes = [&](INT id) {
+    CommonRecordEntry* pSizes = nullptr;
+    INT n = 0;
+    if (!w.tab->GetPrinterCommonData()->GetMediaSizeTable(&pSizes, &n)) return -1;
+    INT count = 0;
+    for (LPARAM d : w.ItemData(id)) {
+      const INT i = static_cast<INT>(d & 0xFFFF);
+      const WORD wCode = i < n ? ReadMDField<WORD>(pSizes[i].pRecord, 16) : 0;
+      if (wCode == 8 || wCode == 12) ++count;
+    }
+    return count;
+  };
+  const INT paperBefore = largeSizes(kPaperSizeList), printBefore = largeSizes(kPrintSizeList);
+  ASSERT_GT(paperBefore, 0);
+  ASSERT_GT(printBefore, 0);
+  for (DWORD policy : {DWORD{1u << 2}, DWORD{0}}) {
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.Main()->Vqpm.dwPolicyFlags = policy;
+    w.tab->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(largeSizes(kPaperSizeList), policy ? 0 : paperBefore) << policy;
+    EXPECT_EQ(largeSizes(kPrintSizeList), policy ? 0 : printBefore) << policy;
+  }
+}
+
 TEST(BasicPaper, PrintSizeRoundTrip) {
   World w;
   ASSERT_TRUE(w.Open());
