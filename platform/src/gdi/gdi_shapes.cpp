@@ -153,8 +153,8 @@ void Line(DcObject& dc, const DibView& view, uint32_t value, POINT a, POINT b) {
   const int64_t dx = std::llabs(int64_t{b.x} - a.x), dy = -std::llabs(int64_t{b.y} - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int64_t err = dx + dy;
-  // The DC's clip, read once (not through the DC at each step).
-  const zv::raster::Region* clip = dc.hasClip ? &dc.clip : nullptr;
+  // Where drawing may change pixels, found once (not at each step).
+  const zv::raster::Region* clip = DrawClip(dc);
   while (x != b.x || y != b.y) {
     if (view.Inside(static_cast<int>(x), static_cast<int>(y)) &&
         (!clip || clip->Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))
