@@ -220,6 +220,16 @@ class DcObject : public GdiObject {
 // bounds limit it.
 const raster::Region* DrawClip(const DcObject& dc);
 
+// The region the pixels of a box are to be checked against: null when
+// there is none or the box lies wholly in one of its rectangles (as most
+// boxes drawn on a window lie in its one visible rectangle).
+inline const raster::Region* ClipWithin(const raster::Region* clip, const RECTL& box) {
+  if (!clip) return nullptr;
+  for (const RECTL& r : clip->Rects())
+    if (r.left <= box.left && r.top <= box.top && box.right <= r.right && box.bottom <= r.bottom) return nullptr;
+  return clip;
+}
+
 // Whether drawing on the DC puts logical x at width - 1 - x of its bitmap.
 inline bool MirrorsPixels(const DcObject& dc) { return ((dc.layout & LAYOUT_RTL) != 0) != dc.turnedOnRelease; }
 

@@ -634,8 +634,9 @@ bool ReleaseDcLocked(HDC dc) {
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   SelectObject(dc, d.oldBitmap);
   DeleteDC(dc);
-  // A view of the surface is no spare.
-  if (d.direct)
+  // A view of the surface is no spare, nor are the pixels it took of its
+  // own (so that what a DC takes, it gives back).
+  if (d.onSurface)
     DeleteObject(d.bitmap);
   else
     Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
