@@ -620,6 +620,22 @@ TEST_F(WmPaint, DrawingOnAWindowDcChangesOnlyWhatTheWindowShows) {
       {"SetDIBitsToDevice", [&](HDC dc) {
          SetDIBitsToDevice(dc, 0, 0, 100, 100, 0, 0, 0, 100, memBits, &bi, DIB_RGB_COLORS);
        }},
+      // Glyphs alone: they cover only part of the area.
+      {"TextOut", [&](HDC dc) {
+         SetBkMode(dc, TRANSPARENT);
+         SetTextColor(dc, RGB(0, 0, 255));
+         for (int y = -4; y < 100; y += 6) TextOutW(dc, -3, y, u"WWWWWWWWWWWWWWWWWWWW", 20);
+       }},
+  };
+  // Whether every pixel of the surface's rectangle is the colour.
+  auto allOf = [&](const RECT& r, uint32_t colour) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(zv::wm::SurfacePixels(top, &px, &w, &h));
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x)
+        if (x >= w || y >= h || (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != colour) return false;
+    return true;
   };
   for (const auto& [name, draw] : drawings) {
     SCOPED_TRACE(name);
@@ -636,11 +652,15 @@ TEST_F(WmPaint, DrawingOnAWindowDcChangesOnlyWhatTheWindowShows) {
     EXPECT_EQ(GetPixel(dc, 90, 90), RGB(255, 0, 0));
     draw(dc);
     EXPECT_EQ(ReleaseDC(b, dc), 1);
-    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
-             {50, 50, kBlue}, {21, 45, kBlue}, {99, 99, kBlue}, {45, 21, kBlue},  // B shows
-             {30, 30, kGreen}, {39, 39, kGreen}, {25, 39, kGreen},               // A above
-             {100, 100, kRed}, {110, 50, kRed}, {50, 110, kRed}, {119, 119, kRed}})  // past Q
-      EXPECT_EQ(Pixel(top, x, y), want) << x << "," << y;
+    if (std::string(name) != "TextOut")
+      for (const auto& [x, y, want] :
+           std::vector<std::tuple<int, int, uint32_t>>{{50, 50, kBlue}, {21, 45, kBlue}, {99, 99, kBlue}, {45, 21, kBlue}})
+        EXPECT_EQ(Pixel(top, x, y), want) << x << "," << y;  // B shows
+    else
+      EXPECT_FALSE(allOf(RECT{40, 40, 100, 100}, kGreen)) << "some glyphs drawn";
+    EXPECT_TRUE(allOf(RECT{10, 10, 40, 40}, kGreen)) << "A above";
+    EXPECT_TRUE(allOf(RECT{100, 20, 120, 120}, kRed)) << "past Q";
+    EXPECT_TRUE(allOf(RECT{20, 100, 100, 120}, kRed)) << "past Q";
   }
   // The DC's own clip region cuts it further, and says only what it was.
   InvalidateRect(top, nullptr, TRUE);
