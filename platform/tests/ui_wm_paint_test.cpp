@@ -2,6 +2,7 @@
 // erasing with the class brush and the pixels in the top-level surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -470,6 +471,22 @@ TEST_F(WmPaint, ADcGivenBackPutsOnlyItsOwnDrawingOnTheSurface) {
   EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "the held DC put its old pixels back";
   EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
   EXPECT_EQ(Pixel(top, 80, 20), kRed);
+  // The same when the held DC draws only after the other was made (and
+  // before it is given back).
+  InvalidateRect(top, nullptr, TRUE);
+  Paint();
+  held = GetDC(top);
+  other = GetDC(top);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(other, nullptr);
+  FillRect(held, &corner, green);
+  FillRect(other, &left, blue);
+  EXPECT_EQ(ReleaseDC(top, other), 1);
+  EXPECT_EQ(Pixel(top, 65, 65), kRed) << "not before the held DC is given back";
+  EXPECT_EQ(ReleaseDC(top, held), 1);
+  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "what the other drew";
+  EXPECT_EQ(Pixel(top, 80, 20), kRed);
   DeleteObject(blue);
   DeleteObject(green);
 }
@@ -527,25 +544,191 @@ TEST_F(WmPaint, HeldDcsAndPartialPaintsPutTheirOwnPixelsInEitherLayout) {
   }
 }
 
-// A DC held while its window changes size (a new surface, painted anew)
-// still gives back only what was drawn on it.
-TEST_F(WmPaint, ADcHeldOverANewSurfaceGivesBackOnlyItsDrawing) {
+// A DC held while its window changes size (a new surface, painted anew):
+// what it drew before is painted over, as on a screen; what it draws after
+// reaches the new surface when it is given back, and nothing else of it.
+TEST_F(WmPaint, ADcHeldOverANewSurfaceGivesBackOnlyItsLaterDrawing) {
   HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
   Paint();
   HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
   HDC held = GetDC(top);
   ASSERT_NE(held, nullptr);
-  const RECT corner{60, 60, 70, 70};
+  const RECT corner{60, 60, 70, 70}, later{80, 80, 90, 90};
   FillRect(held, &corner, green);
+  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "drawn on the surface";
   g_colours[top] = RGB(0, 0, 255);
   ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 120, 110, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE));
   Paint();
   EXPECT_EQ(Pixel(top, 10, 10), kBlue);
+  EXPECT_EQ(Pixel(top, 65, 65), kBlue) << "painted over";
+  FillRect(held, &later, green);
+  EXPECT_EQ(GetPixel(held, 85, 85), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(held, 65, 65), RGB(0, 255, 0)) << "the held DC's own pixels";
+  EXPECT_EQ(Pixel(top, 85, 85), kBlue) << "not before the DC is given back";
   EXPECT_EQ(ReleaseDC(top, held), 1);
-  EXPECT_EQ(Pixel(top, 65, 65), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 85, 85), kGreen) << "what the held DC drew";
+  EXPECT_EQ(Pixel(top, 65, 65), kBlue) << "the held DC put its old pixels back";
   EXPECT_EQ(Pixel(top, 10, 10), kBlue) << "the held DC put its old pixels back";
   EXPECT_EQ(Pixel(top, 110, 105), kBlue);
   DeleteObject(green);
+}
+
+// A window DC draws on the surface itself, which every kind of drawing
+// changes only where the window shows: not under a sibling above it, not
+// outside its parent's client area, and within the DC's own clip region.
+// Reading the DC answers from the surface wherever the area lies.
+TEST_F(WmPaint, DrawingOnAWindowDcChangesOnlyWhatTheWindowShows) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 200}, RGB(255, 0, 0));
+  HWND parent = Make("Q", WS_CHILD | WS_VISIBLE, top, {0, 0, 100, 100}, RGB(255, 0, 0));
+  HWND above = Make("A", WS_CHILD | WS_VISIBLE, parent, {10, 10, 40, 40}, RGB(0, 255, 0));
+  // Under A where they overlap (20..40), past Q's client area from 100 on.
+  HWND b = Make("B", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, parent, {20, 20, 120, 120}, RGB(0, 255, 0));
+  ASSERT_NE(above, nullptr);
+  Paint();
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HPEN bluePen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* memBits = nullptr;
+  HBITMAP memBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &memBits, nullptr, 0);
+  ASSERT_NE(memBitmap, nullptr);
+  HGDIOBJ memOld = SelectObject(mem, memBitmap);
+  const RECT all{0, 0, 100, 100};
+  FillRect(mem, &all, blue);
+  // Each draws blue over the whole of B's client area (0..100 both ways).
+  const std::vector<std::pair<const char*, std::function<void(HDC)>>> drawings{
+      {"FillRect", [&](HDC dc) { FillRect(dc, &all, blue); }},
+      {"PatBlt", [&](HDC dc) {
+         HGDIOBJ o = SelectObject(dc, blue);
+         PatBlt(dc, 0, 0, 100, 100, PATCOPY);
+         SelectObject(dc, o);
+       }},
+      {"BitBlt", [&](HDC dc) { BitBlt(dc, 0, 0, 100, 100, mem, 0, 0, SRCCOPY); }},
+      {"lines", [&](HDC dc) {
+         HGDIOBJ o = SelectObject(dc, bluePen);
+         for (int y = 0; y < 100; ++y) {
+           MoveToEx(dc, 0, y, nullptr);
+           LineTo(dc, 100, y);
+         }
+         SelectObject(dc, o);
+       }},
+      {"SetPixel", [&](HDC dc) {
+         for (int y = 0; y < 100; ++y)
+           for (int x = 0; x < 100; ++x) EXPECT_EQ(SetPixel(dc, x, y, RGB(0, 0, 255)), RGB(0, 0, 255));
+       }},
+      {"SetDIBitsToDevice", [&](HDC dc) {
+         SetDIBitsToDevice(dc, 0, 0, 100, 100, 0, 0, 0, 100, memBits, &bi, DIB_RGB_COLORS);
+       }},
+      // Glyphs alone: they cover only part of the area.
+      {"TextOut", [&](HDC dc) {
+         SetBkMode(dc, TRANSPARENT);
+         SetTextColor(dc, RGB(0, 0, 255));
+         for (int y = -4; y < 100; y += 6) TextOutW(dc, -3, y, u"WWWWWWWWWWWWWWWWWWWW", 20);
+       }},
+  };
+  // Whether every pixel of the surface's rectangle is the colour.
+  auto allOf = [&](const RECT& r, uint32_t colour) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(zv::wm::SurfacePixels(top, &px, &w, &h));
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x)
+        if (x >= w || y >= h || (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != colour) return false;
+    return true;
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    InvalidateRect(top, nullptr, TRUE);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
+    Paint();
+    ASSERT_EQ(Pixel(top, 30, 30), kGreen);
+    ASSERT_EQ(Pixel(top, 50, 50), kGreen);
+    ASSERT_EQ(Pixel(top, 110, 110), kRed);
+    HDC dc = GetDC(b);
+    ASSERT_NE(dc, nullptr);
+    // B's pixel (10, 10) lies under A, (90, 90) outside Q: read as shown.
+    EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 90, 90), RGB(255, 0, 0));
+    draw(dc);
+    EXPECT_EQ(ReleaseDC(b, dc), 1);
+    if (std::string(name) != "TextOut")
+      for (const auto& [x, y, want] :
+           std::vector<std::tuple<int, int, uint32_t>>{{50, 50, kBlue}, {21, 45, kBlue}, {99, 99, kBlue}, {45, 21, kBlue}})
+        EXPECT_EQ(Pixel(top, x, y), want) << x << "," << y;  // B shows
+    else
+      EXPECT_FALSE(allOf(RECT{40, 40, 100, 100}, kGreen)) << "some glyphs drawn";
+    EXPECT_TRUE(allOf(RECT{10, 10, 40, 40}, kGreen)) << "A above";
+    EXPECT_TRUE(allOf(RECT{100, 20, 120, 120}, kRed)) << "past Q";
+    EXPECT_TRUE(allOf(RECT{20, 100, 100, 120}, kRed)) << "past Q";
+  }
+  // The DC's own clip region cuts it further, and says only what it was.
+  InvalidateRect(top, nullptr, TRUE);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
+  Paint();
+  HDC dc = GetDC(b);
+  ASSERT_NE(dc, nullptr);
+  HRGN band = CreateRectRgn(0, 0, 100, 40);
+  EXPECT_EQ(SelectClipRgn(dc, band), SIMPLEREGION);
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(ReleaseDC(b, dc), 1);
+  for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
+           {50, 50, kBlue}, {50, 59, kBlue}, {50, 60, kGreen}, {30, 30, kGreen}, {110, 30, kRed}})
+    EXPECT_EQ(Pixel(top, x, y), want) << x << "," << y;
+  DeleteObject(band);
+  SelectObject(mem, memOld);
+  DeleteObject(memBitmap);
+  DeleteDC(mem);
+  DeleteObject(bluePen);
+  DeleteObject(blue);
+}
+
+// A window DC's bitmap handed out (GetCurrentObject, or selected out) holds
+// pixels of its own: whatever is written there through its address reaches
+// the window only where it shows, when the DC is given back. A DC held
+// while its window is destroyed still draws harmlessly.
+TEST_F(WmPaint, AWindowDcsBitmapHandedOutHoldsPixelsOfItsOwn) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  HWND above = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 40, 40}, RGB(0, 255, 0));
+  HWND b = Make("B", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {20, 20, 80, 80}, RGB(0, 255, 0));
+  ASSERT_NE(above, nullptr);
+  Paint();
+  for (const bool selectedOut : {false, true}) {
+    SCOPED_TRACE(selectedOut ? "selected out" : "GetCurrentObject");
+    HDC dc = GetDC(b);
+    ASSERT_NE(dc, nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP other = CreateCompatibleBitmap(screen, 1, 1);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ bitmap = selectedOut ? SelectObject(dc, other) : GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    ASSERT_NE(ds.dsBm.bmBits, nullptr);
+    EXPECT_EQ(ds.dsBm.bmWidth, 60);
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 60 * 4) << "rows of the DC's own";
+    auto put = [&](int x, int y, uint32_t v) {
+      std::memcpy(static_cast<BYTE*>(ds.dsBm.bmBits) + static_cast<size_t>(y) * ds.dsBm.bmWidthBytes + 4 * x, &v, 4);
+    };
+    put(5, 5, kBlue);    // under A
+    put(30, 30, kBlue);  // shown
+    EXPECT_EQ(Pixel(top, 50, 50), kGreen) << "not before the DC is given back";
+    if (selectedOut) SelectObject(dc, bitmap);
+    EXPECT_EQ(ReleaseDC(b, dc), 1);
+    EXPECT_EQ(Pixel(top, 50, 50), kBlue);
+    EXPECT_EQ(Pixel(top, 25, 25), kGreen) << "A's pixels";
+    DeleteObject(other);
+    InvalidateRect(b, nullptr, TRUE);
+    Paint();
+  }
+  HDC dc = GetDC(b);
+  ASSERT_NE(dc, nullptr);
+  DestroyWindow(top);
+  made_.clear();
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT all{0, 0, 60, 60};
+  FillRect(dc, &all, blue);
+  ReleaseDC(b, dc);
+  DeleteObject(blue);
 }
 
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
@@ -558,8 +741,10 @@ TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
   FillRect(dc, &r, blue);
   DeleteObject(blue);
-  EXPECT_EQ(Pixel(top, 12, 12), kGreen) << "not before the DC is given back";
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue) << "drawn on the surface";
+  const auto damaged = std::count(port_.events.begin(), port_.events.end(), "damaged");
   EXPECT_EQ(ReleaseDC(a, dc), 1);
+  EXPECT_EQ(std::count(port_.events.begin(), port_.events.end(), "damaged"), damaged + 1) << "told at the release";
   EXPECT_EQ(Pixel(top, 12, 12), kBlue);
   EXPECT_EQ(Pixel(top, 16, 16), kGreen);
   EXPECT_EQ(GetDC(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFF0))), nullptr);

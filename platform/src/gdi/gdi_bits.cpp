@@ -253,6 +253,18 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
   return static_cast<int>(last - first);
 }
 
+namespace {
+
+// Whether the pixel lies in the DC's bitmap and clip region (the DC's own,
+// whatever its bitmap lets drawing change) on a DC that shows something.
+bool InClip(const zv::gdi::DcObject& dc, int x, int y) {
+  const LONG h = dc.bitmap->header.biHeight;
+  if (dc.showsNothing || x < 0 || y < 0 || x >= dc.bitmap->header.biWidth || y >= (h < 0 ? -h : h)) return false;
+  return !dc.hasClip || dc.clip.Contains(x, y);
+}
+
+}  // namespace
+
 COLORREF GetPixel(HDC hdc, int x, int y) {
   auto dc = zv::gdi::PixelDc(hdc);
   if (!dc) return CLR_INVALID;
@@ -260,7 +272,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     const POINT p = zv::gdi::DevicePoint(dc->world, x, y);
     x = p.x, y = p.y;
   }
-  if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
+  if (!InClip(*dc, x, y)) return CLR_INVALID;
   zv::gdi::TakePendingPixels(*dc);
   const DibView v = DibView::OfDc(*dc);
   return v.ColorOf(v.Get(x, y));
@@ -273,9 +285,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     const POINT p = zv::gdi::DevicePoint(dc->world, x, y);
     x = p.x, y = p.y;
   }
-  if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
+  if (!InClip(*dc, x, y)) return CLR_INVALID;
   const DibView v = DibView::OfDc(*dc);
   const uint32_t value = v.ValueOf(color & 0xFFFFFF);
-  v.Put(x, y, value);
+  // A pixel of a window's view outside what the window shows is left as
+  // it is, though set as far as the caller can tell.
+  if (!zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) v.Put(x, y, value);
   return v.ColorOf(value);
 }

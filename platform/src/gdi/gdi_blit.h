@@ -16,18 +16,20 @@ namespace zv::gdi {
 std::shared_ptr<DcObject> PixelDc(HDC hdc);
 
 // Calls fn with each rectangle of the destination a drawing may touch: rc
-// cut to the bitmap and the DC's clip region, in the clip's order.
+// cut to the bitmap and the region drawing may change (DrawClip), in that
+// region's order.
 template <class Fn>
 void ForEachDrawableRect(const DcObject& dc, const RECTL& rc, Fn&& fn) {
   const LONG width = dc.bitmap->header.biWidth, height = std::abs(dc.bitmap->header.biHeight);
   const RECTL r{std::max<LONG>(rc.left, 0), std::max<LONG>(rc.top, 0), std::min<LONG>(rc.right, width),
                 std::min<LONG>(rc.bottom, height)};
   if (r.left >= r.right || r.top >= r.bottom || dc.showsNothing) return;
-  if (!dc.hasClip) {
+  const zv::raster::Region* clip = DrawClip(dc);
+  if (!clip) {
     fn(r);
     return;
   }
-  for (const RECTL& c : dc.clip.Rects()) {
+  for (const RECTL& c : clip->Rects()) {
     const RECTL i{std::max<LONG>(r.left, c.left), std::max<LONG>(r.top, c.top), std::min<LONG>(r.right, c.right),
                   std::min<LONG>(r.bottom, c.bottom)};
     if (i.left < i.right && i.top < i.bottom) fn(i);

@@ -54,7 +54,10 @@ std::shared_ptr<T> Get(HANDLE h) {
 }
 
 struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
+  bool owned = true;  // false for pixels held by someone else
+  void operator()(void* p) const {
+    if (owned) std::free(p);
+  }
 };
 
 class BitmapObject : public GdiObject {
@@ -68,6 +71,10 @@ class BitmapObject : public GdiObject {
   size_t size = 0;
   bool dibSection = false;
   std::atomic<HDC> selectedInto{nullptr};
+  // A view of pixels someone else holds (a window's surface): drawing
+  // changes only the pixels of `writable`, whatever the DC's clip region.
+  bool limited = false;
+  raster::Region writable;
 };
 
 class PaletteObject : public GdiObject {
@@ -161,6 +168,13 @@ class DcObject : public GdiObject {
   // surface (one made while its window was not shown): the window manager
   // takes them when they are first needed (TakePendingPixels).
   std::atomic<bool> pixelsPending{false};
+  // A window DC whose bitmap is a view of its window's surface: the window
+  // manager gives it pixels of its own before the bitmap is handed out
+  // (BeforeBitmapHandedOut).
+  std::atomic<bool> onSurface{false};
+  // What DrawClip worked out last, and from what.
+  mutable bool drawClipKnown = false;
+  mutable raster::Region drawClip, drawClipOf, drawClipWritable;
 
   // The states SaveDC kept, oldest first.
   struct SavedState {
@@ -200,6 +214,21 @@ class DcObject : public GdiObject {
   // A screen DC of CreateDCW("DISPLAY"): DeleteDC ends it, ReleaseDC does not.
   bool createdScreen = false;
 };
+
+// The region drawing on the DC may change (in device pixels): its clip
+// region, cut to what its bitmap lets change; null when only the bitmap's
+// bounds limit it.
+const raster::Region* DrawClip(const DcObject& dc);
+
+// The region the pixels of a box are to be checked against: null when
+// there is none or the box lies wholly in one of its rectangles (as most
+// boxes drawn on a window lie in its one visible rectangle).
+inline const raster::Region* ClipWithin(const raster::Region* clip, const RECTL& box) {
+  if (!clip) return nullptr;
+  for (const RECTL& r : clip->Rects())
+    if (r.left <= box.left && r.top <= box.top && box.right <= r.right && box.bottom <= r.bottom) return nullptr;
+  return clip;
+}
 
 // Whether drawing on the DC puts logical x at width - 1 - x of its bitmap.
 inline bool MirrorsPixels(const DcObject& dc) { return ((dc.layout & LAYOUT_RTL) != 0) != dc.turnedOnRelease; }
@@ -245,6 +274,27 @@ void FillPendingPixels(HDC hdc);
 // and then nothing drawn on it reaches its pixels.
 inline void TakePendingPixels(const DcObject& dc) {
   if (dc.pixelsPending.load(std::memory_order_acquire)) FillPendingPixels(static_cast<HDC>(dc.Handle()));
+}
+
+// A 32-bpp top-down bitmap, width x height, on pixels someone else holds
+// (rows `stride` bytes apart from `bits`, which stay valid while it does):
+// drawing changes only those of `writable`. Null when it cannot be made.
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable);
+// Gives such a view pixels of its own, a copy of those it shows (drawing
+// then changes any of them). Their address, or null (left as it was).
+uint32_t* OwnViewPixels(HBITMAP view);
+
+// Marks a window DC whose bitmap is a view of its window's surface (or,
+// with false, one whose pixels are its own).
+bool SetOnSurface(HDC hdc, bool on);
+// Gives such a DC pixels of its own (the window manager's, ui/wm/wm_paint.cpp;
+// it takes the window manager's lock).
+void OwnSurfacePixels(HDC hdc);
+// Before the DC's bitmap is handed to the caller (who may read it, or keep
+// its pixels' address and write there): its pixels are its own, taken.
+inline void BeforeBitmapHandedOut(const DcObject& dc) {
+  TakePendingPixels(dc);
+  if (dc.onSurface.load(std::memory_order_acquire)) OwnSurfacePixels(static_cast<HDC>(dc.Handle()));
 }
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).

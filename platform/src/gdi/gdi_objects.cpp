@@ -400,8 +400,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         HDC none = nullptr;
         if (!bitmap->selectedInto.compare_exchange_strong(none, hdc)) break;
       }
-      // The bitmap handed back is the caller's to read.
-      zv::gdi::TakePendingPixels(*dc);
+      // The bitmap handed back is the caller's.
+      zv::gdi::BeforeBitmapHandedOut(*dc);
       std::shared_ptr<BitmapObject> old = std::move(dc->bitmap);
       if (old && !old->IsStock()) old->selectedInto = nullptr;
       dc->bitmap = std::move(bitmap);
@@ -440,8 +440,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   if (!dc) return nullptr;
   switch (type) {
     case OBJ_BITMAP:
-      // The bitmap handed out is the caller's to read.
-      zv::gdi::TakePendingPixels(*dc);
+      // The bitmap handed out is the caller's.
+      zv::gdi::BeforeBitmapHandedOut(*dc);
       return dc->bitmap ? dc->bitmap->Handle() : nullptr;
     case OBJ_BRUSH: return dc->brush->Handle();
     case OBJ_PEN:
@@ -752,6 +752,71 @@ bool SetPixelsPending(HDC hdc, bool pending) {
   if (!dc) return false;
   dc->pixelsPending.store(pending, std::memory_order_release);
   return true;
+}
+
+bool SetOnSurface(HDC hdc, bool on) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) return false;
+  dc->onSurface.store(on, std::memory_order_release);
+  return true;
+}
+
+const raster::Region* DrawClip(const DcObject& dc) {
+  const BitmapObject* b = dc.bitmap.get();
+  if (!b || !b->limited) return dc.hasClip ? &dc.clip : nullptr;
+  if (!dc.hasClip) return &b->writable;
+  if (!dc.drawClipKnown || !(dc.drawClipOf == dc.clip) || !(dc.drawClipWritable == b->writable)) {
+    // Both regions' rectangles do not overlap, nor do their overlaps.
+    std::vector<RECTL> cut;
+    for (const RECTL& c : dc.clip.Rects())
+      for (const RECTL& w : b->writable.Rects()) {
+        const RECTL i{std::max(c.left, w.left), std::max(c.top, w.top), std::min(c.right, w.right),
+                      std::min(c.bottom, w.bottom)};
+        if (i.left < i.right && i.top < i.bottom) cut.push_back(i);
+      }
+    dc.drawClip = raster::Region::FromRects(cut.data(), cut.size());
+    dc.drawClipOf = dc.clip;
+    dc.drawClipWritable = b->writable;
+    dc.drawClipKnown = true;
+  }
+  return &dc.drawClip;
+}
+
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
+  if (!bits || width < 1 || height < 1 || stride < static_cast<size_t>(width) * 4) return nullptr;
+  auto bitmap = std::make_unique<BitmapObject>();
+  bitmap->bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
+  bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
+  bitmap->header.biWidth = width;
+  bitmap->header.biHeight = -height;
+  bitmap->header.biPlanes = 1;
+  bitmap->header.biBitCount = 32;
+  bitmap->header.biCompression = BI_RGB;
+  bitmap->stride = static_cast<DWORD>(stride);
+  // The bytes from the first pixel to the last.
+  bitmap->size = stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4;
+  bitmap->header.biSizeImage = 0;
+  bitmap->dibSection = true;
+  bitmap->limited = true;
+  bitmap->writable = writable;
+  return static_cast<HBITMAP>(Publish(std::move(bitmap)));
+}
+
+uint32_t* OwnViewPixels(HBITMAP view) {
+  auto b = Get<BitmapObject>(view);
+  if (!b || !b->limited) return nullptr;
+  const int width = b->header.biWidth, height = -b->header.biHeight;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::unique_ptr<BYTE[], FreeDeleter> own(static_cast<BYTE*>(std::malloc(row * static_cast<size_t>(height))));
+  if (!own) return nullptr;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(own.get() + static_cast<size_t>(y) * row, b->bits.get() + static_cast<size_t>(y) * b->stride, row);
+  b->bits = std::move(own);
+  b->stride = static_cast<DWORD>(row);
+  b->size = row * static_cast<size_t>(height);
+  b->limited = false;
+  b->writable = raster::Region{};
+  return reinterpret_cast<uint32_t*>(b->bits.get());
 }
 
 }  // namespace zv::gdi

@@ -2,6 +2,7 @@
 // the 3-D edges and focus rectangles of the system's look, and the saved
 // states of a DC.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -153,8 +154,13 @@ void Line(DcObject& dc, const DibView& view, uint32_t value, POINT a, POINT b) {
   const int64_t dx = std::llabs(int64_t{b.x} - a.x), dy = -std::llabs(int64_t{b.y} - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int64_t err = dx + dy;
-  // The DC's clip, read once (not through the DC at each step).
-  const zv::raster::Region* clip = dc.hasClip ? &dc.clip : nullptr;
+  // Where drawing may change pixels, found once (not at each step): no
+  // pixel of a line lying in one of its rectangles needs a look.
+  // (The far edge stays as it is at the last coordinate: no rectangle
+  // reaches past it.)
+  const auto past = [](LONG v) { return v < std::numeric_limits<LONG>::max() ? v + 1 : v; };
+  const zv::raster::Region* clip = ClipWithin(
+      DrawClip(dc), RECTL{std::min(a.x, b.x), std::min(a.y, b.y), past(std::max(a.x, b.x)), past(std::max(a.y, b.y))});
   while (x != b.x || y != b.y) {
     if (view.Inside(static_cast<int>(x), static_cast<int>(y)) &&
         (!clip || clip->Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))

@@ -134,6 +134,9 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
         bitmap = &part;
     }
     if (!bitmap || bitmap->width == 0) continue;
+    // No pixel of a glyph lying in one rectangle of the clip needs a look.
+    Clip glyphClip = clip;
+    glyphClip.region = ClipWithin(clip.region, RECTL{ox + colFrom, oy + rowFrom, ox + colTo, oy + rowTo});
     for (int row = rowFrom; row < rowTo; ++row) {
       const int r = row - partRow;
       if (r < 0 || r >= bitmap->height) continue;
@@ -141,7 +144,7 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
       for (int col = colFrom; col < colTo; ++col) {
         const int c = col - partCol;
         if (c < 0 || c >= bitmap->width) continue;
-        if (bits[c >> 3] & (0x80 >> (c & 7)) && clip.Allows(ox + col, oy + row)) target.Set(ox + col, oy + row, ink);
+        if (bits[c >> 3] & (0x80 >> (c & 7)) && glyphClip.Allows(ox + col, oy + row)) target.Set(ox + col, oy + row, ink);
       }
     }
   }

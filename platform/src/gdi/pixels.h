@@ -183,23 +183,26 @@ struct Clip {
   const DcObject* dc;
   bool useRect = false;
   RECT rect{};
+  // Where drawing may change pixels (DrawClip), found once.
+  const zv::raster::Region* region = DrawClip(*dc);
   bool Allows(int x, int y) const {
     if (dc->showsNothing) return false;
     if (useRect && (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)) return false;
-    return !dc->hasClip || dc->clip.Contains(x, y);
+    return !region || region->Contains(x, y);
   }
 };
 
 // Fills rectangles that do not overlap (an empty or reversed one fills
-// nothing), cut to the bitmap, the DC's clip and the clipping rectangle.
+// nothing), cut to the bitmap, the region drawing may change and the
+// clipping rectangle.
 inline void FillRects(PixelTarget& target, const Clip& clip, const RECTL* rects, size_t count, uint32_t value) {
   if (clip.dc->showsNothing) return;
   const RECTL whole{0, 0, target.Width(), target.Height()};
   const RECTL* bounds = &whole;
   size_t nBounds = 1;
-  if (clip.dc->hasClip) {
-    bounds = clip.dc->clip.Rects().data();
-    nBounds = clip.dc->clip.Rects().size();
+  if (clip.region) {
+    bounds = clip.region->Rects().data();
+    nBounds = clip.region->Rects().size();
   }
   for (size_t i = 0; i < count; ++i)
     for (size_t j = 0; j < nBounds; ++j) {

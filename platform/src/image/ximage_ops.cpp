@@ -542,8 +542,8 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   // The nearest source row, for drawing not smoothed (the columns lie in
   // the picture).
   const uint8_t* nearest = v.At(0, sy);
-  // The DC's clip, read once a row (not through the DC at each pixel).
-  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
+  // Where drawing may change pixels, found once a row (not at each pixel).
+  const zv::raster::Region* clip = zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
   for (LONG px = t.area.left; px < t.area.right; ++px) {
     if (clip && !clip->Contains(px, py)) continue;
     const size_t col = static_cast<size_t>(px - t.area.left);
@@ -584,7 +584,7 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   zv::gdi::PixelTarget& out = *j.out;
   const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
-  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
+  const zv::raster::Region* clip = zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
   // The source row (the columns lie in the picture).
   const uint8_t* from = j.v->At(0, sy);
   for (LONG px = t.area.left; px < t.area.right; ++px) {

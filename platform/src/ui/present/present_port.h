@@ -34,6 +34,10 @@ class PresentPort {
   // port): a common dialog no script answers waits for them then, instead
   // of being cancelled at once.
   virtual bool PersonAnswers() const { return false; }
+  // Whether the port reads surfaces from a thread of its own, at any time
+  // (a presenter's): window DCs then keep pixels of their own until they
+  // are given back, instead of drawing on the surface.
+  virtual bool ReadsSurfacesMeanwhile() const { return false; }
 
  protected:
   ~PresentPort() = default;

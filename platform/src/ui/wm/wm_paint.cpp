@@ -3,10 +3,12 @@
 //
 // Each visible top-level window (popups too) owns a 32-bpp top-down DIB
 // section as large as its window rectangle. A device context of a window is
-// a memory DC on a bitmap of the window's area that starts as a copy of the
-// surface; when it is given back, the pixels inside the window's visible
-// region (inside its parents' client areas, outside siblings above it for
-// WS_CLIPSIBLINGS, outside children for WS_CLIPCHILDREN) go into the surface.
+// a memory DC on a bitmap of the window's area. Mostly that bitmap is a view
+// of the surface itself, which drawing changes only inside the window's
+// visible region (inside its parents' client areas, outside siblings above
+// it for WS_CLIPSIBLINGS, outside children for WS_CLIPCHILDREN). Otherwise
+// (see MakeDcLocked) it starts as a copy of the surface; when the DC is
+// given back, the pixels of its visible region go into the surface.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -198,11 +200,39 @@ struct WindowDc {
   // TakePendingPixels). Most such DCs only measure text and are given back
   // untouched.
   std::shared_ptr<Surface> pending;
+  // The DC draws on `onSurface` itself: its bitmap is a view of its area
+  // there, which drawing changes only in the visible part, and `bits` point
+  // at its first pixel (rows as far apart as the surface's). It has no base:
+  // while it draws there, no other DC of its window is open (another one
+  // made, or a new surface, gives it pixels of its own first: OwnPixelsLocked).
+  bool direct = false;
+  // The surface a DC drew on, kept until the DC is given back (a thread may
+  // still be drawing there while it is given pixels of its own).
+  std::shared_ptr<Surface> onSurface;
 };
 
 std::unordered_map<HDC, WindowDc>& Dcs() {
   static auto* dcs = new std::unordered_map<HDC, WindowDc>;
   return *dcs;
+}
+
+// Gives a DC drawing on its window's surface pixels of its own, a copy of
+// its area there (which the surface still shows in its visible part: it has
+// no base). One that cannot have them stays as it is.
+void OwnPixelsLocked(HDC dc, WindowDc& d) {
+  if (!d.direct) return;
+  uint32_t* own = zv::gdi::OwnViewPixels(d.bitmap);
+  if (!own) return;
+  d.bits = own;
+  d.direct = false;
+  zv::gdi::SetOnSurface(dc, false);
+}
+
+// The same for each DC of the top-level window `top` that draws on its
+// surface.
+void OwnAllPixelsLocked(HWND top) {
+  for (auto& [dc, o] : Dcs())
+    if (o.top == top) OwnPixelsLocked(dc, o);
 }
 
 // A 32-bpp top-down DIB section of at least 1 x 1 pixels, kept or new; its
@@ -306,7 +336,7 @@ void KeepBasesLocked(HWND top, const Surface& surface, const WindowDc* except) {
   for (auto& [dc, o] : Dcs()) {
     if (o.top != top) continue;
     TakePixelsLocked(dc, o);
-    if (&o == except || o.base) continue;
+    if (&o == except || o.base || o.direct) continue;
     const int width = std::max<LONG>(o.area.right - o.area.left, 1);
     const int height = std::max<LONG>(o.area.bottom - o.area.top, 1);
     o.base = Bases().Take(static_cast<size_t>(width) * height);
@@ -338,7 +368,10 @@ Surface* SurfaceLocked(Window& top) {
   s->height = h;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   FillPixels(s->bits, count, 0xFFF0F0F0u);
-  if (top.surface) KeepBasesLocked(top.handle, *top.surface, nullptr);
+  if (top.surface) {
+    OwnAllPixelsLocked(top.handle);
+    KeepBasesLocked(top.handle, *top.surface, nullptr);
+  }
   top.surface = s;
   return s.get();
 }
@@ -446,8 +479,6 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   d.area = RECT{screenArea.left - topRect.left, screenArea.top - topRect.top, screenArea.right - topRect.left,
                 screenArea.bottom - topRect.top};
   const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
-  d.bitmap = NewDib(width, height, &d.bits);
-  if (!d.bitmap || !d.bits) return nullptr;
   // A right-to-left window's client and window coordinates count from its
   // right edge.
   d.turned = MirroredLocked(*w) && (client || mirrorFrame);
@@ -472,17 +503,52 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                        RECT{0, 0, surface->width, surface->height});
     if (!UpdateRegion::IsEmptyRect(s)) d.visible.push_back(s);
   }
-  // A window not shown takes its pixels when they are first needed.
-  if (shown)
-    StartFromSurface(d, width, height, *surface);
-  else
-    d.pending = top->surface;
+  // The window's other open DCs draw on pixels of their own from now on.
+  bool othersOpen = false;
+  for (auto& [other, o] : Dcs()) {
+    if (o.top != top->handle) continue;
+    OwnPixelsLocked(other, o);
+    othersOpen = true;
+  }
+  // The DC draws on the surface itself when it can: its window shown, its
+  // pixels held left to right, its area wholly on the surface, no other DC
+  // of the window open (which would put its pixels over it), and no
+  // presenter reading the surface meanwhile.
+  PresentPort* port = CurrentPresentPort();
+  const bool direct = shown && !d.turned && !othersOpen && !(port && port->ReadsSurfacesMeanwhile()) &&
+                      d.area.left >= 0 && d.area.top >= 0 && d.area.left < d.area.right &&
+                      d.area.top < d.area.bottom && d.area.right <= surface->width && d.area.bottom <= surface->height;
+  if (direct) {
+    // Drawing changes the visible part alone (in the DC's coordinates).
+    std::vector<RECTL> writable;
+    for (const RECT& v : d.visible) {
+      const RECT r = Intersect(v, d.area);
+      if (!UpdateRegion::IsEmptyRect(r))
+        writable.push_back(RECTL{r.left - d.area.left, r.top - d.area.top, r.right - d.area.left, r.bottom - d.area.top});
+    }
+    d.bits = surface->bits + static_cast<size_t>(d.area.top) * static_cast<size_t>(surface->width) + d.area.left;
+    d.bitmap = zv::gdi::NewPixelView(reinterpret_cast<BYTE*>(d.bits), width, height,
+                                     static_cast<size_t>(surface->width) * sizeof(uint32_t),
+                                     zv::raster::Region::FromRects(writable.data(), writable.size()));
+    if (!d.bitmap) return nullptr;
+    d.direct = true;
+    d.onSurface = top->surface;
+  } else {
+    d.bitmap = NewDib(width, height, &d.bits);
+    if (!d.bitmap || !d.bits) return nullptr;
+    // A window not shown takes its pixels when they are first needed.
+    if (shown)
+      StartFromSurface(d, width, height, *surface);
+    else
+      d.pending = top->surface;
+  }
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
     return nullptr;
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
+  if (d.direct) zv::gdi::SetOnSurface(dc, true);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
   if (!shown) {
     zv::gdi::ShowNothing(dc, true);
@@ -535,8 +601,9 @@ void ShowDcLocked(const WindowDc& d) {
       const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
       // Only the pixels drawn on the DC (those that differ from what it
       // started from) are put on the surface: all that differ from the
-      // surface's when it still shows what the DC started from.
-      PutRows(d, width, r, right, bottom, *surface);
+      // surface's when it still shows what the DC started from. A DC drawing
+      // on the surface itself has put them there already.
+      if (!d.direct) PutRows(d, width, r, right, bottom, *surface);
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
                           MaxOf(damage.bottom, r.bottom)}
                    : r;
@@ -561,11 +628,18 @@ bool ReleaseDcLocked(HDC dc) {
     else
       zv::gdi::SetPixelsPending(dc, false);
   }
+  // Its bitmap is taken out below, not handed out.
+  if (d.direct) zv::gdi::SetOnSurface(dc, false);
   ShowDcLocked(d);
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   SelectObject(dc, d.oldBitmap);
   DeleteDC(dc);
-  Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
+  // A view of the surface is no spare, nor are the pixels it took of its
+  // own (so that what a DC takes, it gives back).
+  if (d.onSurface)
+    DeleteObject(d.bitmap);
+  else
+    Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
   return true;
 }
 
@@ -749,7 +823,7 @@ bool ShowWindowDc(HDC dc) {
   Surface* surface = top ? top->surface.get() : nullptr;
   if (!surface || d.turned) return true;
   for (auto& [other, o] : Dcs()) {
-    if (other == dc || o.top != d.top || o.turned) continue;
+    if (other == dc || o.top != d.top || o.turned || o.direct) continue;
     const int width = std::max<LONG>(o.area.right - o.area.left, 1);
     for (const RECT& r : d.visible) {
       const RECT area = Intersect(r, o.area);
@@ -776,6 +850,13 @@ void FillPendingPixels(HDC hdc) {
   std::lock_guard<std::mutex> lock(s.mu);
   auto it = zv::wm::Dcs().find(hdc);
   if (it != zv::wm::Dcs().end()) zv::wm::TakePixelsLocked(hdc, it->second);
+}
+
+void OwnSurfacePixels(HDC hdc) {
+  zv::wm::State& s = zv::wm::S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = zv::wm::Dcs().find(hdc);
+  if (it != zv::wm::Dcs().end()) zv::wm::OwnPixelsLocked(hdc, it->second);
 }
 
 }  // namespace zv::gdi

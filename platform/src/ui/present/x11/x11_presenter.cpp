@@ -86,6 +86,7 @@ class Presenter final : public zv::wm::PresentPort {
   void SurfaceDamaged(HWND top, const RECT& r) override { Push(Command{Command::Kind::kDamage, top, r}); }
   void TopLevelTitleChanged(HWND top) override { Push(Command{Command::Kind::kTitle, top, RECT{}}); }
   bool PersonAnswers() const override { return true; }
+  bool ReadsSurfacesMeanwhile() const override { return true; }
 
   // --- Control: any thread. ------------------------------------------------
   bool Start(const char* display, std::string* error);
