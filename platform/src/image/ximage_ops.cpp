@@ -497,7 +497,8 @@ ZV_NO_COVERAGE void DrawRowNearest(const RowJob& j, LONG py, BYTE* row) {
   const int64_t oy = py - j.y;
   const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   const uint8_t* nearest = j.v->At(0, sy);
-  const zv::raster::Region* clip = t.dc->hasClip ? &t.dc->clip : nullptr;
+  const zv::raster::Region* clip =
+      zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
   const LONG* column = j.columns;
   BYTE* to = row + 4 * static_cast<size_t>(t.area.left);
   for (LONG px = t.area.left; px < t.area.right; ++px, ++column, to += 4) {
