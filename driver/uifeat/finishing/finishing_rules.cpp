@@ -503,7 +503,11 @@ void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
     if (m_bStapleAtTray) EnableStapleGroup();
     else DisableStapleGroup();
   } else {
+    // A group the model does not offer is cleared and hidden, not switched
+    // off: what switched it off for the settings before goes with them, as
+    // on a page that never had those settings.
     ClearStaple();
+    m_bStapleDisabled = 0;
   }
   if (m_bPunchOffered) {
     ShowPunchGroup();
@@ -511,6 +515,7 @@ void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
     else DisablePunchGroup();
   } else {
     ClearPunch();
+    m_bPunchDisabled = 0;
   }
   if (m_bSeparationOffered) {
     ShowSeparationGroup();

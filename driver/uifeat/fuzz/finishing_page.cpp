@@ -16,17 +16,18 @@
 // (the write permission, the language, the page mode, the model's header
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
-// is kept for the next input only while its switched-off groups, hover
-// state, typed staple-set count and the chosen set size and fold lists'
-// items are as its set-up left them (the page keeps them from one DEVMODE
-// to the next; the staple group, the one an input switches off most often,
-// is first switched on again as the page's own rule does, where the set-up
-// left it on); before it takes
-// the input its setup record, the picture page its panel shows and the
-// places of its controls are put back as its set-up left them; then it is
-// given the input's DEVMODE as a sheet gives one that changed under it (the
-// collection and every tab told), and its windows paint whole at the next
-// paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// is kept for the next input only while its switched-off separation group,
+// hover state, typed staple-set count and the chosen set size and fold
+// lists' items are as its set-up left them: the page keeps them from one
+// DEVMODE to the next (the hover state is where the pointer left the
+// pictures, which no DEVMODE changes; the count and the lists' choices stay
+// while their group is hidden; the staple and punch groups the page gives
+// their state anew at each entry, switched off or not). Before a kept page
+// takes the input its setup record and the picture page its panel shows
+// are put back as its set-up left them; then it is given the input's
+// DEVMODE as a sheet gives one that changed under it (the collection and
+// every tab told), and its windows paint whole at the next paint, as a new
+// page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
 // test) every input runs on a new page and on a kept page that ran the
 // input before it first, and both must end showing the same windows and
 // DEVMODE; every input of the corpus passes that check after any other. A
@@ -198,25 +199,23 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
 }
 
-// The printer data of a kept page, with the places its controls had once
-// the page was set up.
+// The printer data of a kept page, with what of the page its set-up left
+// that the page keeps from one DEVMODE to the next (Switches).
 class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
  public:
-  uifeatfuzz::PageControlPlaces places;
-  // The page's switched-off groups and hover state as its set-up left them.
   std::string left;
 };
 
-// The page's switched-off groups, its hover state, the staple-set count
-// typed, the set size and the fold lists' choices: kept from one DEVMODE to
-// the next (a group switched off stays off, its commands ignored, until a
-// rule switches it on again; the count and the lists' choices stay while
-// their group is hidden), so a page that ends an input with them otherwise
-// than its set-up left them is not kept for the next.
+// The page's switched-off separation group, its hover state, the
+// staple-set count typed, the set size and the fold lists' choices: kept
+// from one DEVMODE to the next (the separation group switched off stays
+// off, its commands ignored, until a rule switches it on again; the count
+// and the lists' choices stay while their group is hidden), so a page that
+// ends an input with them otherwise than its set-up left them is not kept
+// for the next.
 std::string Switches(const CControlSetFinishing& tab) {
   std::string k;
-  for (bool b : {tab.StapleDisabled(), tab.PunchDisabled(), tab.SortDisabled(), tab.Tracking()})
-    k += b ? '1' : '0';
+  for (bool b : {tab.SortDisabled(), tab.Tracking()}) k += b ? '1' : '0';
   HWND h = tab.GetPageWindow();
   char text[64] = {};
   GetDlgItemTextA(h, finishing::kSetCountEdit, text, sizeof(text));
@@ -240,18 +239,11 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = pages.Kept(s.Key(), bNew);
-  // The staple group switched off by the input before, on where the set-up
-  // left it on (the page's own rule for a tray with a stapler), before the
-  // DEVMODE is given.
-  if (page && page->tab->StapleDisabled() && page->pd.left[0] == '0') page->tab->EnableStapleGroup();
   if (page && Switches(*page->tab) != page->pd.left) {
     pages.Drop(page);
     page = nullptr;
   }
-  if (page) {
-    page->pd.RestoreSetUp(page->sheet->Sheet());
-    page->pd.places.Restore();
-  }
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
   if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
     pages.Drop(page);
     page = nullptr;
@@ -267,7 +259,6 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     page->manager.bPageMode = s.bPageMode;
     if (!pages.Show(page)) return;
     page->pd.KeepSetUp(page->sheet->Sheet());
-    page->pd.places.Keep(page->tab->GetPageWindow());
     page->pd.left = Switches(*page->tab);
   }
   FuzzPrinterData* pd = &page->pd;

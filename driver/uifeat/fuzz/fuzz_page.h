@@ -104,47 +104,6 @@ class SetUpKeepingPrinterData : public KeptPagePrinterData {
   int m_nPanelPage = -1;
 };
 
-// The places of a page's controls as its set-up left them, for a kept
-// page whose rules move controls by how far they stand from others (so
-// that where they end depends on every mode the page was in before): Keep
-// once the page is shown, Restore before a later input's DEVMODE is given,
-// which moves each control that moved back to its place, as a new page of
-// the set-up would have it; the rules then place them for the input.
-class PageControlPlaces {
- public:
-  void Keep(HWND hPage) {
-    m_places.clear();
-    m_hPage = hPage;
-    if (!hPage) return;
-    for (HWND c = GetWindow(hPage, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-      RECT rc{};
-      GetWindowRect(c, &rc);
-      m_places.push_back({c, rc});
-    }
-  }
-  void Restore() const {
-    if (!m_hPage || !IsWindow(m_hPage)) return;
-    for (const Place& p : m_places) {
-      RECT rc{};
-      if (!IsWindow(p.hWnd) || GetParent(p.hWnd) != m_hPage) continue;
-      GetWindowRect(p.hWnd, &rc);
-      if (rc.left == p.rc.left && rc.top == p.rc.top && rc.right == p.rc.right && rc.bottom == p.rc.bottom) continue;
-      POINT at{p.rc.left, p.rc.top};
-      ScreenToClient(m_hPage, &at);
-      SetWindowPos(p.hWnd, nullptr, at.x, at.y, p.rc.right - p.rc.left, p.rc.bottom - p.rc.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-
- private:
-  struct Place {
-    HWND hWnd;
-    RECT rc;
-  };
-  HWND m_hPage = nullptr;
-  std::vector<Place> m_places;
-};
-
 // The dialog base units of the pages' font, measured once before the first
 // input (what each page target's LLVMFuzzerInitialize does).
 inline void MeasureDialogUnits() {

@@ -13,13 +13,11 @@
 // (the write permission, the language, the page mode, the header's flag
 // words and the setup record's words, all a page sets itself up from),
 // built when an input of a new set-up comes. Before a kept page takes the
-// next input its setup record, the picture page its panel shows and the
-// places of its controls are put back as its set-up left them (the page
-// writes to the record, and its option rows move by how far they stand
-// from each other, so where they end depends on the colour modes before);
-// then it is given the input's DEVMODE as a sheet gives one that changed
-// under it (the collection and every tab told), and its windows paint whole
-// at the next paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the
+// next input its setup record and the picture page its panel shows are put
+// back as its set-up left them (the page writes to the record); then it is
+// given the input's DEVMODE as a sheet gives one that changed under it (the
+// collection and every tab told), and its windows paint whole at the next
+// paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the
 // kept-page test) every input runs on a new page and on a kept page that
 // ran the input before it first, and both must end showing the same
 // windows and DEVMODE; every input of the corpus passes that check after
@@ -148,14 +146,7 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   r->bReproPos = Take<BYTE>(p, n);
 }
 
-// The printer data of a kept page, with the places its controls had once
-// the page was set up.
-class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
- public:
-  uifeatfuzz::PageControlPlaces places;
-};
-
-using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetImagingv2>;
+using Pages = uifeatfuzz::KeptPages<uifeatfuzz::SetUpKeepingPrinterData, CControlSetImagingv2>;
 
 Pages& KeptPages() {
   static Pages* pages = new Pages(4, 560, 440, 400, imaging::kTabId);
@@ -168,10 +159,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page) {
-    page->pd.RestoreSetUp(page->sheet->Sheet());
-    page->pd.places.Restore();
-  }
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
   if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
     pages.Drop(page);
     page = nullptr;
@@ -187,9 +175,8 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     page->manager.bPageMode = s.bPageMode;
     if (!pages.Show(page)) return;
     page->pd.KeepSetUp(page->sheet->Sheet());
-    page->pd.places.Keep(page->tab->GetPageWindow());
   }
-  FuzzPrinterData* pd = &page->pd;
+  uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetImagingv2* tab = page->tab;
   const BYTE bPaints = r.bPaints, bClicks = r.bClicks, bClicks2 = r.bClicks2, bTrapping = r.bTrapping;

@@ -1,7 +1,11 @@
 // The Imaging page's run-time layout: the check boxes of the lower half and
 // the colour-mode pictures move so that the rows a model, PDL class, colour
 // mode or UI language does not use leave no gaps. Distances are pixels of the
-// page's client area; every move keeps the control's size.
+// page's client area; every move keeps the control's size. The rules of the
+// colour modes move the option rows by how far they stand from each other:
+// each entry of the page starts them from the places the initialisation left
+// them at, so that where they end follows the settings entered with alone,
+// never the modes the page showed before.
 #include <cstdlib>
 
 #include "framework/model_header.h"
@@ -187,4 +191,20 @@ void CControlSetImagingv2::PlaceOptionBoxes() {
   if (!a.bExists || !frame.bExists) return;
   MoveItems({kOptionBoxFrame, kTextAsBlackCheck, kPrintGraysCheck, kImageOption2Check, kOption1711Check, kOption1710Check},
             0, a.bottom - frame.top);
+}
+
+void CControlSetImagingv2::KeepOptionRowPlaces() {
+  for (RowPlace& p : m_rowPlaces) {
+    const ItemBox b = BoxOf(p.nCtrlId);
+    p = {p.nCtrlId, b.bExists, b.left, b.top};
+  }
+}
+
+void CControlSetImagingv2::PutOptionRowsInPlace() {
+  HWND h = GetPageWindow();
+  if (!h) return;
+  for (const RowPlace& p : m_rowPlaces) {
+    const ItemBox b = p.bKept ? BoxOf(p.nCtrlId) : ItemBox{};
+    if (b.bExists && (b.left != p.left || b.top != p.top)) MoveDlgItem(h, p.nCtrlId, p.left - b.left, p.top - b.top);
+  }
 }

@@ -239,6 +239,7 @@ bool CControlSetImagingv2::InitPage() {
   m_bInitialized = true;
   UpdateDualColorControls();
   RefreshDefaultButton();
+  KeepOptionRowPlaces();
   return true;
 }
 
@@ -557,6 +558,8 @@ bool CControlSetImagingv2::Activate(UINT) {
     DestroyWindow(hIcon);
     ForgetPictureRect(kLockIcon);
   }
+  // The option rows are placed from where the initialisation left them.
+  PutOptionRowsInPlace();
   RefreshChecks();
   UpdateDualColorControls();
   RefreshQualityControls();

@@ -226,6 +226,12 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void PlaceOverprintBox();
   void AdjustOptionRowsForMode(WORD wMode);
   void PlaceOptionBoxes();
+  // The places of the option rows the colour-mode rules move, as the
+  // initialisation left them: KeepOptionRowPlaces at its end, and each
+  // entry of the page puts the rows back there (PutOptionRowsInPlace)
+  // before the rules place them for the settings it enters with.
+  void KeepOptionRowPlaces();
+  void PutOptionRowsInPlace();
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The Enter-key buttons (1693, 1079, 3017, 3018 and, with a page state,
   // Default), the picture buttons and the lock icon.
@@ -531,4 +537,12 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void AttachBelow(INT nCtrlId, INT nAnchorId);
   void AttachOverprintAndSuperResolution(INT nOverprintAnchor, bool bOverprint, INT nElse);
   void ForgetPictureRect(INT nId);
+  struct RowPlace {
+    INT nCtrlId;
+    bool bKept;
+    INT left, top;
+  };
+  RowPlace m_rowPlaces[6] = {{imaging::kPrintGraysCheck, false, 0, 0},      {imaging::kImageOption2Check, false, 0, 0},
+                             {imaging::kOption1711Check, false, 0, 0},      {imaging::kOption1710Check, false, 0, 0},
+                             {imaging::kOverprintCheck, false, 0, 0},       {imaging::kSuperResolutionCheck, false, 0, 0}};
 };

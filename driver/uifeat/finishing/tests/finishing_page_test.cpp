@@ -235,6 +235,55 @@ TEST(FinishingPage, StaplerlessModelHidesTheGroupAndClearsStaple) {
   EXPECT_EQ(w.Main()->Staple.wStaple & (kStapleOn | kStapleAvailable), 0);
 }
 
+// A group the model does not offer is hidden whatever the settings; the
+// settings that switch the groups off (full bleed where it excludes
+// stapling and punching, index-tab printing) leave nothing behind when the
+// page is given a DEVMODE without them and entered again: the page takes
+// the commands as a new page over that DEVMODE does.
+TEST(FinishingPage, AGroupNotOfferedKeepsNoSwitchOffFromTheSettingsBefore) {
+  struct Row {
+    const char* name;
+    std::function<void(World&)> before;
+  };
+  const Row rows[] = {
+      {"full bleed",
+       [](World& w) {
+         w.pd.SetHeaderBit(214, 15, true);
+         w.Main()->wFullBleed = 1;
+       }},
+      {"index tabs", [](World& w) { w.Main()->TabPrintSettings.bTabInsert = 1; }},
+  };
+  auto model = [](World& w) {
+    w.pd.SetRecordField<BYTE>(16, 1, 13, 0);  // no unit of the model staples
+    w.pd.SetHeaderBit(190, 11, false);        // nor does the model punch
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World fresh;
+    model(fresh);
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_FALSE(fresh.tab->StapleOffered());
+    ASSERT_FALSE(fresh.tab->PunchOffered());
+    World w;
+    model(w);
+    r.before(w);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->StapleDisabled());
+    ASSERT_TRUE(w.tab->PunchDisabled());
+    w.tab->DeActivate(0);
+    w.Main()->wFullBleed = 0;
+    w.Main()->TabPrintSettings.bTabInsert = 0;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(w.tab->StapleDisabled(), fresh.tab->StapleDisabled());
+    EXPECT_EQ(w.tab->PunchDisabled(), fresh.tab->PunchDisabled());
+    EXPECT_FALSE(w.Visible(kStapleCheck));
+    EXPECT_FALSE(w.Visible(kPunchRadio1));
+    for (World* p : {&fresh, &w}) p->Click(kStapleCheck);
+    EXPECT_EQ(w.Main()->Staple.wStaple, fresh.Main()->Staple.wStaple) << "the staple command";
+  }
+}
+
 TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
   World w;
   w.wSource = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -601,6 +602,53 @@ TEST(ImagingDualColor, ReadOnlyPageOffersNoDualColour) {
   EXPECT_EQ(w.Chosen(), 3);
   w.Choose(1);
   EXPECT_EQ(w.Main()->dwDualColor, 3u) << "the list is disabled; a command changes nothing";
+}
+
+// A page given another DEVMODE (a profile applied, another tab changing the
+// colour mode) and entered again places its option rows where a new page
+// over that DEVMODE does, whichever mode it showed before.
+TEST(ImagingDualColor, AnotherDevModeEnteredPlacesTheRowsAsANewPage) {
+  const INT rows[] = {kPrintGraysCheck, kImageOption2Check, kOption1711Check, kOption1710Check, kOverprintCheck,
+                      kSuperResolutionCheck};
+  auto places = [&](World& w) {
+    std::vector<RECT> v;
+    for (INT id : rows) {
+      RECT r{};
+      GetWindowRect(w.Item(id), &r);
+      v.push_back(r);
+    }
+    return v;
+  };
+  auto world = [](WORD wMode) {
+    auto w = std::make_unique<DualWorld>(true, 0, wMode, 4);
+    w->pd.SetHeaderBit(214, 12, true);   // auto colour and print grays
+    w->pd.SetHeaderBit(214, 25, false);  // check box 1711 offered
+    return w;
+  };
+  const WORD modes[] = {kFullColor, kBlackAndWhite, kAutoColor, kDualColor};
+  for (WORD to : modes) {
+    auto fresh = world(to);
+    ASSERT_TRUE(fresh->Open()) << to;
+    ASSERT_EQ(Mode(*fresh), to);
+    const std::vector<RECT> expected = places(*fresh);
+    for (WORD from : modes) {
+      auto w = world(from);
+      ASSERT_TRUE(w->Open()) << from;
+      ASSERT_EQ(Mode(*w), from);
+      w->tab->DeActivate(0);
+      w->Main()->Color.wColorMode = to;
+      w->sets->DevModeChanged(&w->pd);
+      w->tab->Activate(0);
+      zv::ui::PumpUntilIdle();
+      ASSERT_EQ(Mode(*w), to);
+      const std::vector<RECT> got = places(*w);
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].top, expected[i].top) << "control " << rows[i] << ", mode " << from << " then " << to;
+        EXPECT_EQ(got[i].left, expected[i].left) << "control " << rows[i] << ", mode " << from << " then " << to;
+      }
+      EXPECT_EQ(w->Visible(kOption1711Check), fresh->Visible(kOption1711Check)) << from << " then " << to;
+    }
+  }
 }
 
 // ---- Colour reproduction on leaving --------------------------------------------------
