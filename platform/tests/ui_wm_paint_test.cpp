@@ -13,6 +13,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
+#include "platform/ximage.h"
 #include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
@@ -596,6 +597,13 @@ TEST_F(WmPaint, DrawingOnAWindowDcChangesOnlyWhatTheWindowShows) {
   HGDIOBJ memOld = SelectObject(mem, memBitmap);
   const RECT all{0, 0, 100, 100};
   FillRect(mem, &all, blue);
+  CxImage picture, blended;
+  for (CxImage* img : {&picture, &blended}) {
+    ASSERT_NE(img->Create(50, 50, 24), nullptr);
+    for (LONG y = 0; y < 50; ++y)
+      for (LONG x = 0; x < 50; ++x) img->SetPixelColor(x, y, RGBQUAD{255, 0, 0, 0});
+  }
+  ASSERT_TRUE(blended.AlphaCreate());
   // Each draws blue over the whole of B's client area (0..100 both ways).
   const std::vector<std::pair<const char*, std::function<void(HDC)>>> drawings{
       {"FillRect", [&](HDC dc) { FillRect(dc, &all, blue); }},
@@ -620,6 +628,11 @@ TEST_F(WmPaint, DrawingOnAWindowDcChangesOnlyWhatTheWindowShows) {
       {"SetDIBitsToDevice", [&](HDC dc) {
          SetDIBitsToDevice(dc, 0, 0, 100, 100, 0, 0, 0, 100, memBits, &bi, DIB_RGB_COLORS);
        }},
+      // A picture stretched to the area, read nearest and smoothed, opaque
+      // and with an alpha plane.
+      {"picture", [&](HDC dc) { EXPECT_EQ(picture.Draw(dc, 0, 0, 100, 100), 1); }},
+      {"picture smoothed", [&](HDC dc) { EXPECT_EQ(picture.Draw(dc, 0, 0, 100, 100, nullptr, true), 1); }},
+      {"picture with alpha", [&](HDC dc) { EXPECT_EQ(blended.Draw(dc, 0, 0, 100, 100), 1); }},
       // Glyphs alone: they cover only part of the area.
       {"TextOut", [&](HDC dc) {
          SetBkMode(dc, TRANSPARENT);
