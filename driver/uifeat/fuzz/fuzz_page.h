@@ -21,6 +21,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/wingdi_text.h"
 #include "platform/ui_calllog.h"
@@ -641,5 +642,32 @@ class KeptPages {
     }
   };
 };
+
+// The kept page of a target whose printer data keeps what the set-up left
+// (SetUpKeepingPrinterData), given the input's DEVMODE, or a new page made
+// for the set-up (s.ApplyTo, the UI manager's page mode s.bPageMode) over
+// it; null when the DEVMODE has no main block or the page cannot be shown.
+// The message boxes scripted so far are dropped either way.
+template <class Pages, class SetUp>
+typename Pages::Page* KeptOrNewSetUpPage(Pages& pages, const SetUp& s, const std::vector<BYTE>& devmode, bool bNew) {
+  typename Pages::Page* page = pages.Kept(s.Key(), bNew);
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
+  if (page && (!pages.Renew(page, devmode) || !page->pd.GetMainPrivateData())) {
+    pages.Drop(page);
+    page = nullptr;
+  }
+  zv::msgbox::Clear();
+  if (page) return page;
+  page = pages.Make(s.Key());
+  if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size()) ||
+      !page->pd.GetMainPrivateData()) {
+    pages.Drop(page);
+    return nullptr;
+  }
+  page->manager.bPageMode = s.bPageMode;
+  if (!pages.Show(page)) return nullptr;
+  page->pd.KeepSetUp(page->sheet->Sheet());
+  return page;
+}
 
 }  // namespace uifeatfuzz

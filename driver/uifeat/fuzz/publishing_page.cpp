@@ -168,29 +168,12 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
-  if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
-    pages.Drop(page);
-    page = nullptr;
-  }
-  zv::msgbox::Clear();
-  if (!page) {
-    page = pages.Make(s.Key());
-    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
-        !page->pd.GetMainPrivateData()) {
-      pages.Drop(page);
-      return;
-    }
-    page->manager.bPageMode = s.bPageMode;
-    if (!pages.Show(page)) return;
-    page->pd.KeepSetUp(page->sheet->Sheet());
-  }
+  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
+  if (!page) return;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
   const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
-  if (std::getenv("ZV_DBG")) std::fprintf(stderr, "DBG before new=%d nup=%d at=%p\n", bNew ? 1 : 0, reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData())->Nup.wPagesPerSheet, (void*)pd->GetMainPrivateData());
   tab->Activate(0);
   HWND h = tab->GetPageWindow();
   sheet->PaintIf(bPaints, 0);
