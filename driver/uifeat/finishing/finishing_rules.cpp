@@ -503,9 +503,10 @@ void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
     if (m_bStapleAtTray) EnableStapleGroup();
     else DisableStapleGroup();
   } else {
-    // A group the model does not offer is cleared and hidden, not switched
-    // off: what switched it off for the settings before goes with them, as
-    // on a page that never had those settings.
+    // A group the model does not offer (here and for punching and
+    // separation below) is cleared and hidden, not switched off: what
+    // switched it off for the settings before goes with them, as on a page
+    // that never had those settings.
     ClearStaple();
     m_bStapleDisabled = 0;
   }
@@ -524,6 +525,7 @@ void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
     else DisableSeparationGroup();
   } else {
     HideSeparationGroup();
+    m_bSortDisabled = 0;
     if (m_pdMain) m_pdMain->dwFlags &= ~(kSeparationShown | kOffsetSeparation | kRotateSeparation);
   }
 }

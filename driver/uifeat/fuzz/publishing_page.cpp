@@ -156,6 +156,23 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
 }
 
+// Whether the cover, insert and backing-sheet check boxes and control 1941
+// are enabled. Switching the page off (a DEVMODE that blocks publishing)
+// disables them, and entering the page again over another DEVMODE enables
+// none of them: the sections' refresh enables their groups, not these
+// boxes, and only the commands that switch a section back on enable them.
+// A page with write permission that ends an input with any of them off is
+// therefore not kept for the next (a new page has them on until a DEVMODE
+// switches the page off); one without it ends every input with them off,
+// as a new page does.
+std::string Switches(const CControlSetPublishing2& tab) {
+  std::string k;
+  HWND h = tab.GetPageWindow();
+  using namespace publishing;
+  for (INT id : {kCoverCheck, kInsertCheck, kOhpCheck, kPage1941}) k += IsWindowEnabled(GetDlgItem(h, id)) ? '1' : '0';
+  return k;
+}
+
 using Pages = uifeatfuzz::KeptPages<uifeatfuzz::SetUpKeepingPrinterData, CControlSetPublishing2>;
 
 Pages& KeptPages() {
@@ -168,6 +185,8 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
+  if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
+    pages.Drop(kept);
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;

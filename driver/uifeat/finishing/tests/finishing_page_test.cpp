@@ -284,6 +284,34 @@ TEST(FinishingPage, AGroupNotOfferedKeepsNoSwitchOffFromTheSettingsBefore) {
   }
 }
 
+// The same for job separation on a model that offers none: a tray without
+// a unit switches the group off, and the finisher tray chosen in the next
+// settings leaves it as a new page over those settings has it.
+TEST(FinishingPage, SeparationNotOfferedKeepsNoSwitchOffFromTheTrayBefore) {
+  auto model = [](World& w) {
+    w.pd.SetRecordField<BYTE>(16, 0, 18, 0);  // no unit of the model offsets
+    w.pd.SetRecordField<BYTE>(16, 1, 18, 0);
+    w.pd.SetHeaderBit(198, 29, false);        // nor does the model rotate
+  };
+  World fresh;
+  model(fresh);
+  fresh.Main()->wOutputBin = kFinisherTray;
+  ASSERT_TRUE(fresh.Open());
+  ASSERT_FALSE(fresh.tab->SeparationOffered());
+  World w;
+  model(w);
+  w.Main()->wOutputBin = 1;  // the job separator, a tray without a unit
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->SortDisabled());
+  w.tab->DeActivate(0);
+  w.Main()->wOutputBin = kFinisherTray;
+  w.sets->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(w.tab->SortDisabled(), fresh.tab->SortDisabled());
+  EXPECT_FALSE(w.Visible(kNoSeparationRadio));
+  EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
+}
+
 TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
   World w;
   w.wSource = 0;
