@@ -536,6 +536,10 @@ bool CControlSetImagingv2::Activate(UINT) {
     NameTabOnSheet(hSheet);
     HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
   }
+  // The settings lock holds the imaging settings at their defaults before
+  // anything is read back into the controls.
+  ApplyConstraints();
+  if (m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock) ApplyImagingDefaults();
   ApplyConstraints();
   m_bPainted = false;
   if (bPdlChanged) ApplyPdlQualityDefaults();

@@ -701,3 +701,54 @@ TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
     EXPECT_EQ(w.Main()->wColorTableId, c.wColorTableIdAfter) << c.what;
   }
 }
+
+// Under the settings lock the imaging settings are held at their defaults
+// (+412 bits 0-3 = 1, reproducing) before the page reads them back: a page
+// told of a DEVMODE with colour correction chosen (+412 bit 0 clear) and
+// entered again leaves with the same DEVMODE as a new page over it.
+TEST(ImagingColorReproduction, SettingsLockHoldsADevModeGivenToAnOpenPage) {
+  struct Case {
+    const char* what;
+    DWORD dw412;
+    WORD wColorTableId;
+  };
+  const Case cases[] = {
+      {"colour correction chosen", 0x0u, 0},
+      {"colour correction with its options", 0xEu, 13},
+      {"colour correction with the outline option", 0x8u, 2},
+  };
+  auto bytes = [](World& w) {
+    const DEVMODEW* d = w.Dev();
+    const BYTE* b = reinterpret_cast<const BYTE*>(d);
+    return std::vector<BYTE>(b, b + d->dmSize + d->dmDriverExtra);
+  };
+  auto give = [](World& w, const Case& c) {
+    w.Main()->Color.dwColorCorrection = c.dw412;
+    w.Main()->wColorTableId = c.wColorTableId;
+  };
+  for (const Case& c : cases) {
+    World fresh;
+    fresh.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    give(fresh, c);
+    ASSERT_TRUE(fresh.Open()) << c.what;
+    ASSERT_TRUE(fresh.tab->DeActivate(0)) << c.what;
+    EXPECT_EQ(fresh.Main()->Color.dwColorCorrection & 0xFu, 1u) << c.what;
+
+    World w;
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_TRUE(w.tab->DeActivate(0)) << c.what;
+    give(w, c);
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0)) << c.what;
+    zv::ui::PumpUntilIdle();
+    const LRESULT sel = SendDlgItemMessageW(w.Page(), kColorReproList, CB_GETCURSEL, 0, 0);
+    EXPECT_NE(SendDlgItemMessageW(w.Page(), kColorReproList, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0),
+              kColorCorrectionIndex)
+        << c.what << ": the list shows the held reproduction";
+    ASSERT_TRUE(w.tab->DeActivate(0)) << c.what;
+    EXPECT_EQ(w.Main()->Color.dwColorCorrection & 0xFu, 1u) << c.what;
+    EXPECT_EQ(w.Main()->wColorTableId, fresh.Main()->wColorTableId) << c.what;
+    EXPECT_TRUE(bytes(w) == bytes(fresh)) << c.what << ": the DEVMODE differs from a new page's";
+  }
+}
