@@ -14,10 +14,14 @@
 namespace {
 
 using Table = zv::wm::WindowTable<int>;
+// The kernel and GDI handle table's form: values never handed out again,
+// which pass 2^32 in a long-running process.
+using WideTable = zv::wm::WindowTable<int, uint64_t>;
 
-void ExpectSame(Table& table, const std::map<uint32_t, int>& want, const std::vector<uint32_t>& probes) {
+template <class T, class K>
+void ExpectSame(T& table, const std::map<K, int>& want, const std::vector<K>& probes) {
   ASSERT_EQ(table.size(), want.size());
-  for (uint32_t k : probes) {
+  for (K k : probes) {
     const auto it = want.find(k);
     const std::shared_ptr<int>* got = table.Find(k);
     if (it == want.end()) {
@@ -28,7 +32,7 @@ void ExpectSame(Table& table, const std::map<uint32_t, int>& want, const std::ve
       EXPECT_EQ(**got, it->second) << "key " << k;
     }
   }
-  std::map<uint32_t, int> seen;
+  std::map<K, int> seen;
   for (auto& [k, v] : table) seen[k] = *v;
   EXPECT_EQ(seen, want);
 }
@@ -51,9 +55,40 @@ TEST(WindowTable, PutReplacesTheValueOfAKeyItHolds) {
   EXPECT_EQ(**t.Find(0x20004u), 2);
 }
 
-// Handles in steps of 4 as windows get them, some kept long and others
-// made and destroyed in turn, and keys chosen to share home slots: every
-// removal must leave the keys after it reachable.
+// Some keys kept long and others added and removed in turn: every removal
+// must leave the keys after it reachable.
+template <class T, class K>
+void RunSequence(K first, K step, uint32_t span) {
+  std::mt19937 rng(7);
+  T t;
+  std::map<K, int> want;
+  std::vector<K> keys;
+  for (uint32_t i = 0; i < span; ++i) {
+    const K k = static_cast<K>(first + i * step);
+    keys.push_back(k == 0 ? 4 : k);
+  }
+  for (int round = 0; round < 6000; ++round) {
+    const K k = keys[rng() % keys.size()];
+    if (rng() % 3 == 0) {
+      t.Erase(k);
+      want.erase(k);
+    } else {
+      t.Put(k, std::make_shared<int>(round));
+      want[k] = round;
+    }
+    if (round % 500 == 0) ExpectSame(t, want, keys);
+  }
+  ExpectSame(t, want, keys);
+  // Emptied one by one, in the order they were added.
+  for (const auto& [k, v] : std::map<K, int>(want)) {
+    t.Erase(k);
+    want.erase(k);
+  }
+  ExpectSame(t, want, keys);
+}
+
+// Handles in steps of 4 as windows get them, and keys chosen to share home
+// slots.
 TEST(WindowTable, AnswersAsAMapDoesThroughAnySequence) {
   struct Case {
     const char* name;
@@ -67,32 +102,25 @@ TEST(WindowTable, AnswersAsAMapDoesThroughAnySequence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 rng(7);
-    Table t;
-    std::map<uint32_t, int> want;
-    std::vector<uint32_t> keys;
-    for (uint32_t i = 0; i < c.span; ++i) {
-      const uint32_t k = c.first + i * c.step;
-      keys.push_back(k == 0 ? 4 : k);
-    }
-    for (int round = 0; round < 6000; ++round) {
-      const uint32_t k = keys[rng() % keys.size()];
-      if (rng() % 3 == 0) {
-        t.Erase(k);
-        want.erase(k);
-      } else {
-        t.Put(k, std::make_shared<int>(round));
-        want[k] = round;
-      }
-      if (round % 500 == 0) ExpectSame(t, want, keys);
-    }
-    ExpectSame(t, want, keys);
-    // Emptied one by one, in the order they were added.
-    for (const auto& [k, v] : std::map<uint32_t, int>(want)) {
-      t.Erase(k);
-      want.erase(k);
-    }
-    ExpectSame(t, want, keys);
+    RunSequence<Table, uint32_t>(c.first, c.step, c.span);
+  }
+}
+
+TEST(WindowTable, WideKeysAnswerAsAMapDoesThroughAnySequence) {
+  struct Case {
+    const char* name;
+    uint64_t first, step;
+    uint32_t span;
+  };
+  const Case cases[] = {
+      {"handles in order", 0x1000u, 4, 4000},
+      {"handles passing 2^32", 0xFFFFF000ull, 4, 4000},
+      {"keys 2^32 apart, alike in their low half", 0x1000u, uint64_t{1} << 32, 400},
+      {"keys a power of two apart", 0x1000u, uint64_t{4} << 12, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSequence<WideTable, uint64_t>(c.first, c.step, c.span);
   }
 }
 

@@ -1,12 +1,15 @@
 // The table of windows by handle value: open addressing with linear probing
 // over a power-of-two array of slots, at most half of them used, so that a
 // look-up (which every window call makes, often once for each child of a
-// window) touches one or two slots and allocates nothing.
+// window) touches one or two slots and allocates nothing. The kernel and GDI
+// handle table keeps its objects in one too, with 64-bit keys (handle values
+// there are never handed out again, so they may pass 2^32).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,11 +17,13 @@
 
 namespace zv::wm {
 
-template <class T>
+template <class T, class Key = uint32_t>
 class WindowTable {
+  static_assert(std::is_same_v<Key, uint32_t> || std::is_same_v<Key, uint64_t>);
+
  public:
   struct Slot {
-    uint32_t key = 0;  // 0: free
+    Key key = 0;  // 0: free
     std::shared_ptr<T> value;
   };
 
@@ -48,14 +53,14 @@ class WindowTable {
   Iterator end() { return Iterator(slots_.data() + slots_.size(), slots_.data() + slots_.size()); }
 
   // The value of the key (never 0), or null.
-  ZV_NO_COVERAGE const std::shared_ptr<T>* Find(uint32_t key) const {
+  ZV_NO_COVERAGE const std::shared_ptr<T>* Find(Key key) const {
     const size_t at = Locate(key);
     return at == kNone ? nullptr : &slots_[at].value;
   }
-  ZV_NO_COVERAGE bool Contains(uint32_t key) const { return Locate(key) != kNone; }
+  ZV_NO_COVERAGE bool Contains(Key key) const { return Locate(key) != kNone; }
 
   // Sets the value of a key other than 0 (added or replaced).
-  void Put(uint32_t key, std::shared_ptr<T> value) {
+  void Put(Key key, std::shared_ptr<T> value) {
     if (key == 0) return;
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     size_t i = Home(key);
@@ -67,7 +72,7 @@ class WindowTable {
 
   // Takes the key out; the values after it in its run move back so that
   // every key stays reachable from its home slot.
-  void Erase(uint32_t key) {
+  void Erase(Key key) {
     size_t hole = Locate(key);
     if (hole == kNone) return;
     slots_[hole].key = 0;
@@ -92,10 +97,13 @@ class WindowTable {
   ZV_NO_COVERAGE size_t Mask() const { return slots_.size() - 1; }
   // Handles go up in steps of 4; a multiplicative hash of the step number
   // spreads windows made at any time over the whole array.
-  ZV_NO_COVERAGE size_t Home(uint32_t key) const {
-    return static_cast<size_t>(static_cast<uint32_t>((key >> 2) * 0x9E3779B1u) >> (32 - bits_));
+  ZV_NO_COVERAGE size_t Home(Key key) const {
+    if constexpr (std::is_same_v<Key, uint32_t>)
+      return static_cast<size_t>(static_cast<uint32_t>((key >> 2) * 0x9E3779B1u) >> (32 - bits_));
+    else
+      return static_cast<size_t>(((key >> 2) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
   }
-  ZV_NO_COVERAGE size_t Locate(uint32_t key) const {
+  ZV_NO_COVERAGE size_t Locate(Key key) const {
     if (key == 0 || slots_.empty()) return kNone;
     for (size_t i = Home(key);; i = (i + 1) & Mask()) {
       if (slots_[i].key == key) return i;

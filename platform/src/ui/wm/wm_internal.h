@@ -197,6 +197,8 @@ void ResolveProc(WNDPROC value, bool defaultUnicode, WNDPROC* proc, bool* unicod
 
 // Delivers a message on the calling thread (the window must be of it).
 LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
+// The same with the window's procedure and its form, as just found.
+LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode);
 LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
 
 // Classes (wm_classes.cpp).

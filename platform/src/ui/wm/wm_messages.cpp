@@ -294,6 +294,8 @@ bool PostImpl(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
 
 LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
   DWORD tid;
+  WNDPROC proc;
+  bool procUnicode;
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
@@ -304,10 +306,12 @@ LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
       return 0;
     }
     tid = win->thread;
+    proc = win->proc;
+    procUnicode = win->unicode;
   }
-  std::shared_ptr<ThreadState> me = SelfRef();
-  if (tid == me->tid) return Deliver(h, msg, w, l, unicode);
+  if (tid == Self().tid) return DeliverTo(h, msg, w, l, unicode, proc, procUnicode);
   if (tid == 0) return 0;  // the desktop
+  std::shared_ptr<ThreadState> me = SelfRef();
   auto m = std::make_shared<SentMessage>();
   m->hwnd = h;
   m->msg = msg;

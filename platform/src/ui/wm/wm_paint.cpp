@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,7 +180,7 @@ struct WindowDc {
   HGDIOBJ oldBitmap = nullptr;
   uint32_t* bits = nullptr;
   RECT area{};                 // in surface coordinates
-  std::vector<RECT> visible;   // in surface coordinates
+  RectList visible;            // in surface coordinates
   bool turned = false;         // a right-to-left client area: pixels held left for right
   // The DC's pixels as the surface showed them when the DC was made (or as
   // it last put them there): only pixels drawn on the DC since reach the
@@ -211,8 +210,37 @@ struct WindowDc {
   std::shared_ptr<Surface> onSurface;
 };
 
-std::unordered_map<HDC, WindowDc>& Dcs() {
-  static auto* dcs = new std::unordered_map<HDC, WindowDc>;
+// The open window DCs: a handful at a time (a paint DC and a GetDC or two
+// inside it), held in one array whose room is kept, so that opening and
+// giving back a DC allocates nothing for it here. Their order is of no
+// account: what is done for each open DC concerns that DC alone.
+class OpenDcs {
+ public:
+  using Entry = std::pair<HDC, WindowDc>;
+  using Iterator = std::vector<Entry>::iterator;
+
+  Iterator begin() { return dcs_.begin(); }
+  Iterator end() { return dcs_.end(); }
+  Iterator find(HDC dc) {
+    return std::find_if(dcs_.begin(), dcs_.end(), [dc](const Entry& e) { return e.first == dc; });
+  }
+  void Add(HDC dc, WindowDc d) { dcs_.emplace_back(dc, std::move(d)); }
+  // The last one takes its place.
+  void erase(Iterator it) {
+    if (it != dcs_.end() - 1) *it = std::move(dcs_.back());
+    dcs_.pop_back();
+  }
+
+ private:
+  std::vector<Entry> dcs_ = [] {
+    std::vector<Entry> v;
+    v.reserve(16);
+    return v;
+  }();
+};
+
+OpenDcs& Dcs() {
+  static auto* dcs = new OpenDcs;
   return *dcs;
 }
 
@@ -520,7 +548,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
                       d.area.top < d.area.bottom && d.area.right <= surface->width && d.area.bottom <= surface->height;
   if (direct) {
     // Drawing changes the visible part alone (in the DC's coordinates).
-    std::vector<RECTL> writable;
+    RectList writable;
     for (const RECT& v : d.visible) {
       const RECT r = Intersect(v, d.area);
       if (!UpdateRegion::IsEmptyRect(r))
@@ -529,7 +557,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
     d.bits = surface->bits + static_cast<size_t>(d.area.top) * static_cast<size_t>(surface->width) + d.area.left;
     d.bitmap = zv::gdi::NewPixelView(reinterpret_cast<BYTE*>(d.bits), width, height,
                                      static_cast<size_t>(surface->width) * sizeof(uint32_t),
-                                     zv::raster::Region::FromRects(writable.data(), writable.size()));
+                                     zv::raster::Region::FromRects(writable.begin(), writable.size()));
     if (!d.bitmap) return nullptr;
     d.direct = true;
     d.onSurface = top->surface;
@@ -554,7 +582,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
     zv::gdi::ShowNothing(dc, true);
     zv::gdi::SetPixelsPending(dc, true);
   }
-  Dcs()[dc] = std::move(d);
+  Dcs().Add(dc, std::move(d));
   return dc;
 }
 
@@ -647,21 +675,22 @@ bool ReleaseDcLocked(HDC dc) {
 // the screen) to the update regions of w's visible children and, as asked,
 // theirs.
 void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool erase, bool all) {
+  // The area on the screen.
+  const RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
+                                          pc.top + clientRc.bottom}
+                                   : RECT{pc.left + clientRc.left, pc.top + clientRc.top, pc.left + clientRc.right,
+                                          pc.top + clientRc.bottom};
   for (HWND c : w.children) {
     Window* cw = LiveLocked(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
     // A child's rectangles from w's (each found from the top otherwise).
     const bool under = cw->parent == w.handle && w.life != Life::kGone;
     const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
-    const RECT cc = under ? ClientOfScreenRect(*cw, wr) : ClientScreenRectLocked(*cw);
-    RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
-                                      pc.top + clientRc.bottom}
-                               : RECT{pc.left + clientRc.left, pc.top + clientRc.top, pc.left + clientRc.right,
-                                      pc.top + clientRc.bottom};
     // A parent that does not clip its children paints over their frames
     // too: a frame the area reaches is painted again with the child.
     const RECT onWindow = Intersect(s, wr);
     if (UpdateRegion::IsEmptyRect(onWindow)) continue;
+    const RECT cc = under ? ClientOfScreenRect(*cw, wr) : ClientScreenRectLocked(*cw);
     RECT i = Intersect(s, cc);
     if (UpdateRegion::IsEmptyRect(i) || i.left != onWindow.left || i.top != onWindow.top ||
         i.right != onWindow.right || i.bottom != onWindow.bottom)

@@ -91,7 +91,11 @@ std::shared_ptr<ThreadState> SelfRef() {
   return t_holder.ts;
 }
 
-ThreadState& Self() { return *SelfRef(); }
+// Without a reference taken: the thread's own state lives as long as it.
+ThreadState& Self() {
+  if (!t_holder.ts) SelfRef();
+  return *t_holder.ts;
+}
 
 void WakeLocked(ThreadState& ts) {
   ts.wakeups.fetch_add(1, std::memory_order_release);
@@ -243,17 +247,20 @@ void RemoveSpy(void* context) {
 }
 
 LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
-  std::shared_ptr<Window> win;
   WNDPROC proc;
   bool procUnicode;
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    win = FindLocked(h);
+    const Window* win = LiveLocked(h);
     if (!win) return 0;
     proc = win->proc;
     procUnicode = win->unicode;
   }
+  return DeliverTo(h, msg, w, l, unicode, proc, procUnicode);
+}
+
+LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode) {
   if (msg == kActivateMessage) {
     SetActiveImpl(h, false);
     return 0;
@@ -1435,7 +1442,21 @@ int GetDlgCtrlID(HWND hWnd) {
 
 namespace {
 
-// The first live child of p with the id, or null: a look-up.
+// The first entry of a sorted index whose id is not below `id`: a look-up,
+// which the fuzz builds leave without coverage tracing (its comparisons say
+// nothing of what the caller did).
+ZV_NO_COVERAGE size_t LowerBound(const std::vector<std::pair<int, HWND>>& index, int id) {
+  size_t lo = 0, hi = index.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (index[mid].first < id)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // The first child in z-order with the id, from the window's index of its
 // children (a dialog's items are looked up many times between changes).
 HWND ChildWithIdLocked(Window& p, int id) {
@@ -1448,9 +1469,8 @@ HWND ChildWithIdLocked(Window& p, int id) {
                      [](const std::pair<int, HWND>& a, const std::pair<int, HWND>& b) { return a.first < b.first; });
     p.idIndexStale = false;
   }
-  auto it = std::lower_bound(p.idIndex.begin(), p.idIndex.end(), id,
-                             [](const std::pair<int, HWND>& e, int v) { return e.first < v; });
-  return it != p.idIndex.end() && it->first == id ? it->second : nullptr;
+  const size_t at = LowerBound(p.idIndex, id);
+  return at < p.idIndex.size() && p.idIndex[at].first == id ? p.idIndex[at].second : nullptr;
 }
 
 }  // namespace
