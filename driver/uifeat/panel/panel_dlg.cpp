@@ -98,6 +98,17 @@ CPanelDlg* PanelOf(HWND hWnd) {
   return hWnd ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER)) : nullptr;
 }
 
+// Whether a bitmap kept from a paint on a window (bWindow) is what a bitmap
+// made compatible with this paint's target of w x h would be: a window's
+// target always makes 32-bit bitmaps without colour masks; any other target
+// takes the format of what is selected there, and one is made anew.
+bool SameWindowBitmap(HBITMAP hBitmap, bool bWindow, HDC hdc, INT w, INT h) {
+  if (!hBitmap || !bWindow || !WindowFromDC(hdc)) return false;
+  BITMAP bm{};
+  if (GetObjectW(hBitmap, sizeof(bm), &bm) != sizeof(bm)) return false;
+  return bm.bmWidth == w && bm.bmHeight == h && bm.bmBitsPixel == 32 && bm.bmPlanes == 1;
+}
+
 }  // namespace
 
 CPanelDlg::CPanelDlg(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
@@ -1153,21 +1164,30 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
     return true;
   }
   if (hPoster) DeleteObject(hPoster);
-  if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
-  m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
-  HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
-  if (!hMem) return false;
-  HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
   // The picture paints its own area (the full width, down to the PDL
   // picture) on the background colour: only the rows below it are filled
   // here.
   RECT rcRest{0, 0, w, h};
   if (pic.nAreaWidth + 40 >= w) rcRest.top = std::clamp(pic.nAreaHeight + 20, 0, h);
-  if (rcRest.top < rcRest.bottom) {
-    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
-      FillRect(hMem, &rcRest, hBrush);
-      DeleteObject(hBrush);
-    }
+  HBRUSH hBrush = rcRest.top < rcRest.bottom ? CreateSolidBrush(kBackgroundColour) : nullptr;
+  // So every pixel is painted here and the bitmap of the last paint serves
+  // again when a new one would be the same; without the brush the rows
+  // below stay as a new bitmap has them.
+  const bool bAllPainted = hBrush || rcRest.top >= rcRest.bottom;
+  if (!bAllPainted || !SameWindowBitmap(m_hLayoutBitmap, m_bLayoutBitmapOfWindow, hdc, w, h)) {
+    if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
+    m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
+    m_bLayoutBitmapOfWindow = WindowFromDC(hdc) != nullptr;
+  }
+  HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
+  if (!hMem) {
+    if (hBrush) DeleteObject(hBrush);
+    return false;
+  }
+  HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
+  if (hBrush) {
+    FillRect(hMem, &rcRest, hBrush);
+    DeleteObject(hBrush);
   }
   panel::PaintLayoutPicture(hMem, pic);
   const bool bShown = BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY) != 0;

@@ -161,6 +161,7 @@ class CPanel3D {
   CPictureCache m_cache{kMediaPictureCache};
   DWORD m_dwLastHighlight = 0;
   HBITMAP m_hNo3DBitmap = nullptr;
+  bool m_bNo3DBitmapOfWindow = false;  // made for a window's paint
 };
 
 }  // namespace zv::uifeat

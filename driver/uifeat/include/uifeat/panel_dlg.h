@@ -305,6 +305,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   // The image page's colour sample, made on the page's first paint.
   std::unique_ptr<CColorPreview> m_pColourPreview;
   HBITMAP m_hLayoutBitmap = nullptr;
+  bool m_bLayoutBitmapOfWindow = false;  // made for a window's paint
   // The picture tab's item pictures, found when first drawn and kept while
   // the panel lives. A picture is made once a thread from the bytes of its
   // resource: the thread's panels share it, however many are made.

@@ -518,6 +518,52 @@ TEST(PanelWindow, LayoutPageShowsPosterTilesAndTheBookletFold) {
   EXPECT_EQ(sky, 0u);
 }
 
+// The layout picture painted after other pictures (and the device page
+// without 3-D after itself) shows what a panel painting it first shows.
+TEST(PanelWindow, ALayoutPaintedAfterOthersShowsWhatAFirstPaintShows) {
+  auto duplex = [](World& w) {
+    w.pd.Main()->Duplex.wFlags = 1;
+    w.pd.Main()->Nup.wPagesPerSheet = 1;
+    w.pd.Main()->Scale.wScalePercent = 100;
+  };
+  std::vector<uint32_t> first, after;
+  int cx = 0, cy = 0;
+  {
+    World w;
+    duplex(w);
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    panel->ShowLayoutPage();
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &first, &cx, &cy));
+  }
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  // The device page twice, then the booklet's wider sheet, then duplex.
+  panel->ShowDevicePage();
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> device;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &device, &cx, &cy));
+  InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &after, &cx, &cy));
+  EXPECT_TRUE(after == device) << "the device page painted again";
+  duplex(w);
+  w.pd.Main()->Booklet.wFlags = 1;
+  panel->ShowLayoutPage();
+  zv::ui::PumpUntilIdle();
+  w.pd.Main()->Booklet.wFlags = 0;
+  panel->UpdateDocumentView();
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &after, &cx, &cy));
+  ASSERT_EQ(after.size(), first.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (first[i] != after[i]) ++differ;
+  EXPECT_EQ(differ, 0u);
+}
+
 // ---- The profile buttons --------------------------------------------------------------
 
 // The profile module of the build, put in a driver folder of its own under

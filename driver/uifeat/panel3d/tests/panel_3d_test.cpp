@@ -27,6 +27,7 @@
 #include "platform/screen.h"
 #include "platform/spooler.h"
 #include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
 #include "platform/wingdi_raster.h"
 #include "printer_data_model_test_support.h"
 #include "uifeat/panel_3d.h"
@@ -524,6 +525,33 @@ TEST_F(Panel3DTest, WithoutThreeDThePageShowsTheNo3DPicture) {
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(panel.PaintDevicePage(screen), 0);
   ReleaseDC(nullptr, screen);
+}
+
+// On a window the no-3-D picture covers the area it is given at each paint,
+// a wider one after a narrower one, and nothing beside it.
+TEST_F(Panel3DTest, OnAWindowTheNo3DPictureCoversTheAreaOfEachPaint) {
+  SetShared(u"Show3D", 0);
+  UsePrinter(u"VQ3M84RE.DLL");
+  CPanel3D panel(pd.get(), RGB(200, 10, 10));
+  HWND hPage = Page();
+  for (const LONG right : {190, 300, 300, 120}) {
+    ASSERT_EQ(panel.InitPicturePage(hPage, RECT{0, 0, right, 400}), 1);
+    ASSERT_EQ(panel.Mode(), 0u);
+    HDC hdc = GetDC(hPage);
+    ASSERT_NE(hdc, nullptr);
+    PatBlt(hdc, 0, 0, 600, 600, WHITENESS);
+    EXPECT_EQ(panel.PaintDevicePage(hdc), 1);
+    ReleaseDC(hPage, hdc);
+    std::vector<uint32_t> pixels;
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(hPage, false, &pixels, &cx, &cy));
+    ASSERT_EQ(cx, 600);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(cx) + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(right - 3, 5), 0u) << right;
+    EXPECT_EQ(at(right - 3, 395), 0u) << right;
+    EXPECT_EQ(at(right + 3, 5), 0xFFFFFFu) << right;
+    EXPECT_EQ(at(5, 405), 0xFFFFFFu) << right;
+  }
 }
 
 TEST_F(Panel3DTest, WithoutAModuleManagerTheModeIsZero) {
