@@ -15,7 +15,7 @@
 // (or as it was), the block headers unchanged, a poster tiling without a
 // zero count.
 //
-// The page is kept for the process: one for each of the last 32 set-ups
+// The page is kept for the process: one for each of the last few set-ups
 // (the model, the printer's flags, the setup record's words and whether an
 // ID-tracking password is stored, all a page sets itself up from), built
 // when an input of a new set-up comes. A kept page is given the next
@@ -227,11 +227,8 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
 
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetLayout2>;
 
-// A fuzzing run goes back to the set-ups of its corpus entries all the
-// time: with only a few pages kept, most new pages were made again for a
-// set-up whose page had just been dropped.
 Pages& KeptPages() {
-  static Pages* pages = new Pages(32, 500, 430, 390, layout::kTabId);
+  static Pages* pages = new Pages(4, 500, 430, 390, layout::kTabId);
   return *pages;
 }
 
