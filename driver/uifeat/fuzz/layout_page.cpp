@@ -16,10 +16,11 @@
 // zero count.
 //
 // The page is kept for the process: one for each of the last few set-ups
-// (the model, the printer's flags, the setup record's words and the stored
-// ID-tracking password, all a page sets itself up from), built when an input
-// of a new set-up comes. A kept page is given the next input's DEVMODE as a
-// sheet gives one that changed under it (the collection and every tab told),
+// (the model, the printer's flags, the setup record's words and whether an
+// ID-tracking password is stored, all a page sets itself up from), built
+// when an input of a new set-up comes. A kept page is given the next
+// input's password bytes and DEVMODE as a sheet gives one that changed
+// under it (the collection and every tab told),
 // and its windows paint whole at the next paint, as a new page's. With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both must
@@ -40,6 +41,7 @@
 #include "platform/wingdi_text.h"
 
 #include "tests/recording_ui_manager.h"
+#include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -124,14 +126,21 @@ struct SetUp {
   BYTE bPdlId = 0, bVqpm = 0;
   WORD wTpdlOptions = 0;
   std::vector<BYTE> idt;
+  // The page and its collection set themselves up from whether a password
+  // is stored (the page's lock button), read as the pages read it, and
+  // whether the value has a byte that is not zero (the printer data's
+  // ID-tracking check), never from its bytes: a kept page is given the
+  // input's bytes (Run), which the lock button reads when it is pressed.
   std::string Key() const {
     std::string k;
-    k += static_cast<char>((bWrite ? 1 : 0) | (bPoster ? 2 : 0) | (bClient ? 4 : 0));
+    const bool bStored = !idt.empty() && !ReadStoredPassword(idt.data(), static_cast<int>(idt.size())).empty();
+    const bool bNonZero = HasNonZeroByte(idt.data(), static_cast<int>(idt.size()));
+    k += static_cast<char>((bWrite ? 1 : 0) | (bPoster ? 2 : 0) | (bClient ? 4 : 0) | (bStored ? 8 : 0) |
+                           (bNonZero ? 16 : 0));
     for (DWORD v : {dwOptionFlags, dwAdminFlags, static_cast<DWORD>(wTpdlOptions), static_cast<DWORD>(bPdlId),
-                    static_cast<DWORD>(bVqpm), static_cast<DWORD>(image.size()), static_cast<DWORD>(idt.size())})
+                    static_cast<DWORD>(bVqpm), static_cast<DWORD>(image.size())})
       k.append(reinterpret_cast<const char*>(&v), 4);
     k.append(image.begin(), image.end());
-    k.append(idt.begin(), idt.end());
     return k;
   }
   bool ApplyTo(FuzzPrinterData* pd) const {
@@ -236,6 +245,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     if (pMain) wFitBefore = pMain->wFitScale;
     return pMain != nullptr;
   };
+  if (page) page->pd.idt = s.idt;
   if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd))) {
     pages.Drop(page);
     page = nullptr;
