@@ -95,15 +95,13 @@ namespace {
 
 // What a page sets itself up from: whether it runs on a client and may be
 // changed (the setup record, the model and the page mode are the same for
-// every input), and whether the DEVMODE is black and white: a page entered
-// in black and white, or entered again in it, places its option rows
-// otherwise than a new page does, so such an input always runs on a new
-// page that goes after it.
+// every input). A page told of a DEVMODE in black and white, or in colour
+// after one in black and white, ends as a new page over it does (its
+// option rows are placed from where its set-up left them each time it is
+// entered), so the colour mode is the input's, not the page's.
 struct SetUp {
-  bool bClient = false, bWrite = false, bMono = false;
-  std::string Key() const {
-    return std::string(1, bClient ? 'c' : 's') + (bWrite ? 'w' : 'r') + (bMono ? 'm' : '-');
-  }
+  bool bClient = false, bWrite = false;
+  std::string Key() const { return std::string(1, bClient ? 'c' : 's') + (bWrite ? 'w' : 'r'); }
 };
 
 // The rest of an input: the stored values, the DEVMODE's words and the
@@ -127,7 +125,6 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   r->colorData = TakeBytes(p, n, n);
   s->bClient = (r->bSwitches & 1u) != 0;
   s->bWrite = (r->bSwitches & 8u) != 0;
-  s->bMono = (r->bSwitches & 16u) != 0;
 }
 
 // The input's stored values, in place of the previous input's.
@@ -174,7 +171,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   const std::vector<BYTE> devmode = MakeDevMode(r);
-  Pages::Page* page = pages.Kept(s.Key(), bNew || s.bMono);
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
   if (page) {
     PutValues(&page->pd, r);
     if (!pages.Renew(page, devmode)) {
@@ -244,10 +241,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // The input's stored values go with it (the per-user ones as the page is
   // left for the next input).
   pd->printer.clear();
-  if (s.bMono)
-    pages.Drop(page);
-  else
-    pages.EndInput(page);
+  pages.EndInput(page);
 }
 
 }  // namespace
