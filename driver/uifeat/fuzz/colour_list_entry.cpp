@@ -95,13 +95,17 @@ namespace {
 
 // What a page sets itself up from: whether it runs on a client and may be
 // changed (the setup record, the model and the page mode are the same for
-// every input). A page told of a DEVMODE in black and white, or in colour
-// after one in black and white, ends as a new page over it does (its
-// option rows are placed from where its set-up left them each time it is
-// entered), so the colour mode is the input's, not the page's.
+// every input), and whether the DEVMODE is black and white. A page kept
+// over inputs in black and white ends as a new page does (its option rows
+// are placed from where its set-up left them each time it is entered);
+// keeping such pages apart from those in colour still has pages set up
+// over inputs of either kind (eight set-ups for the four kept pages), which
+// covers more than one page for both.
 struct SetUp {
-  bool bClient = false, bWrite = false;
-  std::string Key() const { return std::string(1, bClient ? 'c' : 's') + (bWrite ? 'w' : 'r'); }
+  bool bClient = false, bWrite = false, bMono = false;
+  std::string Key() const {
+    return std::string(1, bClient ? 'c' : 's') + (bWrite ? 'w' : 'r') + (bMono ? 'm' : '-');
+  }
 };
 
 // The rest of an input: the stored values, the DEVMODE's words and the
@@ -125,6 +129,7 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   r->colorData = TakeBytes(p, n, n);
   s->bClient = (r->bSwitches & 1u) != 0;
   s->bWrite = (r->bSwitches & 8u) != 0;
+  s->bMono = (r->bSwitches & 16u) != 0;
 }
 
 // The input's stored values, in place of the previous input's.
