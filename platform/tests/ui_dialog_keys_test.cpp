@@ -139,6 +139,17 @@ TEST_F(UiDialogKeys, TabWalksTheTabStopsIntoChildDialogsAndOverlays) {
   EXPECT_EQ(GetNextDlgTabItem(dlg, Find(32), TRUE), Find(21));
   EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, FALSE), Find(11));
   EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, TRUE), Find(32));
+  // An overlay disabled or hidden is passed over with its controls.
+  EnableWindow(Find(22), TRUE);
+  ShowWindow(Find(31), SW_SHOWNA);
+  ASSERT_EQ(GetNextDlgTabItem(dlg, Find(22), FALSE), Find(31));
+  EnableWindow(overlay, FALSE);
+  EXPECT_EQ(GetNextDlgTabItem(dlg, Find(22), FALSE), Find(11));
+  EXPECT_EQ(GetNextDlgTabItem(dlg, Find(11), TRUE), Find(22));
+  EnableWindow(overlay, TRUE);
+  ShowWindow(overlay, SW_HIDE);
+  EXPECT_EQ(GetNextDlgTabItem(dlg, Find(22), FALSE), Find(11));
+  ShowWindow(overlay, SW_SHOWNA);
   // The edit-like control has its text selected when tabbed to.
   uidlg_test::ProbeLog().clear();
   SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Find(11)), TRUE);

@@ -95,10 +95,12 @@ namespace {
 
 // What a page sets itself up from: whether it runs on a client and may be
 // changed (the setup record, the model and the page mode are the same for
-// every input), and whether the DEVMODE is black and white: a page entered
-// in black and white, or entered again in it, places its option rows
-// otherwise than a new page does, so such an input always runs on a new
-// page that goes after it.
+// every input), and whether the DEVMODE is black and white. A page kept
+// over inputs in black and white ends as a new page does (its option rows
+// are placed from where its set-up left them each time it is entered);
+// keeping such pages apart from those in colour still has pages set up
+// over inputs of either kind (eight set-ups for the four kept pages), which
+// covers more than one page for both.
 struct SetUp {
   bool bClient = false, bWrite = false, bMono = false;
   std::string Key() const {
@@ -174,7 +176,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   const std::vector<BYTE> devmode = MakeDevMode(r);
-  Pages::Page* page = pages.Kept(s.Key(), bNew || s.bMono);
+  Pages::Page* page = pages.Kept(s.Key(), bNew);
   if (page) {
     PutValues(&page->pd, r);
     if (!pages.Renew(page, devmode)) {
@@ -244,10 +246,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // The input's stored values go with it (the per-user ones as the page is
   // left for the next input).
   pd->printer.clear();
-  if (s.bMono)
-    pages.Drop(page);
-  else
-    pages.EndInput(page);
+  pages.EndInput(page);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // 1080), trapping (list 1337), the CMYK processing mode of the TPDL (list
 // 1021) and the option check boxes (overprint, super resolution, 1710,
 // 1711, 1713); the chosen colour-list entry copied into pdMain.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ bool CControlSetImagingv2::TpdlOverprintInForce() const {
 }
 
 bool CControlSetImagingv2::AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip) {
+  if (ListFill* f = FillOf(nListId)) f->bValid = false;
   HWND h = GetPageWindow();
   if (!h || !GetDlgItem(h, nListId)) return false;
   for (INT i = 0; i < n; ++i) {
@@ -89,20 +91,56 @@ bool CControlSetImagingv2::AddListItems(INT nListId, const UINT* pStrings, const
 }
 
 void CControlSetImagingv2::ClearList(INT nListId) {
+  if (ListFill* f = FillOf(nListId)) f->bValid = false;
   if (HWND h = GetPageWindow()) SendDlgItemMessageW(h, nListId, CB_RESETCONTENT, 0, 0);
 }
 
+CControlSetImagingv2::ListFill* CControlSetImagingv2::FillOf(INT nListId) {
+  if (nListId == kColorSettingsList) return &m_settingsFill;
+  if (nListId == kColorReproList) return &m_reproFill;
+  return nullptr;
+}
+
+void CControlSetImagingv2::RefillList(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip) {
+  ListFill* f = FillOf(nListId);
+  HWND h = GetPageWindow();
+  if (f && f->bValid && m_bEntering && h && f->bStrip == bStrip && f->strings.size() == static_cast<size_t>(n) &&
+      std::equal(f->strings.begin(), f->strings.end(), pStrings) && std::equal(f->data.begin(), f->data.end(), pData) &&
+      SendDlgItemMessageW(h, nListId, CB_GETCOUNT, 0, 0) == n &&
+      SendDlgItemMessageW(h, nListId, CB_GETCURSEL, 0, 0) == f->sel &&
+      SendDlgItemMessageW(h, nListId, CB_GETTOPINDEX, 0, 0) == f->top)
+    return;
+  ClearList(nListId);
+  const bool bFilled = AddListItems(nListId, pStrings, pData, n, bStrip);
+  if (!f || !bFilled || !m_bEntering) return;
+  f->strings.assign(pStrings, pStrings + n);
+  f->data.assign(pData, pData + n);
+  f->bStrip = bStrip;
+  f->bValid = true;
+  f->sel = f->top = -1;
+}
+
+void CControlSetImagingv2::NoteListFilled(INT nListId) {
+  ListFill* f = FillOf(nListId);
+  HWND h = GetPageWindow();
+  if (!f || !f->bValid || !h) return;
+  f->sel = SendDlgItemMessageW(h, nListId, CB_GETCURSEL, 0, 0);
+  f->top = SendDlgItemMessageW(h, nListId, CB_GETTOPINDEX, 0, 0);
+}
+
 void CControlSetImagingv2::FillColorSettingsList() {
-  ClearList(kColorSettingsList);
-  if (!m_pdMain || !m_pPrinterSetup || PdlClass() == 7) return;
+  if (!m_pdMain || !m_pPrinterSetup || PdlClass() == 7) {
+    ClearList(kColorSettingsList);
+    return;
+  }
   if (m_bColorCapable && ColorMode() != kBlackAndWhite) {
     static const UINT s[] = {300, 6460, 6461, 6462, 6463};
     static const LONG d[] = {0, 1, 2, 3, 4};
-    AddListItems(kColorSettingsList, s, d, 5, false);
+    RefillList(kColorSettingsList, s, d, 5, false);
   } else {
     static const UINT s[] = {300, 398};
     static const LONG d[] = {0, 5};
-    AddListItems(kColorSettingsList, s, d, 2, false);
+    RefillList(kColorSettingsList, s, d, 2, false);
   }
   const PDMAIN& m = *m_pdMain;
   if (HeaderHas(model_header::kColorTunerOverprint) && HeaderHas(model_header::kColorDevice) && m.wOverPrint &&
@@ -113,11 +151,11 @@ void CControlSetImagingv2::FillColorSettingsList() {
     m_nColorListSel = static_cast<LONG>(static_cast<WORD>(m.ColorAdj.nCustomId));
   if (IsMonochromeState(true)) SelectListItemByData(kColorSettingsList, &m_nGreyMarker);
   else SelectListItemByData(kColorSettingsList, &m_nColorListSel);
+  NoteListFilled(kColorSettingsList);
 }
 
 void CControlSetImagingv2::FillColorReproductionList() {
   if (PdlClass() == 7 || !m_pdMain) return;
-  ClearList(kColorReproList);
   std::vector<UINT> s;
   std::vector<LONG> d;
   auto add = [&](UINT id, LONG data) {
@@ -135,9 +173,10 @@ void CControlSetImagingv2::FillColorReproductionList() {
     add(1166, 7);
     add(6470, 6);
   }
-  AddListItems(kColorReproList, s.data(), d.data(), static_cast<INT>(s.size()), true);
+  RefillList(kColorReproList, s.data(), d.data(), static_cast<INT>(s.size()), true);
   LONG sel = m_nColorRepro;
   SelectListItemByData(kColorReproList, &sel);
+  NoteListFilled(kColorReproList);
 }
 
 void CControlSetImagingv2::FillTrappingList() {

@@ -518,6 +518,21 @@ void CControlSetImagingv2::RefreshAllControls() {
 
 bool CControlSetImagingv2::Activate(UINT) {
   if (!m_bInitialized) return false;
+  // The lists' fillings are compared only within one entering: nothing but
+  // the page itself changes its lists before it returns.
+  struct Entering {
+    CControlSetImagingv2* p;
+    bool bWas;
+    explicit Entering(CControlSetImagingv2* page) : p(page), bWas(page->m_bEntering) {
+      p->m_bEntering = true;
+      Forget();
+    }
+    ~Entering() {
+      p->m_bEntering = bWas;
+      Forget();
+    }
+    void Forget() { p->m_settingsFill.bValid = p->m_reproFill.bValid = false; }
+  } entering(this);
   m_pDevMode = m_pPrinterData->GetDevModeW();
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
   ReadMainBlock(m_pPrinterData);

@@ -399,6 +399,22 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool TpdlOverprintInForce() const;
   bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
   void ClearList(INT nListId);
+  // What a filling of the colour-settings or reproduction list put in it
+  // while the page is being entered, and the choice and scroll it left.
+  struct ListFill {
+    bool bValid = false;
+    std::vector<UINT> strings;
+    std::vector<LONG> data;
+    bool bStrip = false;
+    LRESULT sel = -1, top = -1;
+  };
+  ListFill* FillOf(INT nListId);
+  // Empties the list and adds the items; while the page is being entered, a
+  // list the same filling left as it was (the same items, choice and
+  // scroll) is kept as it is, being what emptying and adding would make.
+  void RefillList(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
+  // After the filling's choice: what a later filling compares with.
+  void NoteListFilled(INT nListId);
   void FillColorSettingsList();
   void FillColorReproductionList();
   void FillTrappingList();
@@ -462,6 +478,10 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bDevModeNoted = false;
   bool m_bGloss = false;
   bool m_bPainted = false;
+  // Activate is running (the fillings of the lists may be kept, see
+  // RefillList).
+  bool m_bEntering = false;
+  ListFill m_settingsFill, m_reproFill;
   bool m_bChangePending = false;
   std::unique_ptr<CTreeList> m_pSettingsTree;
   // The red-colour plug-in's descriptor and library, kept while the page

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/color_list_record.h"
+#include "framework/model_header.h"
 #include "imaging_test_world.h"
 #include "modal_script.h"
 
@@ -163,6 +164,22 @@ TEST(ImagingColourSettings, TheItemsByColourState) {
     ASSERT_TRUE(w.tab->DeActivate(0));
     ASSERT_TRUE(w.tab->Activate(0));
     EXPECT_EQ(w.Data(kColorSettingsList), (std::vector<LONG>{0, 5})) << "black and white: the grey adjustment";
+  }
+  {
+    // The setup's colour lock, set after the page was made, turns a colour
+    // DEVMODE to black and white as the page is entered again, after the
+    // colour lists were first filled for colour: the lists end as black and
+    // white has them.
+    ColourWorld w;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.pd.SetHeaderBit(model_header::kColourLockOption.offset, static_cast<int>(model_header::kColourLockOption.bit), true);
+    w.pd.GetPrinterSetup()->dwOptionFlags |= 1u << 10;
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(w.Main()->Color.wColorMode & 7u, kBlackAndWhite);
+    EXPECT_EQ(w.Data(kColorSettingsList), (std::vector<LONG>{0, 5})) << "the colour lock: the grey adjustment";
+    EXPECT_EQ(w.Chosen(kColorSettingsList), 0);
+    EXPECT_TRUE(w.Data(kColorReproList).empty());
   }
   {
     ColourWorld w("ZV-M2130.xml");

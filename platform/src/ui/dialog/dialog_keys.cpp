@@ -2,6 +2,7 @@
 // own answers and the keys of dialogs (IsDialogMessage).
 #include <climits>
 #include <cwctype>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,6 @@ namespace zv::dlg {
 namespace {
 
 bool HasStyle(HWND h, DWORD bits) { return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & bits) != 0; }
-bool HasExStyle(HWND h, DWORD bits) {
-  return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)) & bits) != 0;
-}
 
 // Styles decide, so that a dialog not shown yet has its tab stops.
 bool Usable(HWND c) { return HasStyle(c, WS_VISIBLE) && !HasStyle(c, WS_DISABLED); }
@@ -31,10 +29,19 @@ bool Usable(HWND c) { return HasStyle(c, WS_VISIBLE) && !HasStyle(c, WS_DISABLED
 // The controls of a dialog in tab order: children in z-order, the children
 // of WS_EX_CONTROLPARENT windows in place of the window itself (a visible,
 // enabled one; otherwise it is passed over with its children).
-void Flatten(HWND parent, std::vector<HWND>* out) {
-  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (HasExStyle(c, WS_EX_CONTROLPARENT)) {
-      if (Usable(c)) Flatten(c, out);
+// One walk under the window manager's lock: what walking the children with
+// GetWindow and reading their styles finds, without a look-up of each window
+// and of its place among its siblings at every step.
+void FlattenLocked(const std::vector<HWND>& children, std::vector<HWND>* out) {
+  for (HWND c : children) {
+    const zv::wm::Window* w = zv::wm::LiveLocked(c);
+    if (!w) {
+      // A window gone has no styles and no next sibling.
+      out->push_back(c);
+      return;
+    }
+    if (w->exStyle & WS_EX_CONTROLPARENT) {
+      if ((w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) FlattenLocked(w->children, out);
       continue;
     }
     out->push_back(c);
@@ -43,7 +50,13 @@ void Flatten(HWND parent, std::vector<HWND>* out) {
 
 std::vector<HWND> Controls(HWND dlg) {
   std::vector<HWND> all;
-  Flatten(dlg, &all);
+  zv::wm::State& s = zv::wm::S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (dlg == zv::wm::Desktop()) {
+    FlattenLocked(s.topLevel, &all);
+  } else if (const zv::wm::Window* w = zv::wm::LiveLocked(dlg)) {
+    FlattenLocked(w->children, &all);
+  }
   return all;
 }
 
