@@ -794,13 +794,13 @@ void CControlSetFinishing::RefreshSeparationChosen() {
     m_bRotateUsable = 0;
   }
   UpdateSeparationRadios();
-  RepaintAll();
+  RepaintSeparationPictures();
 }
 
 void CControlSetFinishing::RefreshSeparationNone() {
   if (m_pdMain) m_pdMain->dwFlags &= ~(kOffsetSeparation | kRotateSeparation);
   UpdateSeparationRadios();
-  RepaintAll();
+  RepaintSeparationPictures();
 }
 
 void CControlSetFinishing::UpdateRotateUsable() {
@@ -849,7 +849,7 @@ void CControlSetFinishing::UpdateSeparationGroup() {
   // 4.
   if (StapleOn() || (HasEdgeUnit() && (bEdgeOn || bFolds))) {
     UpdateSeparationRadios();
-    RepaintAll();
+    RepaintSeparationPictures();
     return;
   }
   if (!m_bSeparationChosen && !bOffered) {

@@ -119,6 +119,11 @@ void CControlSetFinishing::Repaint(INT nCtrlId) {
   if (h && GetDlgItemClientRect(nCtrlId, &rc, h)) InvalidateRect(h, &rc, TRUE);
 }
 
+// The separation group's three pictures: no separation, offset, rotate.
+void CControlSetFinishing::RepaintSeparationPictures() {
+  for (INT id : {kPicNoSeparation, kPicOffset, kPicRotate}) Repaint(id);
+}
+
 void CControlSetFinishing::RepaintAll() {
   for (INT id : {kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicEdge, kPicPunch1, kPicPunch2, kPicPunch3,
                  kPicPunch4, kPicPunch5, kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162})

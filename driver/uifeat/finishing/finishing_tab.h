@@ -543,6 +543,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void MarkChanged();
   void Repaint(INT nCtrlId);
   void RepaintAll();
+  void RepaintSeparationPictures();
   void FocusControl(INT nCtrlId);
   bool HasEdgeUnit() const { return HeaderHas(model_header::kFeedingEdge); }
   bool BothFoldUnits() const { return HeaderHas(model_header::kBiFoldUnit) && HeaderHas(model_header::kTriFoldUnit); }

@@ -16,13 +16,14 @@
 // (the write permission, the language, the page mode, the model's header
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
-// is kept for the next input only while its switched-off separation group,
-// hover state, typed staple-set count and the chosen set size and fold
-// lists' items are as its set-up left them: the page keeps them from one
-// DEVMODE to the next (the hover state is where the pointer left the
-// pictures, which no DEVMODE changes; the count and the lists' choices stay
-// while their group is hidden; the staple and punch groups the page gives
-// their state anew at each entry, switched off or not). Before a kept page
+// is kept for the next input only while its switched-off separation group
+// and hover state are as its set-up left them, and its typed staple-set
+// count and the chosen set size and fold lists' items are, or are put back
+// so: the page keeps them from one DEVMODE to the next (the hover state is
+// where the pointer left the pictures, which no DEVMODE changes; the count
+// and the lists' choices stay while their group is hidden; the staple and
+// punch groups the page gives their state anew at each entry, switched off
+// or not). Before a kept page
 // takes the input its setup record and the picture page its panel shows
 // are put back as its set-up left them; then it is given the input's
 // DEVMODE as a sheet gives one that changed under it (the collection and
@@ -199,11 +200,18 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
 }
 
+// The lists whose choices a page keeps from one DEVMODE to the next.
+constexpr INT kKeptLists[] = {finishing::kSetSizeList, finishing::kBiCountList,   finishing::kTriCountList,
+                              finishing::kTriOpeningList, finishing::kTriSideList, finishing::kBiSideList};
+
 // The printer data of a kept page, with what of the page its set-up left
-// that the page keeps from one DEVMODE to the next (Switches).
+// that the page keeps from one DEVMODE to the next (Switches): the whole,
+// and the staple-set count's text and the lists' choices apart.
 class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
  public:
   std::string left;
+  std::string leftCount;
+  LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
 };
 
 // The page's switched-off separation group, its hover state, the
@@ -221,9 +229,41 @@ std::string Switches(const CControlSetFinishing& tab) {
   GetDlgItemTextA(h, finishing::kSetCountEdit, text, sizeof(text));
   k += text;
   using namespace finishing;
-  for (INT id : {kSetSizeList, kBiCountList, kTriCountList, kTriOpeningList, kTriSideList, kBiSideList})
-    k += '/' + std::to_string(SendDlgItemMessageW(h, id, CB_GETCURSEL, 0, 0));
+  for (INT id : kKeptLists) k += '/' + std::to_string(SendDlgItemMessageW(h, id, CB_GETCURSEL, 0, 0));
   return k;
+}
+
+// What Switches keeps apart, as the set-up leaves it.
+void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
+  HWND h = tab.GetPageWindow();
+  char text[64] = {};
+  GetDlgItemTextA(h, finishing::kSetCountEdit, text, sizeof(text));
+  pd->leftCount = text;
+  for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
+    pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
+  pd->left = Switches(tab);
+}
+
+// Whether a kept page can take the next input: its switches as its set-up
+// left them, or made so again. The staple-set count an input typed and the
+// lists' choices it made are put back as the set-up left them (the count's
+// text set as the page's own controls set it, the lists' choices set
+// without a notification, as a choice set by a program is), which leaves
+// the page as it was when set up: what the count's notification of the
+// text set back changes (the staple-set size held, the Default button's
+// state) the page works out anew at its next entry. A page whose separation
+// group is switched off or whose pictures track the pointer is not kept.
+bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
+  if (Switches(tab) == pd.left) return true;
+  if (tab.SortDisabled() != (pd.left[0] == '1') || tab.Tracking() != (pd.left[1] == '1')) return false;
+  HWND h = tab.GetPageWindow();
+  char text[64] = {};
+  GetDlgItemTextA(h, finishing::kSetCountEdit, text, sizeof(text));
+  if (pd.leftCount != text) SetDlgItemTextA(h, finishing::kSetCountEdit, pd.leftCount.c_str());
+  for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
+    if (SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0) != pd.leftChoices[i])
+      SendDlgItemMessageW(h, kKeptLists[i], CB_SETCURSEL, static_cast<WPARAM>(pd.leftChoices[i]), 0);
+  return Switches(tab) == pd.left;
 }
 
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
@@ -239,7 +279,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page && Switches(*page->tab) != page->pd.left) {
+  if (page && !SwitchesAsSetUp(*page->tab, page->pd)) {
     pages.Drop(page);
     page = nullptr;
   }
@@ -259,7 +299,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     page->manager.bPageMode = s.bPageMode;
     if (!pages.Show(page)) return;
     page->pd.KeepSetUp(page->sheet->Sheet());
-    page->pd.left = Switches(*page->tab);
+    KeepChoices(*page->tab, &page->pd);
   }
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;

@@ -57,6 +57,47 @@ std::u16string TipText(World& w, INT nToolControl) {
   return tabtest::ToolTipTextAt(w.tab->GetToolTipWindow(), w.Page(), w.Item(nToolControl));
 }
 
+// ---- Repaints ----------------------------------------------------------------------------
+
+// The separation group's refreshes repaint its three pictures and leave the
+// staple, edge, punch and fold pictures as they painted: with the staple on
+// (the group's refresh stops after its radio buttons) and off, and the two
+// refreshes of a choice.
+TEST(FinishingPictures, SeparationRefreshesRepaintTheirThreePictures) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  constexpr INT kSeparation[] = {kPicNoSeparation, kPicOffset, kPicRotate};
+  constexpr INT kOthers[] = {kPicStaple, kPicEdge, kPicPunch1, kPicPunch2, kPicPunch3, kPicPunch4, kPicPunch5,
+                             kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162};
+  const struct {
+    const char* name;
+    void (CControlSetFinishing::*refresh)();
+    bool bStaple;
+  } kCases[] = {
+      {"group refresh, staple on", &CControlSetFinishing::UpdateSeparationGroup, true},
+      {"group refresh", &CControlSetFinishing::UpdateSeparationGroup, false},
+      {"no separation", &CControlSetFinishing::RefreshSeparationNone, false},
+      {"separation chosen", &CControlSetFinishing::RefreshSeparationChosen, false},
+  };
+  auto pending = [&](INT id) { return w.Item(id) && GetUpdateRect(w.Item(id), nullptr, FALSE) != FALSE; };
+  for (const auto& c : kCases) {
+    if (((w.Main()->Staple.wStaple & kStapleOn) != 0) != c.bStaple) w.Click(kStapleCheck);
+    ASSERT_EQ((w.Main()->Staple.wStaple & kStapleOn) != 0, c.bStaple) << c.name;
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(w.Visible(kPicNoSeparation) && w.Visible(kPicOffset)) << c.name;
+    for (INT id : kSeparation) ASSERT_FALSE(pending(id) && w.Visible(id)) << c.name << " " << id;
+    (w.tab->*c.refresh)();
+    for (INT id : kSeparation) EXPECT_TRUE(pending(id) || !w.Visible(id)) << c.name << " " << id;
+    // A hidden picture keeps what it had to paint.
+    int shown = 0;
+    for (INT id : kOthers) {
+      shown += w.Visible(id) ? 1 : 0;
+      EXPECT_FALSE(pending(id) && w.Visible(id)) << c.name << " " << id;
+    }
+    EXPECT_GE(shown, 6) << c.name;
+  }
+}
+
 // ---- Staple picture ---------------------------------------------------------------------
 
 TEST(FinishingPictures, StaplePictureByStateAndCursor) {
