@@ -2,6 +2,7 @@
 // GetObject, GetDIBits, SetDIBits, SetDIBitsToDevice, GetPixel and SetPixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,46 @@ TEST(GdiBitsTest, CompatibleBitmapsFollowTheDc) {
   DeleteObject(empty);
   ReleaseDC(nullptr, screen);
   DeleteDC(fresh);
+}
+
+// Every bitmap starts with all its bits zero (black), however many bitmaps
+// of its size were drawn on and deleted before it; the sizes run from a few
+// pixels to windows' and pictures' sizes, more sizes than are ever kept.
+TEST(GdiBitsTest, NewBitmapsStartZeroedAfterOthersOfTheirSizeWereDeleted) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  const SIZE sizes[] = {{3, 2}, {64, 64}, {300, 200}, {640, 480}, {65, 64}, {64, 65}, {128, 128}, {200, 300},
+                        {100, 100}, {120, 90}, {90, 120}, {256, 256}, {512, 64}, {64, 512}, {333, 77}, {77, 333},
+                        {400, 300}, {300, 400}, {250, 250}, {500, 100}};
+  for (int round = 0; round < 3; ++round)
+    for (const SIZE& sz : sizes) {
+      SCOPED_TRACE(testing::Message() << sz.cx << " x " << sz.cy << " round " << round);
+      const size_t bytes = static_cast<size_t>(sz.cx) * sz.cy * 4;
+      BITMAPINFO bi{};
+      bi.bmiHeader = {40, sz.cx, -sz.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      // A DIB section: its bits as handed out.
+      void* bits = nullptr;
+      HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(dib, nullptr);
+      ASSERT_NE(bits, nullptr);
+      const auto* b = static_cast<const BYTE*>(bits);
+      EXPECT_EQ(std::count(b, b + bytes, BYTE{0}), static_cast<std::ptrdiff_t>(bytes));
+      std::memset(bits, 0xA5, bytes);
+      EXPECT_NE(DeleteObject(dib), FALSE);
+      // A device bitmap: its bits as GetDIBits reads them.
+      HBITMAP ddb = CreateCompatibleBitmap(screen, sz.cx, sz.cy);
+      ASSERT_NE(ddb, nullptr);
+      std::vector<BYTE> read(bytes, 0xEE);
+      BITMAPINFO ask = bi;
+      ASSERT_EQ(GetDIBits(screen, ddb, 0, static_cast<UINT>(sz.cy), read.data(), &ask, DIB_RGB_COLORS), sz.cy);
+      EXPECT_EQ(std::count(read.begin(), read.end(), BYTE{0}), static_cast<std::ptrdiff_t>(bytes));
+      {
+        Selected s(ddb);
+        EXPECT_NE(PatBlt(s.dc, 0, 0, sz.cx, sz.cy, WHITENESS), FALSE);
+        EXPECT_EQ(GetPixel(s.dc, sz.cx - 1, sz.cy - 1), kWhite);
+      }
+    }
+  ReleaseDC(nullptr, screen);
 }
 
 // A 3 x 2 bitmap: top row red, green, blue; bottom row white, black, red.

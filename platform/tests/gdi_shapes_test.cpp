@@ -2,6 +2,7 @@
 // states of a DC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,6 +105,67 @@ TEST(GdiShapesTest, RoundRectWithoutCornersIsTheRectangle) {
   EXPECT_EQ(r.At(6, 0), kBlack);
   EXPECT_EQ(r.At(0, 6), kBlack);
   EXPECT_EQ(r.At(6, 6), kRed);
+}
+
+// A rounded shape depends on its box, its corners and its pen alone: moved,
+// it is the same pixels moved, whatever shapes were drawn before it. Each
+// case differs from one before it in one thing (its place, a side, a
+// corner, its pen); the list is drawn twice over at the same places, and
+// each time also at a place no other drawing takes.
+TEST(GdiShapesTest, RoundShapesDrawnAgainAreTheirOwnPixelsWherever) {
+  struct Case {
+    RECT box;
+    int cw, ch;  // RoundRect's corner width and height; 0: an ellipse
+    int pen;     // 0: the null pen
+  };
+  const Case cases[] = {
+      {{0, 0, 13, 13}, 0, 0, 1},   {{0, 1, 13, 14}, 0, 0, 1},  {{0, 0, 14, 13}, 0, 0, 1},
+      {{0, 0, 13, 13}, 0, 0, 3},   {{0, 0, 13, 13}, 0, 0, 0},  {{4, 4, 9, 9}, 0, 0, 1},
+      {{0, 0, 13, 13}, 6, 6, 1},   {{0, 1, 13, 13}, 6, 6, 1},  {{1, 0, 13, 13}, 6, 6, 1},
+      {{0, 0, 13, 12}, 6, 6, 1},   {{0, 0, 12, 13}, 6, 6, 1},  {{0, 0, 13, 13}, 8, 6, 1},
+      {{0, 0, 13, 13}, 6, 8, 1},   {{0, 0, 13, 13}, 6, 6, 2},  {{2, 3, 30, 20}, 10, 10, 1},
+      {{2, 3, 30, 20}, 0, 0, 2},
+  };
+  constexpr int kSide = 64;
+  int unique = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "box " << c.box.left << "," << c.box.top << "," << c.box.right << ","
+                                      << c.box.bottom << " corner " << c.cw << "x" << c.ch << " pen " << c.pen
+                                      << " round " << round);
+      const int dx = 1 + unique, dy = 2 + unique;
+      ++unique;
+      Canvas here(kSide, kSide), moved(kSide, kSide);
+      for (int i = 0; i < 2; ++i) {
+        Canvas& canvas = i == 0 ? here : moved;
+        const int ox = i == 0 ? 0 : dx, oy = i == 0 ? 0 : dy;
+        PenAndBrush tools(canvas.dc(), std::max(c.pen, 1));
+        if (c.pen == 0) SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+        const RECT& b = c.box;
+        if (c.cw == 0)
+          ASSERT_TRUE(Ellipse(canvas.dc(), b.left + ox, b.top + oy, b.right + ox, b.bottom + oy));
+        else
+          ASSERT_TRUE(RoundRect(canvas.dc(), b.left + ox, b.top + oy, b.right + ox, b.bottom + oy, c.cw, c.ch));
+      }
+      if (c.pen > 0) {
+        // The pen's pixels touch each side of the box, and a pen of width w
+        // is w pixels thick where the outline runs straight down.
+        const RECT ink = here.Ink();
+        EXPECT_EQ(ink.left, c.box.left);
+        EXPECT_EQ(ink.top, c.box.top);
+        EXPECT_EQ(ink.right, c.box.right - 1);
+        EXPECT_EQ(ink.bottom, c.box.bottom - 1);
+        const int middle = (c.box.top + c.box.bottom) / 2;
+        for (int x = c.box.left; x < c.box.left + c.pen; ++x) EXPECT_EQ(here.At(x, middle), kBlack) << x;
+        EXPECT_EQ(here.At(c.box.left + c.pen, middle), kRed);
+      }
+      int differing = 0;
+      for (int y = 0; y + dy < kSide; ++y)
+        for (int x = 0; x + dx < kSide; ++x) differing += here.At(x, y) != moved.At(x + dx, y + dy);
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(here.Count(kBlack), moved.Count(kBlack));
+      EXPECT_EQ(here.Count(kRed), moved.Count(kRed));
+    }
 }
 
 TEST(GdiShapesTest, PolygonFillsByTheFillModeAndOutlinesThroughItsVertices) {

@@ -321,6 +321,16 @@ TEST(XImage, RepeatedPngDecodingsGiveEachItsOwnPicture) {
   CxImage third;
   ASSERT_TRUE(third.Decode(near.data(), static_cast<DWORD>(near.size()), CXIMAGE_FORMAT_PNG));
   EXPECT_EQ(Pixel(third, 0, 0), RGB(1, 2, 4));
+  // One picture decoded over and over, each decoding its whole self.
+  for (int time = 0; time < 4; ++time) {
+    CxImage img;
+    ASSERT_TRUE(img.Decode(pngs[1].data(), static_cast<DWORD>(pngs[1].size()), CXIMAGE_FORMAT_PNG)) << time;
+    const Rgba one = colour(1);
+    EXPECT_EQ(Pixel(img, 4, 2), RGB(one.r, one.g, one.b)) << time;
+    EXPECT_EQ(Pixel(img, 0, 0), RGB(1, 2, 3)) << time;
+    EXPECT_EQ(img.AlphaGet(4, 0), 200) << time;
+    EXPECT_EQ(img.AlphaGet(0, 2), 255) << time;
+  }
 }
 
 TEST(XImage, TheBlockLimitCapsPictures) {

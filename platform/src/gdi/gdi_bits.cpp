@@ -24,7 +24,7 @@ HBITMAP NewDeviceBitmap(int w, int h, WORD bpp, const std::vector<RGBQUAD>& colo
     return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
   }
   auto bitmap = std::make_unique<BitmapObject>();
-  bitmap->bits.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
+  bitmap->bits = OwnedPixels(static_cast<size_t>(bytes));
   if (!bitmap->bits) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
   bitmap->header = BITMAPINFOHEADER{40, w, -h, 1, bpp, compression, static_cast<DWORD>(bytes), 0, 0,
                                     static_cast<DWORD>(colors.size()), 0};

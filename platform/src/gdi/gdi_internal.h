@@ -53,12 +53,26 @@ std::shared_ptr<T> Get(HANDLE h) {
   return h ? zv::handles::LookupAs<T>(h) : nullptr;
 }
 
+// Zeroed pixel memory of `bytes` bytes (null when there is none), and its
+// release (pixel_pool.cpp): blocks of the sizes bitmaps keep coming in are
+// reused.
+BYTE* NewPixels(size_t bytes);
+void FreePixels(BYTE* p, size_t bytes);
+
 struct FreeDeleter {
   bool owned = true;  // false for pixels held by someone else
+  size_t pixels = 0;  // the size of a block from NewPixels; 0: from malloc
   void operator()(void* p) const {
-    if (owned) std::free(p);
+    if (!owned) return;
+    if (pixels) FreePixels(static_cast<BYTE*>(p), pixels);
+    else std::free(p);
   }
 };
+
+// Owned pixels from NewPixels.
+inline std::unique_ptr<BYTE[], FreeDeleter> OwnedPixels(size_t bytes) {
+  return std::unique_ptr<BYTE[], FreeDeleter>(NewPixels(bytes), FreeDeleter{true, bytes});
+}
 
 class BitmapObject : public GdiObject {
  public:

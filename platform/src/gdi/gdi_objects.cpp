@@ -499,7 +499,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
   zv::gdi::DibLayout layout;
   if (!zv::gdi::ReadDib(pbmi, usage, dc ? dc->palette.get() : nullptr, &layout)) return nullptr;
   auto bitmap = std::make_unique<BitmapObject>();
-  bitmap->bits.reset(static_cast<BYTE*>(std::calloc(std::max<size_t>(layout.imageSize, 1), 1)));
+  bitmap->bits = zv::gdi::OwnedPixels(std::max<size_t>(layout.imageSize, 1));
   if (!bitmap->bits) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "gdi/gdi_blit.h"
@@ -80,6 +82,60 @@ Shape RoundShape(LONG l, LONG t, LONG r, LONG b, double rx, double ry, int penWi
   return {outline.Finish(), inside.Finish()};
 }
 
+// The rounded shapes made lately, by everything that makes them: controls
+// draw the same few small shapes (a radio button's circles) at every paint.
+// Only small shapes are kept, kKept at most; the oldest goes first.
+class KeptShapes {
+ public:
+  struct Key {
+    LONG l, t, r, b;
+    double rx, ry;
+    int penWidth;
+    int64_t rowsFrom, rowsTo;
+    bool operator==(const Key& o) const {
+      return l == o.l && t == o.t && r == o.r && b == o.b && rx == o.rx && ry == o.ry && penWidth == o.penWidth &&
+             rowsFrom == o.rowsFrom && rowsTo == o.rowsTo;
+    }
+  };
+
+  static KeptShapes& Get() {
+    static auto* kept = new KeptShapes;  // platform code: never unloaded
+    return *kept;
+  }
+
+  std::shared_ptr<const Shape> Make(const Key& k) {
+    // Never waits: a busy set (or one a fork copied locked) is passed by.
+    if (lock_.try_lock()) {
+      for (const Entry& e : entries_)
+        if (e.shape && e.key == k) {
+          std::shared_ptr<const Shape> found = e.shape;
+          lock_.unlock();
+          return found;
+        }
+      lock_.unlock();
+    }
+    auto made = std::make_shared<const Shape>(RoundShape(k.l, k.t, k.r, k.b, k.rx, k.ry, k.penWidth, k.rowsFrom,
+                                                         k.rowsTo));
+    if (made->outline.Rects().size() + made->inside.Rects().size() <= kLargest && lock_.try_lock()) {
+      entries_[next_] = Entry{k, made};
+      next_ = (next_ + 1) % kKept;
+      lock_.unlock();
+    }
+    return made;
+  }
+
+ private:
+  static constexpr size_t kKept = 16;
+  static constexpr size_t kLargest = 128;  // rectangles of a shape kept
+  struct Entry {
+    Key key{};
+    std::shared_ptr<const Shape> shape;
+  };
+  std::mutex lock_;
+  Entry entries_[kKept];
+  size_t next_ = 0;
+};
+
 // The pen as a solid brush and its width; false for a pen that draws nothing.
 bool PenBrush(const DcObject& dc, BrushDesc* brush, int* width) {
   if (!dc.pen || (dc.pen->style & PS_STYLE_MASK) == PS_NULL || dc.pen->brush.lb.lbStyle != BS_SOLID) return false;
@@ -99,9 +155,10 @@ BOOL DrawRound(HDC hdc, int left, int top, int right, int bottom, double rx, dou
   BrushDesc pen;
   int width = 0;
   const bool outlined = PenBrush(*dc, &pen, &width);
-  const Shape shape = RoundShape(l, t, r, b, rx, ry, outlined ? width : 0, 0, std::abs(dc->bitmap->header.biHeight));
-  PatRegion(*dc, shape.inside, dc->brush->desc, 0xF0);
-  if (outlined) PatRegion(*dc, shape.outline, pen, 0xF0);
+  const std::shared_ptr<const Shape> shape = KeptShapes::Get().Make(
+      {l, t, r, b, rx, ry, outlined ? width : 0, 0, std::abs(int64_t{dc->bitmap->header.biHeight})});
+  PatRegion(*dc, shape->inside, dc->brush->desc, 0xF0);
+  if (outlined) PatRegion(*dc, shape->outline, pen, 0xF0);
   return TRUE;
 }
 

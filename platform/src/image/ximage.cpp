@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -43,24 +44,23 @@ class DecodedPngs {
     return *kept;
   }
 
-  // A copy of the decoding of the bytes when it is kept.
-  bool Find(const uint8_t* data, size_t size, Decoded* out) {
+  // The decoding of the bytes when it is kept (null when not).
+  std::shared_ptr<const Decoded> Find(const uint8_t* data, size_t size) {
     const size_t hash = Hash(data, size);
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->hash != hash || it->bytes.size() != size || std::memcmp(it->bytes.data(), data, size) != 0) continue;
       entries_.splice(entries_.begin(), entries_, it);
-      *out = it->decoded;
-      return true;
+      return it->decoded;
     }
-    return false;
+    return nullptr;
   }
 
   // Keeps a decoding that succeeded, when it is small enough.
   void Keep(const uint8_t* data, size_t size, const Decoded& d) {
     const size_t cost = size + d.bits.size() + d.alpha.size() + d.palette.size() * sizeof(RGBQUAD);
     if (cost > kLargest) return;
-    Entry e{Hash(data, size), std::vector<uint8_t>(data, data + size), d, cost};
+    Entry e{Hash(data, size), std::vector<uint8_t>(data, data + size), std::make_shared<const Decoded>(d), cost};
     std::lock_guard<std::mutex> lock(mu_);
     for (const Entry& k : entries_)
       if (k.hash == e.hash && k.bytes == e.bytes) return;
@@ -79,7 +79,7 @@ class DecodedPngs {
   struct Entry {
     size_t hash;
     std::vector<uint8_t> bytes;
-    Decoded decoded;
+    std::shared_ptr<const Decoded> decoded;
     size_t cost;
   };
   static size_t Hash(const uint8_t* data, size_t size) {
@@ -201,6 +201,8 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
   if (!buffer || size == 0) return Fail("no data");
   const DWORD format = imagetype == CXIMAGE_FORMAT_UNKNOWN ? zv::image::DetectFormat(buffer, size) : imagetype;
   zv::image::Decoded d;
+  // The decoding used: d, or a kept one (read, never changed).
+  std::shared_ptr<const zv::image::Decoded> kept;
   bool ok = false;
   switch (format) {
     case CXIMAGE_FORMAT_BMP: ok = zv::image::DecodeBmp(buffer, size, &d); break;
@@ -209,34 +211,39 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
     case CXIMAGE_FORMAT_PNG:
       // A picture kept is taken as decoded while it is still within the
       // size limit (which a setting may have lowered since).
-      if (zv::image::DecodedPngs::Get().Find(buffer, size, &d) && zv::image::SizeAllowed(d.width, d.height, 4)) {
+      kept = zv::image::DecodedPngs::Get().Find(buffer, size);
+      if (kept && zv::image::SizeAllowed(kept->width, kept->height, 4)) {
         ok = true;
         break;
       }
-      d = zv::image::Decoded();
+      kept = nullptr;
       ok = zv::image::DecodePng(buffer, size, &d);
       if (ok) zv::image::DecodedPngs::Get().Keep(buffer, size, d);
       break;
     default: return Fail("unknown image format");
   }
   if (!ok) return Fail(d.error.c_str());
-  if (!Create(d.width, d.height, static_cast<DWORD>(d.bpp), format)) return false;
-  if (d.bits.size() != GetBitsSize()) {
+  const zv::image::Decoded& got = kept ? *kept : d;
+  if (!Create(got.width, got.height, static_cast<DWORD>(got.bpp), format)) return false;
+  if (got.bits.size() != GetBitsSize()) {
     Destroy();
     return Fail("decoded pixels of the wrong size");
   }
-  std::memcpy(GetBits(), d.bits.data(), d.bits.size());
-  if (d.bpp <= 8) SetPalette(d.palette.data(), static_cast<DWORD>(d.palette.size()));
-  if (!d.alpha.empty()) {
-    if (d.alpha.size() != static_cast<size_t>(d.width) * d.height) {
+  std::memcpy(GetBits(), got.bits.data(), got.bits.size());
+  if (got.bpp <= 8) SetPalette(got.palette.data(), static_cast<DWORD>(got.palette.size()));
+  if (!got.alpha.empty()) {
+    if (got.alpha.size() != static_cast<size_t>(got.width) * got.height) {
       Destroy();
       return Fail("decoded alpha of the wrong size");
     }
-    alpha_ = std::move(d.alpha);
+    if (kept)
+      alpha_ = kept->alpha;
+    else
+      alpha_ = std::move(d.alpha);
   }
-  transIndex_ = d.transIndex;
-  Header()->biXPelsPerMeter = d.xPelsPerMeter;
-  Header()->biYPelsPerMeter = d.yPelsPerMeter;
+  transIndex_ = got.transIndex;
+  Header()->biXPelsPerMeter = got.xPelsPerMeter;
+  Header()->biYPelsPerMeter = got.yPelsPerMeter;
   return true;
 }
 
