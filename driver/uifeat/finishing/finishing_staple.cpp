@@ -124,6 +124,15 @@ void CControlSetFinishing::RepaintSeparationPictures() {
   for (INT id : {kPicNoSeparation, kPicOffset, kPicRotate}) Repaint(id);
 }
 
+// What an entering repaints: the edge and staple pictures, the five punch
+// pictures and the separation group's three; the fold pictures repaint
+// with their own groups' refreshes.
+void CControlSetFinishing::RepaintEnteringPictures() {
+  for (INT id : {kPicEdge, kPicStaple, kPicPunch1, kPicPunch2, kPicPunch3, kPicPunch4, kPicPunch5, kPicNoSeparation,
+                 kPicOffset, kPicRotate})
+    Repaint(id);
+}
+
 void CControlSetFinishing::RepaintAll() {
   for (INT id : {kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicEdge, kPicPunch1, kPicPunch2, kPicPunch3,
                  kPicPunch4, kPicPunch5, kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162})

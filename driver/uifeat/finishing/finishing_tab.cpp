@@ -473,7 +473,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
     UpdateSeparationRadios();
     UpdatePunchRadios();
     RefreshPanel(kPanelEdgeToggle, true);
-    RepaintAll();
+    RepaintEnteringPictures();
   }
   // 16.
   if (m_nDeviceClass == 3 && m_nModelFamily == 56) {

@@ -410,6 +410,8 @@ class CControlSetFinishing : public CAPIMainControlSet {
   // The preview panel's rows after a change, keyed by the control (or the
   // refresh ids above); 0 without a panel window.
   INT RefreshPanel(INT nCtrlId, bool bWithNodes);
+  // What an entering repaints (its last refresh before the page paints).
+  void RepaintEnteringPictures();
   // The Default button: confirmation, the restore and the focus.
   LRESULT OnRestoreDefaults();
   bool RestoreDefaults();

@@ -98,6 +98,34 @@ TEST(FinishingPictures, SeparationRefreshesRepaintTheirThreePictures) {
   }
 }
 
+// The repaint of an entering: the edge, staple, punch and separation
+// pictures, and not the fold pictures (they repaint with their groups'
+// refreshes).
+TEST(FinishingPictures, EnteringRepaintsItsTenPictures) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  constexpr INT kEntering[] = {kPicEdge,   kPicStaple, kPicPunch1,       kPicPunch2, kPicPunch3,
+                               kPicPunch4, kPicPunch5, kPicNoSeparation, kPicOffset, kPicRotate};
+  constexpr INT kFolds[] = {kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162};
+  auto pending = [&](INT id) { return w.Item(id) && GetUpdateRect(w.Item(id), nullptr, FALSE) != FALSE; };
+  zv::ui::PumpUntilIdle();
+  for (INT id : kEntering) ASSERT_FALSE(pending(id) && w.Visible(id)) << id;
+  for (INT id : kFolds) ASSERT_FALSE(pending(id) && w.Visible(id)) << id;
+  w.tab->RepaintEnteringPictures();
+  int shown = 0;
+  for (INT id : kEntering) {
+    shown += w.Visible(id) ? 1 : 0;
+    EXPECT_TRUE(pending(id) || !w.Visible(id)) << id;
+  }
+  EXPECT_GE(shown, 6);
+  int folds = 0;
+  for (INT id : kFolds) {
+    folds += w.Visible(id) ? 1 : 0;
+    EXPECT_FALSE(pending(id) && w.Visible(id)) << id;
+  }
+  EXPECT_GE(folds, 2);
+}
+
 // ---- Staple picture ---------------------------------------------------------------------
 
 TEST(FinishingPictures, StaplePictureByStateAndCursor) {
