@@ -21,6 +21,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/transparent_bitmap.h"
+#include "framework/ui/dialog_helpers.h"
 #include "framework/ui/picture_draw_log.h"
 #include "framework/profile_api.h"
 #include "framework/ui_manager_api.h"
@@ -96,17 +97,6 @@ constexpr INT kColourSampleInset = 11;
 
 CPanelDlg* PanelOf(HWND hWnd) {
   return hWnd ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER)) : nullptr;
-}
-
-// Whether a bitmap kept from a paint on a window (bWindow) is what a bitmap
-// made compatible with this paint's target of w x h would be: a window's
-// target always makes 32-bit bitmaps without colour masks; any other target
-// takes the format of what is selected there, and one is made anew.
-bool SameWindowBitmap(HBITMAP hBitmap, bool bWindow, HDC hdc, INT w, INT h) {
-  if (!hBitmap || !bWindow || !WindowFromDC(hdc)) return false;
-  BITMAP bm{};
-  if (GetObjectW(hBitmap, sizeof(bm), &bm) != sizeof(bm)) return false;
-  return bm.bmWidth == w && bm.bmHeight == h && bm.bmBitsPixel == 32 && bm.bmPlanes == 1;
 }
 
 }  // namespace
@@ -1174,7 +1164,7 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   // again when a new one would be the same; without the brush the rows
   // below stay as a new bitmap has them.
   const bool bAllPainted = hBrush || rcRest.top >= rcRest.bottom;
-  if (!bAllPainted || !SameWindowBitmap(m_hLayoutBitmap, m_bLayoutBitmapOfWindow, hdc, w, h)) {
+  if (!bAllPainted || !zv::ui::SameWindowBitmap(m_hLayoutBitmap, m_bLayoutBitmapOfWindow, hdc, w, h)) {
     if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
     m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
     m_bLayoutBitmapOfWindow = WindowFromDC(hdc) != nullptr;

@@ -402,21 +402,6 @@ INT CPanel3D::PaintDevicePage(HDC hdc) {
   return 1;
 }
 
-namespace {
-
-// Whether a bitmap kept from a paint on a window (bWindow) is what a bitmap
-// made compatible with this paint's target of w x h would be: a window's
-// target always makes 32-bit bitmaps without colour masks; any other target
-// takes the format of what is selected there, and one is made anew.
-bool SameWindowBitmap(HBITMAP hBitmap, bool bWindow, HDC hdc, int w, int h) {
-  if (!hBitmap || !bWindow || !WindowFromDC(hdc)) return false;
-  BITMAP bm{};
-  if (GetObjectW(hBitmap, sizeof(bm), &bm) != sizeof(bm)) return false;
-  return bm.bmWidth == w && bm.bmHeight == h && bm.bmBitsPixel == 32 && bm.bmPlanes == 1;
-}
-
-}  // namespace
-
 void CPanel3D::DrawNo3DPicture(HDC hdc) {
   if (!m_hPage || !hdc) return;
   RECT rc = m_rcArea;
@@ -432,7 +417,7 @@ void CPanel3D::DrawNo3DPicture(HDC hdc) {
   if (!hMem) return;
   // The bitmap of the last paint serves again when a new one would be the
   // same: it is filled whole before it is copied.
-  if (!SameWindowBitmap(m_hNo3DBitmap, m_bNo3DBitmapOfWindow, hdc, w, h)) {
+  if (!zv::ui::SameWindowBitmap(m_hNo3DBitmap, m_bNo3DBitmapOfWindow, hdc, w, h)) {
     if (m_hNo3DBitmap) DeleteObject(m_hNo3DBitmap);
     m_hNo3DBitmap = CreateCompatibleBitmap(hdc, w, h);
     m_bNo3DBitmapOfWindow = WindowFromDC(hdc) != nullptr;

@@ -206,6 +206,13 @@ void OnListViewGetDispInfo(HWND, NMLVDISPINFOW* pInfo) {
   StrCopyW(pInfo->item.pszText, static_cast<size_t>(pInfo->item.cchTextMax), pszText);
 }
 
+bool SameWindowBitmap(HBITMAP hBitmap, bool bWindow, HDC hdc, INT w, INT h) {
+  if (!hBitmap || !bWindow || !WindowFromDC(hdc)) return false;
+  BITMAP bm{};
+  if (GetObjectW(hBitmap, sizeof(bm), &bm) != sizeof(bm)) return false;
+  return bm.bmWidth == w && bm.bmHeight == h && bm.bmBitsPixel == 32 && bm.bmPlanes == 1;
+}
+
 bool IsValidHostName(LPCSTR pszName) {
   if (!pszName) return false;
   size_t n = 0;

@@ -104,6 +104,13 @@ struct ListViewItemTexts {
 // for a null text. Nothing unless the text is asked for.
 void OnListViewGetDispInfo(HWND hDlg, NMLVDISPINFOW* pInfo);
 
+// Whether a bitmap kept from a paint on a window (bWindow: it was made for
+// one) is what a bitmap made compatible with this paint's target of w x h
+// would be: a window's target always makes 32-bit bitmaps without colour
+// masks; any other target takes the format of what is selected there, and
+// one is made anew.
+bool SameWindowBitmap(HBITMAP hBitmap, bool bWindow, HDC hdc, INT w, INT h);
+
 // At most 15 characters, each a letter, digit, '_' or '-'.
 bool IsValidHostName(LPCSTR pszName);
 
