@@ -139,8 +139,9 @@ void CControlSetPublishing2::UpdateSectionStates() {
     if (bOff) {
       OhpSectionOff();
     } else {
+      // The group only, as for the cover and insert sections: a check box
+      // a locked page disabled comes back through the section's commands.
       Enable(kOhpGroup);
-      Enable(kOhpCheck);
       m_bOhpOff = false;
       Check(kOhpCheck, m_bOhpInsert);
       if (m_bOhpInsert) {
