@@ -25,6 +25,7 @@
 // DEVMODE; every input of the corpus passes that check after any other. A
 // failure found while fuzzing is first run alone, and with the switch on
 // when it does not fail alone.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,7 @@ struct Steps {
   BYTE bChoices = 0, bPaints = 0, bReason = 0;
   std::string typed;
   std::vector<BYTE> devmode;
+  DWORD dwInsertFlags = 0;  // pdMain +128 of the DEVMODE
 };
 
 void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
@@ -151,6 +153,7 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  if (used) std::memcpy(&r->dwInsertFlags, area.data() + offsetof(PDMAIN, Insert.dwFlags), sizeof(DWORD));
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   if (bChoices & 4u) PutBlock(area, used, static_cast<WORD>(kPublishingPrivateDataId), cbTabs, p, n);
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
@@ -180,6 +183,19 @@ Pages& KeptPages() {
   return *pages;
 }
 
+// Whether a kept page may take the input: not when the DEVMODE has a print
+// option of the page insert on (+128 bit 1 or 2). A new page reads the
+// DEVMODE twice before the input's first click: its set-up reads the
+// options into their saved copies and, wherever its section states find
+// the insert section off (the insert off, booklet, a locked N-up, before
+// the constraints an entry applies), clears them in pdMain; its
+// first entry then reads them again, cleared. A kept page reads the
+// DEVMODE once, on entering, after the constraints, and its saved copies
+// keep the DEVMODE's options as they do for the life of any page; the
+// insert section switched on shows them where a new page shows them
+// cleared. Such an input therefore runs on a new page.
+bool KeptPageMayTake(const Steps& r) { return (r.dwInsertFlags & 6u) == 0; }
+
 // Runs the steps on the set-up's kept page, or on a new one (bNew or none
 // kept); what the windows show and the DEVMODE at the end into pState when
 // asked.
@@ -187,6 +203,10 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
     pages.Drop(kept);
+  if (!bNew && !KeptPageMayTake(r)) {
+    pages.DropKey(s.Key());
+    bNew = true;
+  }
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
