@@ -183,18 +183,20 @@ Pages& KeptPages() {
   return *pages;
 }
 
-// Whether a kept page may take the input: not when the DEVMODE has a print
-// option of the page insert on (+128 bit 1 or 2). A new page reads the
-// DEVMODE twice before the input's first click: its set-up reads the
-// options into their saved copies and, wherever its section states find
-// the insert section off (the insert off, booklet, a locked N-up, before
-// the constraints an entry applies), clears them in pdMain; its
-// first entry then reads them again, cleared. A kept page reads the
-// DEVMODE once, on entering, after the constraints, and its saved copies
-// keep the DEVMODE's options as they do for the life of any page; the
-// insert section switched on shows them where a new page shows them
-// cleared. Such an input therefore runs on a new page.
-bool KeptPageMayTake(const Steps& r) { return (r.dwInsertFlags & 6u) == 0; }
+// The DEVMODE of the last input whose new page's set-up changed the page
+// insert's switches in pdMain (+128 bits 0 to 2) before its first entry,
+// or empty. A new page reads the DEVMODE twice before the input's first
+// click: its set-up reads the insert's switches, print options (into their
+// saved copies) and source, and its section states or its lock (a page
+// without write permission, a DEVMODE that blocks the page) clear them in
+// pdMain; its first entry then reads them again, cleared. A kept page reads
+// the DEVMODE once, on entering, and keeps what it read: the saved copies
+// for the life of the page, the source the insert had. Where the set-up
+// changed them, the kept page of the check runs the input on a new page.
+std::vector<BYTE>& SetUpChangedInsert() {
+  static std::vector<BYTE>* devmode = new std::vector<BYTE>;
+  return *devmode;
+}
 
 // Runs the steps on the set-up's kept page, or on a new one (bNew or none
 // kept); what the windows show and the DEVMODE at the end into pState when
@@ -203,13 +205,18 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
     pages.Drop(kept);
-  if (!bNew && !KeptPageMayTake(r)) {
+  if (!bNew && pState && SetUpChangedInsert() == r.devmode) {
     pages.DropKey(s.Key());
     bNew = true;
   }
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
+  if (bNew && pState) {
+    const auto* pSetUp = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+    if ((pSetUp->Insert.dwFlags & 7u) != (r.dwInsertFlags & 7u)) SetUpChangedInsert() = r.devmode;
+    else SetUpChangedInsert().clear();
+  }
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
   const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
