@@ -25,6 +25,7 @@
 // DEVMODE; every input of the corpus passes that check after any other. A
 // failure found while fuzzing is first run alone, and with the switch on
 // when it does not fail alone.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,7 @@ struct Steps {
   BYTE bChoices = 0, bPaints = 0, bReason = 0;
   std::string typed;
   std::vector<BYTE> devmode;
+  DWORD dwInsertFlags = 0;  // pdMain +128 of the DEVMODE
 };
 
 void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
@@ -151,6 +153,7 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  if (used) std::memcpy(&r->dwInsertFlags, area.data() + offsetof(PDMAIN, Insert.dwFlags), sizeof(DWORD));
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   if (bChoices & 4u) PutBlock(area, used, static_cast<WORD>(kPublishingPrivateDataId), cbTabs, p, n);
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
@@ -180,6 +183,21 @@ Pages& KeptPages() {
   return *pages;
 }
 
+// The DEVMODE of the last input whose new page's set-up changed the page
+// insert's switches in pdMain (+128 bits 0 to 2) before its first entry,
+// or empty. A new page reads the DEVMODE twice before the input's first
+// click: its set-up reads the insert's switches, print options (into their
+// saved copies) and source, and its section states or its lock (a page
+// without write permission, a DEVMODE that blocks the page) clear them in
+// pdMain; its first entry then reads them again, cleared. A kept page reads
+// the DEVMODE once, on entering, and keeps what it read: the saved copies
+// for the life of the page, the source the insert had. Where the set-up
+// changed them, the kept page of the check runs the input on a new page.
+std::vector<BYTE>& SetUpChangedInsert() {
+  static std::vector<BYTE>* devmode = new std::vector<BYTE>;
+  return *devmode;
+}
+
 // Runs the steps on the set-up's kept page, or on a new one (bNew or none
 // kept); what the windows show and the DEVMODE at the end into pState when
 // asked.
@@ -187,9 +205,18 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
     pages.Drop(kept);
+  if (!bNew && pState && SetUpChangedInsert() == r.devmode) {
+    pages.DropKey(s.Key());
+    bNew = true;
+  }
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
+  if (bNew && pState) {
+    const auto* pSetUp = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+    if ((pSetUp->Insert.dwFlags & 7u) != (r.dwInsertFlags & 7u)) SetUpChangedInsert() = r.devmode;
+    else SetUpChangedInsert().clear();
+  }
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
   const BYTE bChoices = r.bChoices, bPaints = r.bPaints;

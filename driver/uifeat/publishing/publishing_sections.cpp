@@ -139,8 +139,9 @@ void CControlSetPublishing2::UpdateSectionStates() {
     if (bOff) {
       OhpSectionOff();
     } else {
+      // The group only, as for the cover and insert sections: a check box
+      // a locked page disabled comes back through the section's commands.
       Enable(kOhpGroup);
-      Enable(kOhpCheck);
       m_bOhpOff = false;
       Check(kOhpCheck, m_bOhpInsert);
       if (m_bOhpInsert) {
@@ -527,7 +528,13 @@ void CControlSetPublishing2::FormatChapterPages() {
   FormatPageList(m_nChapterPages, 100, m_szChapterPages, sizeof(m_szChapterPages));
 }
 void CControlSetPublishing2::FormatChapterPagesFromDevMode() {
-  if (!m_pdMain || !ChaptersShown()) return;
+  if (!m_pdMain) return;
+  // Without chapter pages the list stays empty, as a new page has it: a list
+  // read on an earlier entry is not written into another DEVMODE.
+  if (!ChaptersShown()) {
+    std::memset(m_nChapterPages, 0, sizeof(m_nChapterPages));
+    return;
+  }
   FormatPageList(m_pdMain->ChapterInsert.wPages, 100, m_szChapterPages, sizeof(m_szChapterPages));
   std::memset(m_nChapterPages, 0, sizeof(m_nChapterPages));
   for (INT i = 0; i < 100 && m_pdMain->ChapterInsert.wPages[i]; ++i) m_nChapterPages[i] = m_pdMain->ChapterInsert.wPages[i];

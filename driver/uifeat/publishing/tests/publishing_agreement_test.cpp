@@ -435,3 +435,26 @@ TEST(PublishingAgreement, BackingSheetsTheSettingsWroteShowOnThePage) {
   EXPECT_EQ(plain.Main()->Interleave.dwFlags & 1u, 0u);
   plain.Snapshot("backing-sheets-not-transparency");
 }
+
+// A page set up while carbon copy locks it, then given a DEVMODE without
+// carbon copy (a simplex transparency job with nothing else on, so that
+// the backing-sheet section is on): entering it enables the sections'
+// groups, backing sheets' 1410 among them, and leaves the section check
+// boxes the lock disabled as they are, 1010 like 1255 and 1338.
+TEST(PublishingAgreement, EnteringAfterALockEnablesTheGroupsNotTheCheckBoxes) {
+  TransparencyModel model;
+  World w(model.path.c_str());
+  MakeTransparencyJob(w);
+  w.Main()->bCarbonCopy = 1;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Visible(kOhpCheck)) << "the model offers no transparency media";
+  for (INT id : {kCoverCheck, kInsertCheck, kOhpCheck}) ASSERT_FALSE(w.Enabled(id)) << id;
+  w.Main()->bCarbonCopy = 0;
+  w.tab->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  zv::ui::PumpUntilIdle();
+  for (INT id : {kCoverGroup, kInsertGroup, kOhpGroup}) EXPECT_TRUE(w.Enabled(id)) << id;
+  for (INT id : {kCoverCheck, kInsertCheck, kOhpCheck}) EXPECT_FALSE(w.Enabled(id)) << id;
+  EXPECT_FALSE(w.Checked(kOhpCheck));
+  EXPECT_EQ(w.Main()->Interleave.dwFlags & 1u, 0u);
+}

@@ -615,3 +615,24 @@ TEST(PublishingSheet, TheNestingBoundWritesItsDebugLine) {
   if (std::getenv(kSheetDebugChildEnv)) GTEST_SKIP() << "parent process only";
   EXPECT_EQ(zvtest::RunDebugChild(kSheetDebugChildEnv, "PublishingSheet.AChainLeadingBack*"), 0);
 }
+
+// A model without chapter pages (its section hidden): a page whose chapter
+// command switched the insert on left with the typed list; given a DEVMODE
+// with the chapter insert off and no list, entering and leaving writes no
+// list, as a new page over that DEVMODE does.
+TEST(PublishingActivation, AChapterListOfAnEarlierDevModeIsNotWrittenIntoTheNext) {
+  World w;
+  w.pd.SetHeaderBit(214, 27, false);
+  ASSERT_TRUE(w.Open());
+  ASSERT_FALSE(w.Visible(kChapterPages));
+  w.Click(kChapterButton);
+  SetDlgItemTextA(w.Page(), kChapterPages, "444");
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  ASSERT_EQ(w.Main()->ChapterInsert.wPages[0], 444) << "the page did not take the typed list";
+  w.Main()->ChapterInsert.dwFlags = 0;
+  std::memset(w.Main()->ChapterInsert.wPages, 0, sizeof(w.Main()->ChapterInsert.wPages));
+  w.tab->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  EXPECT_EQ(w.Main()->ChapterInsert.wPages[0], 0);
+}
