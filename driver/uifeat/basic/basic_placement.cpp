@@ -164,6 +164,19 @@ void CControlSetBasic2::HideBatchCopyGroup() {
   }
 }
 
+void CControlSetBasic2::PlaceBatchCopyGroup() {
+  if (PdlClass() == 11 || !IsHostBufferingAvailable()) {
+    HideBatchCopyGroup();
+    return;
+  }
+  // Back as the page's template has them: the batch-copy rules that follow
+  // set what they allow.
+  for (INT id : {kBatchCopyCheck, kBatchCopyButton}) {
+    ShowDlgItem(m_hWnd, id);
+    EnableDlgItem(m_hWnd, id);
+  }
+}
+
 void CControlSetBasic2::CheckLongPaperFamily() {
   if (Header().DeviceClassNibble() != 3) return;
   const DWORD family = Header().ModelFamily();

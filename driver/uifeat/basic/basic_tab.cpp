@@ -316,6 +316,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   if (bDevModeGiven) {
     m_bCompareDue = 0;
     CompareWithDefaults();
+    // The batch-copy group as the page's set-up shows it for this DEVMODE.
+    PlaceBatchCopyGroup();
   }
   // Activation ends by invalidating the whole page: what it redraws on the
   // way is painted once, at its end.

@@ -244,6 +244,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   void HideLeanPrintGroup();
   void HideCarbonCopyGroup();
   void HideBatchCopyGroup();
+  // The batch-copy group hidden where the page's set-up hides it for the
+  // current DEVMODE (PDL class 11, or batch copy withheld), shown otherwise.
+  void PlaceBatchCopyGroup();
   void SubclassPictureControls();
   void CheckLongPaperFamily();
 

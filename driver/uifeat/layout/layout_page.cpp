@@ -368,6 +368,9 @@ bool CControlSetLayout2::Activate(UINT) {
     CheckDlgButton(h, kNupCheck, BST_UNCHECKED);
     m_pdMain->Nup.dwFlags &= ~1u;
     CheckDlgButton(h, kNupBorders, BST_UNCHECKED);
+    // The group is free unless a rule below or the settings lock it, as on
+    // a page just made: a lock an earlier DEVMODE's rules set must not stay.
+    if (!(m_pdMain->Booklet.wFlags & 1)) EnableNupGroup();
     DisableNupControls();
     EnableScaling();
   } else {
@@ -378,6 +381,13 @@ bool CControlSetLayout2::Activate(UINT) {
       EnableNupControls();
     }
     DisableScaling();
+  }
+  // The pages-per-sheet lock of the settings or of the DEVMODE's print
+  // policy, as the page's set-up applies it.
+  if (IsNupLocked()) {
+    DisableDlgItem(h, kNupCheck);
+    DisableNupControls();
+    m_bNupLocked = 1;
   }
   // 11.
   if (!Header().Has(model_header::kNoGutter)) UpdateGutterButton();

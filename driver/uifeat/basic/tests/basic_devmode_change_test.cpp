@@ -56,6 +56,17 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
           m.bCarbonCopy = 0;
         },
         [](PDMAIN& m) { m.bBatchCopy = 0; }}},
+      {"carbon copy on: batch copy withheld", none,
+       {[](PDMAIN& m) {
+         m.bCarbonCopy = 1;
+         m.bBatchCopy = 0;
+       }}},
+      {"carbon copy on, then off", none,
+       {[](PDMAIN& m) {
+          m.bCarbonCopy = 1;
+          m.bBatchCopy = 0;
+        },
+        [](PDMAIN& m) { m.bCarbonCopy = 0; }}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -790,4 +790,41 @@ TEST(LayoutActivation, PdlClass7HasNoBooklet) {
   }
 }
 
+// A DEVMODE that comes while the page is away, with the print policy's
+// pages-per-sheet lock switched on or off, leaves the pages-per-sheet box
+// enabled or not as a new page over it.
+TEST(LayoutActivation, ANewDevModeSetsThePagesPerSheetLockAsANewPage) {
+  struct Case {
+    const char* what;
+    DWORD firstPolicy, secondPolicy;
+    WORD wPages;
+  };
+  constexpr DWORD kForcedNup = 1u << 3;
+  const Case cases[] = {{"locked by the new DEVMODE, one page", 0, kForcedNup, 1},
+                        {"locked by the new DEVMODE, four pages", 0, kForcedNup, 4},
+                        {"freed by the new DEVMODE, one page", kForcedNup, 0, 1},
+                        {"freed by the new DEVMODE, four pages", kForcedNup, 0, 4}};
+  for (const Case& c : cases) {
+    World fresh;
+    fresh.pd.Main()->Vqpm.dwPolicyFlags = c.secondPolicy;
+    fresh.pd.Main()->Nup.wPagesPerSheet = c.wPages;
+    ASSERT_TRUE(fresh.Open()) << c.what;
+    const bool bEnabled = fresh.Enabled(layout::kNupCheck);
+    EXPECT_EQ(bEnabled, c.secondPolicy == 0) << c.what << ": a new page";
+
+    World w;
+    w.pd.Main()->Vqpm.dwPolicyFlags = c.firstPolicy;
+    w.pd.Main()->Nup.wPagesPerSheet = c.wPages;
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_EQ(w.Enabled(layout::kNupCheck), c.firstPolicy == 0) << c.what;
+    ASSERT_TRUE(w.tab->DeActivate(0)) << c.what;
+    w.Main()->Vqpm.dwPolicyFlags = c.secondPolicy;
+    w.Main()->Nup.wPagesPerSheet = c.wPages;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0)) << c.what;
+    EXPECT_EQ(w.Enabled(layout::kNupCheck), bEnabled) << c.what;
+    EXPECT_EQ(w.Checked(layout::kNupCheck), fresh.Checked(layout::kNupCheck)) << c.what;
+  }
+}
+
 }  // namespace
