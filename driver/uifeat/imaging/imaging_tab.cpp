@@ -132,20 +132,11 @@ bool CControlSetImagingv2::Show(HWND hParent) {
 }
 
 void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
+  // A DEVMODE given to a page that is set up only refreshes the working
+  // copies: the next entering rebuilds the quality table from the DEVMODE
+  // as a new page's set-up does (a custom entry taken from the DEVMODE's
+  // resolution here would differ from a new page's over the same DEVMODE).
   ReadMainBlock(pPrinterData);
-  if (!m_bInitialized || !m_pdMain || !m_pPrinterData) return;
-  // A DEVMODE given from outside: the quality table is built again for its
-  // PDL class and the custom entry takes the DEVMODE's resolution.
-  m_pDevMode = m_pPrinterData->GetDevModeW();
-  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
-  if (!m_pDevMode || !m_pPrinterSetup) return;
-  LoadQualityRecords();
-  SelectQualityRecord();
-  UpdateCustomQualityAllowed();
-  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
-  m_bDevModeNoted = true;
-  BuildQualityTable();
-  ApplyQuality();
 }
 
 void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {
@@ -554,7 +545,8 @@ bool CControlSetImagingv2::Activate(UINT) {
   // The settings lock holds the imaging settings at their defaults before
   // anything is read back into the controls.
   ApplyConstraints();
-  if (m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock) ApplyImagingDefaults();
+  UpdateBasicDefaultFlag();
+  ApplyOrMarkImagingDefaults();
   ApplyConstraints();
   m_bPainted = false;
   if (bPdlChanged) ApplyPdlQualityDefaults();
@@ -610,6 +602,13 @@ bool CControlSetImagingv2::Activate(UINT) {
   return true;
 }
 
+// The settings lock holds the imaging settings at their defaults; without
+// it the imaging mark follows whether they are.
+void CControlSetImagingv2::ApplyOrMarkImagingDefaults() {
+  if (m_pPrinterSetup && (m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock)) ApplyImagingDefaults();
+  else UpdateImagingDefaultFlag();
+}
+
 void CControlSetImagingv2::DisableForPdlClass() {
   const BYTE pdl = PdlClass();
   if (pdl != 4 && pdl != 7) return;
@@ -644,7 +643,8 @@ bool CControlSetImagingv2::DeActivate(UINT) {
       m_nColorRepro = 0;
     m.wColorTableId = static_cast<WORD>(ColorReproductionCode(m_nColorRepro));
   }
-  UpdateImagingDefaultFlag();
+  UpdateBasicDefaultFlag();
+  ApplyOrMarkImagingDefaults();
   ApplyConstraints();
   CApiUIManager* pManager = GetSheetManager();
   if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr)

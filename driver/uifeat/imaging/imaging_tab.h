@@ -299,6 +299,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   // The set of the PDL class the page is entered with (4 or PDF), after the
   // colour correction's reset.
   void DisableForPdlClass();
+  void ApplyOrMarkImagingDefaults();
   void EnableIfEditable(INT nId);
   bool RedColourInForce() const;
   void EnableColorOptionBoxes();

@@ -752,3 +752,55 @@ TEST(ImagingColorReproduction, SettingsLockHoldsADevModeGivenToAnOpenPage) {
     EXPECT_TRUE(bytes(w) == bytes(fresh)) << c.what << ": the DEVMODE differs from a new page's";
   }
 }
+
+// ---- Entering and leaving after another DEVMODE -------------------------------------------
+
+// A page told of another DEVMODE (its resolution no longer the custom
+// entry's) and entered again keeps the custom entry a new page over that
+// DEVMODE takes from pdMain (+536), not the DEVMODE's resolution.
+TEST(ImagingKeptPage, AnotherDevModeKeepsTheCustomEntryOfANewPage) {
+  auto bytes = [](World& w) {
+    const DEVMODEW* d = w.Dev();
+    const BYTE* b = reinterpret_cast<const BYTE*>(d);
+    return std::vector<BYTE>(b, b + d->dmSize + d->dmDriverExtra);
+  };
+  for (SHORT dpi : {SHORT{0}, SHORT{300}, SHORT{1200}}) {
+    auto give = [dpi](World& w) {
+      w.Main()->dwCustomResolution = 600;
+      w.Dev()->dmYResolution = dpi;
+    };
+    World fresh;
+    give(fresh);
+    ASSERT_TRUE(fresh.Open()) << dpi;
+    ASSERT_TRUE(fresh.tab->DeActivate(0)) << dpi;
+
+    World w;
+    ASSERT_TRUE(w.Open()) << dpi;
+    ASSERT_TRUE(w.tab->DeActivate(0)) << dpi;
+    give(w);
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0)) << dpi;
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->Quality(kQualityCustom).nResolution, fresh.tab->Quality(kQualityCustom).nResolution) << dpi;
+    ASSERT_TRUE(w.tab->DeActivate(0)) << dpi;
+    EXPECT_EQ(w.Main()->dwCustomResolution, fresh.Main()->dwCustomResolution) << dpi;
+    EXPECT_TRUE(bytes(w) == bytes(fresh)) << dpi << ": the DEVMODE differs from a new page's";
+  }
+}
+
+// Under the settings lock (setup +16 bit 18) leaving holds the imaging
+// settings at their defaults, whatever a DEVMODE given to the open page
+// held.
+TEST(ImagingKeptPage, LeavingUnderTheSettingsLockHoldsTheImagingDefaults) {
+  // The monitor simulation's temperature: the page holds no working copy
+  // of it, its default is 0x32.
+  for (bool bLock : {true, false}) {
+    World w;
+    if (bLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    ASSERT_TRUE(w.Open()) << bLock;
+    w.Main()->MonitorSim.wTemperature = 0x52;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->DeActivate(0)) << bLock;
+    EXPECT_EQ(w.Main()->MonitorSim.wTemperature, bLock ? 0x32 : 0x52) << "settings lock " << bLock;
+  }
+}
