@@ -278,29 +278,10 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page && !SwitchesAsSetUp(*page->tab, page->pd)) {
-    pages.Drop(page);
-    page = nullptr;
-  }
-  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
-  if (page && (!pages.Renew(page, r.devmode) || !page->pd.GetMainPrivateData())) {
-    pages.Drop(page);
-    page = nullptr;
-  }
-  zv::msgbox::Clear();
-  if (!page) {
-    page = pages.Make(s.Key());
-    if (!s.ApplyTo(&page->pd) || !page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size()) ||
-        !page->pd.GetMainPrivateData()) {
-      pages.Drop(page);
-      return;
-    }
-    page->manager.bPageMode = s.bPageMode;
-    if (!pages.Show(page)) return;
-    page->pd.KeepSetUp(page->sheet->Sheet());
-    KeepChoices(*page->tab, &page->pd);
-  }
+  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
+      pages, s, r.devmode, bNew, [](Pages::Page& p) { return SwitchesAsSetUp(*p.tab, p.pd); },
+      [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
+  if (!page) return;
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetFinishing* tab = page->tab;

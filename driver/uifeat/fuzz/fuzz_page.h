@@ -643,14 +643,33 @@ class KeptPages {
   };
 };
 
+// Every kept page serves; nothing more is kept of a new page.
+struct AnyKeptPage {
+  template <class Page>
+  bool operator()(Page&) const {
+    return true;
+  }
+};
+struct NothingMoreKept {
+  template <class Page>
+  void operator()(Page&) const {}
+};
+
 // The kept page of a target whose printer data keeps what the set-up left
 // (SetUpKeepingPrinterData), given the input's DEVMODE, or a new page made
 // for the set-up (s.ApplyTo, the UI manager's page mode s.bPageMode) over
 // it; null when the DEVMODE has no main block or the page cannot be shown.
-// The message boxes scripted so far are dropped either way.
-template <class Pages, class SetUp>
-typename Pages::Page* KeptOrNewSetUpPage(Pages& pages, const SetUp& s, const std::vector<BYTE>& devmode, bool bNew) {
+// A kept page is used only when `usable` says so; `keep` notes what else a
+// target keeps of a new page's set-up. The message boxes scripted so far are
+// dropped either way.
+template <class Pages, class SetUp, class Usable = AnyKeptPage, class Keep = NothingMoreKept>
+typename Pages::Page* KeptOrNewSetUpPage(Pages& pages, const SetUp& s, const std::vector<BYTE>& devmode, bool bNew,
+                                         Usable usable = {}, Keep keep = {}) {
   typename Pages::Page* page = pages.Kept(s.Key(), bNew);
+  if (page && !usable(*page)) {
+    pages.Drop(page);
+    page = nullptr;
+  }
   if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
   if (page && (!pages.Renew(page, devmode) || !page->pd.GetMainPrivateData())) {
     pages.Drop(page);
@@ -667,6 +686,7 @@ typename Pages::Page* KeptOrNewSetUpPage(Pages& pages, const SetUp& s, const std
   page->manager.bPageMode = s.bPageMode;
   if (!pages.Show(page)) return nullptr;
   page->pd.KeepSetUp(page->sheet->Sheet());
+  keep(*page);
   return page;
 }
 
