@@ -213,19 +213,27 @@ Key MakeKey(LPCWSTR s) {
 
 DWORD FindEntry(const Table& t, const Key& type, const Key& name, WORD language, uint32_t* index) {
   bool typeSeen = false;
-  std::vector<uint32_t> found;
+  std::vector<uint32_t> walked;
+  const std::vector<uint32_t>* kept = nullptr;
   if (t.index) {
-    const TableIndex::KeyText typeKey = KeyText(type);
-    typeSeen = t.index->types.count(typeKey) != 0;
-    if (auto it = t.index->entries.find({typeKey, KeyText(name)}); it != t.index->entries.end()) found = it->second;
+    const TableIndex& x = *t.index;
+    if (auto ty = x.types.find(KeyText(type)); ty != x.types.end()) {
+      typeSeen = true;
+      if (!name.isString) {
+        if (auto it = x.byId.find(uint64_t{ty->second} << 16 | name.id); it != x.byId.end()) kept = &it->second;
+      } else if (auto it = x.byName.find({ty->second, KeyText(name)}); it != x.byName.end()) {
+        kept = &it->second;
+      }
+    }
   } else {
     for (uint32_t i = 0; i < t.count; ++i) {
       TableEntry e = t.Entry(i);
       if (!EntryMatches(t, e.type, (e.flags & kTypeIsString) != 0, type)) continue;
       typeSeen = true;
-      if (EntryMatches(t, e.name, (e.flags & kNameIsString) != 0, name)) found.push_back(i);
+      if (EntryMatches(t, e.name, (e.flags & kNameIsString) != 0, name)) walked.push_back(i);
     }
   }
+  const std::vector<uint32_t>& found = kept ? *kept : walked;
   if (found.empty()) return typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
   auto pick = [&](WORD wanted) {
     for (uint32_t i : found)
@@ -273,9 +281,13 @@ DWORD ModuleTable(HMODULE module, Table* out) {
   auto index = std::make_shared<TableIndex>();
   for (uint32_t i = 0; i < t.count; ++i) {
     TableEntry e = t.Entry(i);
-    TableIndex::KeyText typeKey = FieldKey(t, e.type, (e.flags & kTypeIsString) != 0);
-    index->types[typeKey] = true;
-    index->entries[{std::move(typeKey), FieldKey(t, e.name, (e.flags & kNameIsString) != 0)}].push_back(i);
+    const uint32_t next = static_cast<uint32_t>(index->types.size());
+    const uint32_t type =
+        index->types.try_emplace(FieldKey(t, e.type, (e.flags & kTypeIsString) != 0), next).first->second;
+    if (e.flags & kNameIsString)
+      index->byName[{type, FieldKey(t, e.name, true)}].push_back(i);
+    else
+      index->byId[uint64_t{type} << 16 | e.name].push_back(i);
   }
   t.index = std::move(index);
   kept[{data, size}] = t;

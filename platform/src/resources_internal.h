@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,15 @@ namespace zv::res {
 // The entries of a table by type and name, for look-ups without a walk of
 // every entry: an id as itself, a string name folded to lower case letter
 // by letter (so that equal keys are exactly the names EqualsI finds equal).
+// Each type has a number (in the order the table first names it); the
+// entries named by an id are found by type number and id alone.
 struct TableIndex {
   using KeyText = std::u16string;
-  std::map<std::pair<KeyText, KeyText>, std::vector<uint32_t>> entries;  // in table order
-  std::map<KeyText, bool> types;
+  std::unordered_map<KeyText, uint32_t> types;  // type number by type
+  // Entries (in table order) by type number << 16 | id.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> byId;
+  // Entries (in table order) named by a string, by type number and name.
+  std::map<std::pair<uint32_t, KeyText>, std::vector<uint32_t>> byName;
 };
 
 // A table whose header, entries and names have been checked: every offset

@@ -407,7 +407,8 @@ TEST(GdiBlitTest, ClipAndSourceBoundsLimitTheTransfer) {
 
 // An unstretched transfer combines each target pixel with the source pixel
 // at the same offset, and leaves the target alone where that offset falls
-// outside the source or the target.
+// outside the source or the target. The cases again a hundred times as
+// wide: rows of a few pixels and of a few hundred.
 TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
   struct Case {
     int xd, yd, w, h, xs, ys;
@@ -422,30 +423,34 @@ TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
       {4, 3, 2, 2, 0, 0},    // one pixel in the target's corner
   };
   const WORD depths[] = {8, 24, 32};
+  for (const int k : {1, 100})
   for (const DWORD rop : {SRCCOPY, SRCINVERT})
   for (const WORD bpp : depths)
-    for (const Case& c : cases) {
+    for (const Case& c0 : cases) {
+      const Case c{c0.xd * k, c0.yd, c0.w * k, c0.h, c0.xs * k, c0.ys};
+      const int sw = 4 * k, dw = 5 * k;
       std::vector<RGBQUAD> table;
       if (bpp == 8)
         for (int i = 0; i < 256; ++i)
           table.push_back(RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0});
-      Dib src(4, 3, bpp, table), dst(5, 4, bpp, table);
+      Dib src(sw, 3, bpp, table), dst(dw, 4, bpp, table);
       ASSERT_TRUE(src.ok() && dst.ok());
       const uint32_t mark = bpp == 8 ? 250u : 0xABCDEFu;
       for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) dst.SetRaw(x, y, mark);
+        for (int x = 0; x < dw; ++x) dst.SetRaw(x, y, mark);
       for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) src.SetRaw(x, y, static_cast<uint32_t>(1 + x + 4 * y) * (bpp == 8 ? 1u : 0x010305u));
+        for (int x = 0; x < sw; ++x)
+          src.SetRaw(x, y, static_cast<uint32_t>(1 + x % 200 + 4 * y) * (bpp == 8 ? 1u : 0x010305u));
       ASSERT_TRUE(BitBlt(dst.dc(), c.xd, c.yd, c.w, c.h, src.dc(), c.xs, c.ys, rop));
       for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) {
+        for (int x = 0; x < dw; ++x) {
           const int sx = c.xs + x - c.xd, sy = c.ys + y - c.yd;
           const bool inTarget = x >= c.xd && x < c.xd + c.w && y >= c.yd && y < c.yd + c.h;
-          const bool inSource = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+          const bool inSource = sx >= 0 && sx < sw && sy >= 0 && sy < 3;
           const uint32_t s = inTarget && inSource ? src.Raw(sx, sy) : 0;
           const uint32_t want = !(inTarget && inSource) ? mark : rop == SRCCOPY ? s : (s ^ mark);
-          EXPECT_EQ(dst.Raw(x, y), want) << bpp << " bits, rop " << std::hex << rop << std::dec << ", case "
-                                         << (&c - cases) << " at " << x << "," << y;
+          EXPECT_EQ(dst.Raw(x, y), want) << dw << " wide, " << bpp << " bits, rop " << std::hex << rop << std::dec
+                                         << ", case " << (&c0 - cases) << " at " << x << "," << y;
         }
     }
 }

@@ -227,8 +227,9 @@ TEST(GdiPaintTest, ExcludeClipRectTakesTheRectangleOutOfTheClip) {
   DeleteObject(black);
 }
 
+// Narrow and wide bitmaps: rows of a few pixels and of a few hundred.
 TEST(GdiPaintTest, SolidFillsOf32BitBitmapsOfEitherRowOrderStayInsideTheBitmapAndTheClip) {
-  constexpr int kW = 13, kH = 9;
+  constexpr int kH = 9;
   constexpr uint32_t kUntouched = 0xA5A5A5A5u;
   struct Case {
     RECT fill;
@@ -238,48 +239,50 @@ TEST(GdiPaintTest, SolidFillsOf32BitBitmapsOfEitherRowOrderStayInsideTheBitmapAn
       {{3, 2, 8, 5}, false},    {{-4, -3, 5, 4}, false},  {{9, 6, 30, 40}, false},  {{-9, -9, 40, 40}, false},
       {{20, 1, 30, 4}, false},  {{4, -8, 6, -1}, false},  {{7, 3, 7, 8}, false},    {{-9, -9, 40, 40}, true},
       {{5, 0, 12, 3}, true},    {{-1, 2, 13, 6}, false},  {{0, 7, 20, 9}, false},   {{-5, 0, 13, 1}, false},
-      {{0, 3, 13, 5}, true},
+      {{0, 3, 13, 5}, true},    {{1, 2, 200, 6}, false},  {{-3, 0, 299, 9}, false}, {{0, 0, 300, 9}, false},
+      {{70, 4, 299, 5}, false}, {{-9, -9, 400, 40}, true},
   };
   // FillRect, and PatBlt copying the DC's brush, on top-down and bottom-up
-  // bitmaps.
-  for (int mode = 0; mode < 4; ++mode)
-    for (const Case& c : cases) {
-      const bool patBlt = mode >= 2, topDown = mode % 2 == 0;
-      BITMAPINFO bi{};
-      bi.bmiHeader = {40, kW, topDown ? -kH : kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-      void* bits = nullptr;
-      HDC dc = CreateCompatibleDC(nullptr);
-      HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-      ASSERT_TRUE(bitmap && bits);
-      auto* px = static_cast<uint32_t*>(bits);
-      std::fill(px, px + kW * kH, kUntouched);
-      HGDIOBJ old = SelectObject(dc, bitmap);
-      HRGN clip = CreateRectRgn(2, 1, 7, 8);
-      if (c.clipped) SelectClipRgn(dc, clip);
-      HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
-      if (patBlt) {
-        HGDIOBJ oldBrush = SelectObject(dc, brush);
-        PatBlt(dc, c.fill.left, c.fill.top, c.fill.right - c.fill.left, c.fill.bottom - c.fill.top, PATCOPY);
-        SelectObject(dc, oldBrush);
-      } else {
-        EXPECT_NE(FillRect(dc, &c.fill, brush), 0);
-      }
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-          bool inside = x >= c.fill.left && x < c.fill.right && y >= c.fill.top && y < c.fill.bottom;
-          if (c.clipped) inside = inside && x >= 2 && x < 7 && y >= 1 && y < 8;
-          const uint32_t got = px[(topDown ? y : kH - 1 - y) * kW + x];
-          EXPECT_EQ(got, inside ? 0x00123456u : kUntouched)
-              << (patBlt ? "PatBlt " : "FillRect ") << (topDown ? "top-down" : "bottom-up") << " fill "
-              << c.fill.left << "," << c.fill.top << " " << c.fill.right << "," << c.fill.bottom << " at " << x << ","
-              << y;
+  // bitmaps of each width.
+  for (const int kW : {13, 300})
+    for (int mode = 0; mode < 4; ++mode)
+      for (const Case& c : cases) {
+        const bool patBlt = mode >= 2, topDown = mode % 2 == 0;
+        BITMAPINFO bi{};
+        bi.bmiHeader = {40, kW, topDown ? -kH : kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_TRUE(bitmap && bits);
+        auto* px = static_cast<uint32_t*>(bits);
+        std::fill(px, px + kW * kH, kUntouched);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HRGN clip = CreateRectRgn(2, 1, 7, 8);
+        if (c.clipped) SelectClipRgn(dc, clip);
+        HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+        if (patBlt) {
+          HGDIOBJ oldBrush = SelectObject(dc, brush);
+          PatBlt(dc, c.fill.left, c.fill.top, c.fill.right - c.fill.left, c.fill.bottom - c.fill.top, PATCOPY);
+          SelectObject(dc, oldBrush);
+        } else {
+          EXPECT_NE(FillRect(dc, &c.fill, brush), 0);
         }
-      SelectObject(dc, old);
-      DeleteObject(brush);
-      DeleteObject(clip);
-      DeleteObject(bitmap);
-      DeleteDC(dc);
-    }
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            bool inside = x >= c.fill.left && x < c.fill.right && y >= c.fill.top && y < c.fill.bottom;
+            if (c.clipped) inside = inside && x >= 2 && x < 7 && y >= 1 && y < 8;
+            const uint32_t got = px[(topDown ? y : kH - 1 - y) * kW + x];
+            EXPECT_EQ(got, inside ? 0x00123456u : kUntouched)
+                << kW << " wide, " << (patBlt ? "PatBlt " : "FillRect ") << (topDown ? "top-down" : "bottom-up")
+                << " fill " << c.fill.left << "," << c.fill.top << " " << c.fill.right << "," << c.fill.bottom << " at " << x << ","
+                << y;
+          }
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        DeleteObject(clip);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+      }
 }
 
 TEST(GdiPaintTest, RectangleDrawsAWidePenOutlineAroundTheBrushFill) {

@@ -83,6 +83,9 @@ TEST_F(ResourcesTest, FindsByIdAndByNameWithoutCase) {
       {u"XML", u"#2528", "<a/>"},
       {u"#10", u"#5", std::string("\x00\x01\x02\xff\x00\x7f", 6)},
       {u"pngs", u"tab ICON", std::string("png\0data", 8)},
+      // One id, one name under two types: each type's own.
+      {u"XML", MAKEINTRESOURCEW(5), "<five/>"},
+      {u"xml", u"TAB icon", "<tab/>"},
       {u"Strings", MAKEINTRESOURCEW(170), strings170},
       {u"Strings", MAKEINTRESOURCEW(273),
        Utf16Bytes(u"\uFEFFCommon\r\n[0409]\r\n1 \"Gemeinsam \u00fc\"\r\n")},

@@ -44,7 +44,8 @@ inline std::vector<BYTE> MakePng(uint32_t w, uint32_t h, const std::vector<Rgba>
 // A 32-bpp top-down surface selected into a memory DC.
 class Surface {
  public:
-  Surface(int w, int h, COLORREF fill) : w_(w), h_(h) {
+  // `fourth`: the fourth byte of each pixel.
+  Surface(int w, int h, COLORREF fill, uint8_t fourth = 0) : w_(w), h_(h) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = w;
@@ -58,6 +59,7 @@ class Surface {
       bits_[4 * i] = static_cast<uint8_t>(fill >> 16);
       bits_[4 * i + 1] = static_cast<uint8_t>(fill >> 8);
       bits_[4 * i + 2] = static_cast<uint8_t>(fill);
+      bits_[4 * i + 3] = fourth;
     }
   }
   ~Surface() {
@@ -70,6 +72,7 @@ class Surface {
     const uint8_t* p = bits_ + 4 * (y * w_ + x);
     return RGB(p[2], p[1], p[0]);
   }
+  uint8_t Fourth(int x, int y) const { return bits_[4 * (y * w_ + x) + 3]; }
 
  private:
   int w_, h_;

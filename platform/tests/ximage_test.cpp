@@ -39,11 +39,16 @@ TEST(XImage, PngWithAlphaDrawnOverBackground) {
   EXPECT_EQ(img.AlphaGet(2, 0), 128);
 
   const COLORREF bg = RGB(30, 20, 10);
-  Surface s(8, 6, bg);
+  // The pixels left out (outside the picture, and its clear ones) keep all
+  // their bytes, the fourth too.
+  Surface s(8, 6, bg, 0x5A);
   ASSERT_EQ(img.Draw(s.dc(), 2, 1), 1);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 5;
+      if (!inside || x == 2) {
+        EXPECT_EQ(s.Fourth(x, y), 0x5A) << x << "," << y;
+      }
       if (!inside) {
         EXPECT_EQ(s.At(x, y), bg) << x << "," << y;
         continue;

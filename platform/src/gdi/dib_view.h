@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/block_copy.h"
 #include "gdi/gdi_internal.h"
 
 namespace zv::gdi {
@@ -122,20 +123,20 @@ struct DibView {
       left = l;
     }
     BYTE* p = Row(y);
+    const size_t n = static_cast<size_t>(right - left);
     if (bpp == 8) {
-      std::memset(p + left, static_cast<int>(v & 0xFF), static_cast<size_t>(right - left));
+      TouchEnds(p + left, n);
+      FillBytes(p + left, n, static_cast<BYTE>(v & 0xFF));
       return;
     }
-    // The first pixel, then the pixels written so far copied after
-    // themselves, doubling each time.
     BYTE* q = p + 4 * static_cast<size_t>(left);
-    const size_t bytes = 4 * static_cast<size_t>(right - left);
-    std::memcpy(q, &v, 4);
-    for (size_t done = 4; done < bytes; done *= 2) std::memcpy(q + done, q, std::min(done, bytes - done));
+    TouchEnds(q, 4 * n);
+    FillWords(q, n, v);
   }
 
-  // FillRow on rows top to bottom - 1 (inside the view): at 32 and 8 bits
-  // the first row is filled and copied onto the others, a copy a row.
+  // FillRow on rows top to bottom - 1 (inside the view), the area's ends
+  // checked once: at 32 bits each row is filled unchecked, at 8 the first
+  // row is filled and copied onto the others unchecked.
   ZV_PER_PIXEL void FillRows(int top, int bottom, int left, int right, uint32_t v) const {
     if (top >= bottom || left >= right) return;
     if (bpp == 32 && left == 0 && right == width && stride == 4 * static_cast<size_t>(width)) {
@@ -143,19 +144,28 @@ struct DibView {
       // as FillRow fills a row.
       BYTE* block = Row(topDown ? top : bottom - 1);
       const size_t bytes = stride * static_cast<size_t>(bottom - top);
-      std::memcpy(block, &v, 4);
-      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(block + done, block, std::min(done, bytes - done));
+      TouchEnds(block, bytes);
+      FillWords(block, bytes / 4, v);
       return;
     }
-    FillRow(top, left, right, v);
+    if (bpp != 32) FillRow(top, left, right, v);
     if (bpp != 32 && bpp != 8) {
       for (int y = top + 1; y < bottom; ++y) FillRow(y, left, right, v);
       return;
     }
     const int l = mirrored ? width - right : left;
     const size_t offset = static_cast<size_t>(l) * (bpp / 8), bytes = static_cast<size_t>(right - left) * (bpp / 8);
-    const BYTE* first = Row(top) + offset;
-    for (int y = top + 1; y < bottom; ++y) std::memcpy(Row(y) + offset, first, bytes);
+    BYTE* first = Row(top) + offset;
+    // The rows lie between those of top and bottom - 1 in memory.
+    const BYTE* last = Row(bottom - 1) + offset;
+    const BYTE* low = std::min<const BYTE*>(first, last);
+    TouchEnds(low, static_cast<size_t>(std::max<const BYTE*>(first, last) - low) + bytes);
+    if (bpp == 32) {
+      const ptrdiff_t step = topDown ? static_cast<ptrdiff_t>(stride) : -static_cast<ptrdiff_t>(stride);
+      FillWordRows(first, step, static_cast<size_t>(bottom - top), static_cast<size_t>(right - left), v);
+      return;
+    }
+    for (int y = top + 1; y < bottom; ++y) CopyBytes(Row(y) + offset, first, bytes);
   }
 
   // The bits a value of this depth has.

@@ -3,6 +3,7 @@
 // and the stretch modes.
 #include "gdi/gdi_blit.h"
 
+#include "gdi/block_copy.h"
 #include "gdi/gdi_transform.h"
 
 #include <algorithm>
@@ -206,10 +207,42 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       const int64_t sy = t.ys + (y - t.yd);
       if (sy < 0 || sy >= src.height) continue;
-      std::memcpy(dst.Row(y) + left * bytes, src.Row(static_cast<int>(sy)) + (t.xs + left - t.xd) * bytes,
-                  static_cast<size_t>((right - left) * bytes));
+      BYTE* to = dst.Row(y) + left * bytes;
+      const BYTE* from = src.Row(static_cast<int>(sy)) + (t.xs + left - t.xd) * bytes;
+      const size_t n = static_cast<size_t>((right - left) * bytes);
+      TouchEnds(to, n);
+      TouchEnds(from, n);
+      CopyBytes(to, from, n);
     }
   }
+}
+
+// The values of pixels sx to sx + n - 1 of a row of 1, 4 or 8 bits at p,
+// each index's entry of the table (which holds one for each index); the
+// caller checks the ends of the row's bytes, the table and out.
+ZV_CHECKED_BLOCK void IndexedRow(const BYTE* p, int bpp, int64_t sx, int64_t n, const uint32_t* table, uint32_t* out) {
+  switch (bpp) {
+    case 1:
+      // Each byte read once for the pixels it holds.
+      for (int64_t i = 0, x = sx; i < n;) {
+        const BYTE byte = p[x >> 3];
+        for (int bit = 7 - static_cast<int>(x & 7); bit >= 0 && i < n; --bit, ++i, ++x) out[i] = table[(byte >> bit) & 1];
+      }
+      return;
+    case 4:
+      for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)];
+      return;
+    default:
+      for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[p[x]];
+      return;
+  }
+}
+
+// The 24-bit values of pixels sx to sx + n - 1 of a row at p as they are;
+// the caller checks the ends of the row's bytes and out.
+ZV_CHECKED_BLOCK void PackedRow(const BYTE* p, int64_t sx, int64_t n, uint32_t* out) {
+  const BYTE* q = p + 3 * sx;
+  for (int64_t i = 0; i < n; ++i, q += 3) out[i] = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
 }
 
 // The converted values of a plain transfer's source (not mirrored) read a
@@ -230,33 +263,28 @@ class SourceRow {
   // Values of source pixels sx to sx + n - 1 of row sy (all inside it).
   ZV_PER_PIXEL void Read(int64_t sx, int sy, int64_t n, uint32_t* out) const {
     const BYTE* p = src_.Row(sy);
-    const uint32_t* table = table_.data();
     const int kind = src_.mirrored ? 0 : src_.bpp;
-    switch (kind) {
-      case 1:
-        // Each byte read once for the pixels it holds.
-        for (int64_t i = 0, x = sx; i < n;) {
-          const BYTE byte = p[x >> 3];
-          for (int bit = 7 - static_cast<int>(x & 7); bit >= 0 && i < n; --bit, ++i, ++x)
-            out[i] = table[(byte >> bit) & 1];
-        }
+    if (n <= 0) return;
+    if (kind == 1 || kind == 4 || kind == 8 || (kind == 24 && keeps24_)) {
+      // The row's bytes, the table and the values checked once here.
+      const size_t first = static_cast<size_t>(sx * kind / 8), last = static_cast<size_t>(((sx + n) * kind - 1) / 8);
+      TouchEnds(p + first, last - first + 1);
+      TouchEnds(out, 4 * static_cast<size_t>(n));
+      if (kind == 24) {
+        PackedRow(p, sx, n, out);
         return;
-      case 4:
-        for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)];
-        return;
-      case 8:
-        for (int64_t i = 0, x = sx; i < n; ++i, ++x) out[i] = table[p[x]];
-        return;
-      case 24:
-        for (int64_t i = 0, x = sx; i < n; ++i, ++x) {
-          const BYTE* q = p + 3 * x;
-          const uint32_t raw = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
-          out[i] = keeps24_ ? raw : convert_(raw);
-        }
-        return;
-      default:
-        for (int64_t i = 0; i < n; ++i) out[i] = convert_(src_.Get(static_cast<int>(sx + i), sy));
-        return;
+      }
+      TouchEnds(table_.data(), 4 * table_.size());
+      IndexedRow(p, kind, sx, n, table_.data(), out);
+      return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+      if (kind == 24) {
+        const BYTE* q = p + 3 * (sx + i);
+        out[i] = convert_(static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16)));
+      } else {
+        out[i] = convert_(src_.Get(static_cast<int>(sx + i), sy));
+      }
     }
   }
 

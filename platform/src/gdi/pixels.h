@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/block_copy.h"
 #include "gdi/gdi_internal.h"
 
 namespace zv::gdi {
@@ -61,11 +62,9 @@ class PixelTarget {
       if (y < 0 || y >= height_ || left >= right) return;
       BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride +
                 4 * static_cast<size_t>(left);
-      // The first pixel, then the pixels written so far copied after
-      // themselves, doubling each time.
-      const size_t bytes = 4 * static_cast<size_t>(right - left);
-      std::memcpy(p, &v, 4);
-      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(p + done, p, std::min(done, bytes - done));
+      const size_t pixels = static_cast<size_t>(right - left);
+      TouchEnds(p, 4 * pixels);
+      FillWords(p, pixels, v);
       return;
     }
     if (b_.header.biBitCount != 1 || !b_.bits) {
@@ -76,32 +75,33 @@ class PixelTarget {
     int x = left;
     for (; x < right && (x & 7); ++x) Put(x, y, v);
     const int whole = (right - x) / 8;
-    if (whole > 0) std::memset(p + x / 8, v ? 0xFF : 0x00, static_cast<size_t>(whole));
+    if (whole > 0) {
+      TouchEnds(p + x / 8, static_cast<size_t>(whole));
+      FillBytes(p + x / 8, static_cast<size_t>(whole), v ? 0xFF : 0x00);
+    }
     for (x += whole * 8; x < right; ++x) Put(x, y, v);
   }
 
   // SetSpan on rows top to bottom - 1 (cut to the bitmap): at 32 bits the
-  // first row is filled and copied onto the others, a copy a row.
+  // whole area's ends are checked once and its rows filled unchecked.
   ZV_PER_PIXEL void SetArea(int left, int right, int top, int bottom, uint32_t v) {
     top = std::max(top, 0);
     bottom = std::min(bottom, height_);
     if (top >= bottom) return;
     if (b_.header.biBitCount == 32 && b_.bits && width_ > 0 && left <= 0 && right >= width_ &&
         b_.stride == 4 * static_cast<size_t>(width_)) {
-      // Whole rows with nothing between them, one block of memory: its
-      // first pixel, then the pixels written so far copied after
-      // themselves, doubling each time.
+      // Whole rows with nothing between them, one block of memory.
       BYTE* block = RowBytes(topDown_ ? top : bottom - 1);
       const size_t bytes = b_.stride * static_cast<size_t>(bottom - top);
-      std::memcpy(block, &v, 4);
-      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(block + done, block, std::min(done, bytes - done));
+      TouchEnds(block, bytes);
+      FillWords(block, bytes / 4, v);
       return;
     }
-    SetSpan(left, right, top, v);
     if (b_.header.biBitCount != 32 || !b_.bits) {
-      for (int y = top + 1; y < bottom; ++y) SetSpan(left, right, y, v);
+      for (int y = top; y < bottom; ++y) SetSpan(left, right, y, v);
       return;
     }
+    // As SetSpan cuts a row.
     if (mirrored_) {
       const int turnedLeft = width_ - right;
       right = width_ - left;
@@ -110,9 +110,14 @@ class PixelTarget {
     left = std::max(left, 0);
     right = std::min(right, width_);
     if (left >= right) return;
-    const size_t offset = 4 * static_cast<size_t>(left), bytes = 4 * static_cast<size_t>(right - left);
-    const BYTE* first = RowBytes(top) + offset;
-    for (int y = top + 1; y < bottom; ++y) std::memcpy(RowBytes(y) + offset, first, bytes);
+    const size_t offset = 4 * static_cast<size_t>(left), pixels = static_cast<size_t>(right - left);
+    // The rows lie between those of top and bottom - 1 in memory.
+    BYTE* first = RowBytes(top) + offset;
+    const BYTE* last = RowBytes(bottom - 1) + offset;
+    const BYTE* low = std::min<const BYTE*>(first, last);
+    TouchEnds(low, static_cast<size_t>(std::max<const BYTE*>(first, last) - low) + 4 * pixels);
+    const ptrdiff_t step = topDown_ ? static_cast<ptrdiff_t>(b_.stride) : -static_cast<ptrdiff_t>(b_.stride);
+    FillWordRows(first, step, static_cast<size_t>(bottom - top), pixels, v);
   }
 
   void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }

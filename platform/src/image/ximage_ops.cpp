@@ -18,8 +18,10 @@ namespace {
 // The rows of ToBgra, row y of the picture's pixels at rows + y * stride
 // and of its alpha (when it has one) at a + y * w. Its branches follow the
 // picture's format alone: each pixel takes its row's bytes or its index's
-// entry of the table, and the alpha as AlphaGet gives it.
-ZV_NO_COVERAGE void BgraRows(const BYTE* rows, size_t stride, const BYTE* a, DWORD w, DWORD h, WORD bpp, bool alpha,
+// entry of the table, and the alpha as AlphaGet gives it. ToBgra checks the
+// ends of the rows, the alpha and the output once: the rows are read and
+// written unchecked.
+ZV_CHECKED_BLOCK void BgraRows(const BYTE* rows, size_t stride, const BYTE* a, DWORD w, DWORD h, WORD bpp, bool alpha,
                              const uint8_t (*table)[4], uint8_t* dst) {
   // The fourth byte without an alpha row: none (0) when the picture is
   // meant to have alpha, 255 when it is not.
@@ -29,7 +31,7 @@ ZV_NO_COVERAGE void BgraRows(const BYTE* rows, size_t stride, const BYTE* a, DWO
     if (bpp == 24) {
       for (DWORD x = 0; x < w; ++x, row += 3, dst += 4) {
         const uint8_t px[4] = {row[0], row[1], row[2], a ? a[x] : fixed};
-        std::memcpy(dst, px, 4);
+        __builtin_memcpy(dst, px, 4);
       }
       continue;
     }
@@ -41,7 +43,7 @@ ZV_NO_COVERAGE void BgraRows(const BYTE* rows, size_t stride, const BYTE* a, DWO
         i = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
       else if (bpp <= 8)
         i = row[x];
-      std::memcpy(dst, table[i], 4);
+      __builtin_memcpy(dst, table[i], 4);
       if (a) dst[3] = a[x];
     }
   }
@@ -71,6 +73,11 @@ bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   if (!rgb) PaletteTable(pal, colours, alpha, table);
   // The rows lie one stride apart, the alpha rows one width apart.
   const BYTE* a = alpha ? const_cast<CxImage&>(image).AlphaGetPointer(0, 0) : nullptr;
+  if (w == 0 || h == 0) return true;
+  const size_t rowBytes = (static_cast<size_t>(w) * image.GetBpp() + 7) / 8;
+  zv::gdi::TouchEnds(image.GetBits(0), static_cast<size_t>(h - 1) * image.GetEffWidth() + rowBytes);
+  if (a) zv::gdi::TouchEnds(a, static_cast<size_t>(w) * h);
+  zv::gdi::TouchEnds(out->data(), out->size());
   BgraRows(image.GetBits(0), image.GetEffWidth(), a, w, h, image.GetBpp(), alpha, table, out->data());
   return true;
 }
@@ -475,6 +482,9 @@ struct RowJob {
   bool blend;           // alpha or a colour key: clear pixels are left out
   bool plainRgb;        // blue, green, red bytes on the target
   bool mirrored;        // the target's pixels held right to left
+  // Where drawing may change pixels (DrawClip of the target's DC, the same
+  // for every row of a drawing).
+  const zv::raster::Region* drawClip;
 };
 
 // Puts the blue, green, red pixel c at (px, py) of the target, into its
@@ -489,6 +499,34 @@ ZV_NO_COVERAGE inline void PutPixel(const RowJob& j, zv::gdi::PixelTarget& out, 
     out.Set(px, py, value);
 }
 
+// s over d with coverage a, as Blend, for the unchecked rows below.
+ZV_UNCHECKED inline uint8_t BlendUnchecked(uint8_t s, uint8_t d, uint8_t a) {
+  return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255);
+}
+
+// The n pixels of a target row at `to` (32 bits, the usual fields, left to
+// right) from the BGRA source row `nearest` at the columns `column`, which
+// rise from left to right: DrawRowNearest's loop where no clip cuts the
+// row. The caller checks the ends of the target span, of the columns and of
+// the source pixels between the first and the last column.
+ZV_CHECKED_BLOCK void NearestSpan(const uint8_t* nearest, const LONG* column, BYTE* to, size_t n, bool blend) {
+  for (size_t i = 0; i < n; ++i, to += 4) {
+    const uint8_t* c = nearest + 4 * static_cast<size_t>(column[i]);
+    uint8_t b = c[0], g = c[1], r = c[2];
+    if (blend) {
+      const uint8_t a = c[3];
+      if (a == 0) continue;
+      if (a < 255) {
+        b = BlendUnchecked(b, to[0], a);
+        g = BlendUnchecked(g, to[1], a);
+        r = BlendUnchecked(r, to[2], a);
+      }
+    }
+    const uint32_t value = static_cast<uint32_t>(b | (g << 8) | (r << 16));
+    __builtin_memcpy(to, &value, 4);
+  }
+}
+
 // DrawRow without smoothing onto a 32-bit bitmap of the usual fields held
 // left to right, whose row py is at `row`: each pixel the nearest source
 // pixel, blended as there, written as its blue, green, red bytes.
@@ -498,9 +536,20 @@ ZV_NO_COVERAGE void DrawRowNearest(const RowJob& j, LONG py, BYTE* row) {
   const LONG sy = static_cast<LONG>((2 * oy + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   const uint8_t* nearest = j.v->At(0, sy);
   const zv::raster::Region* clip =
-      zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
+      zv::gdi::ClipWithin(j.drawClip, RECTL{t.area.left, py, t.area.right, py + 1});
   const LONG* column = j.columns;
   BYTE* to = row + 4 * static_cast<size_t>(t.area.left);
+  if (!clip) {
+    // The whole span, its ends checked here once.
+    const size_t n = static_cast<size_t>(t.area.right - t.area.left);
+    if (n == 0) return;
+    zv::gdi::TouchEnds(to, 4 * n);
+    zv::gdi::TouchEnds(column, n * sizeof *column);
+    const size_t first = static_cast<size_t>(column[0]), last = static_cast<size_t>(column[n - 1]);
+    zv::gdi::TouchEnds(nearest + 4 * first, 4 * (last - first + 1));
+    NearestSpan(nearest, column, to, n, j.blend);
+    return;
+  }
   for (LONG px = t.area.left; px < t.area.right; ++px, ++column, to += 4) {
     if (clip && !clip->Contains(px, py)) continue;
     const uint8_t* c = nearest + 4 * static_cast<size_t>(*column);
@@ -544,7 +593,7 @@ ZV_NO_COVERAGE void DrawRow(const RowJob& j, LONG py) {
   // the picture).
   const uint8_t* nearest = v.At(0, sy);
   // Where drawing may change pixels, found once a row (not at each pixel).
-  const zv::raster::Region* clip = zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
+  const zv::raster::Region* clip = zv::gdi::ClipWithin(j.drawClip, RECTL{t.area.left, py, t.area.right, py + 1});
   for (LONG px = t.area.left; px < t.area.right; ++px) {
     if (clip && !clip->Contains(px, py)) continue;
     const size_t col = static_cast<size_t>(px - t.area.left);
@@ -585,7 +634,7 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   zv::gdi::PixelTarget& out = *j.out;
   const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - j.y) + 1) * j.h / (2 * static_cast<int64_t>(j.cy)));
   BYTE* row = out.Row32(py);
-  const zv::raster::Region* clip = zv::gdi::ClipWithin(zv::gdi::DrawClip(*t.dc), RECTL{t.area.left, py, t.area.right, py + 1});
+  const zv::raster::Region* clip = zv::gdi::ClipWithin(j.drawClip, RECTL{t.area.left, py, t.area.right, py + 1});
   // The source row (the columns lie in the picture).
   const uint8_t* from = j.v->At(0, sy);
   for (LONG px = t.area.left; px < t.area.right; ++px) {
@@ -646,7 +695,7 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   }
   RowJob j{&v, &t, &out, columns.data(), left.data(), right.data(), across.data(), x, y, cx, cy, w, h, smooth, blend,
            // A colour's value: its bytes blue, green, red on the usual bitmaps.
-           out.UsualRgb32(), zv::gdi::MirrorsPixels(*t.dc)};
+           out.UsualRgb32(), zv::gdi::MirrorsPixels(*t.dc), zv::gdi::DrawClip(*t.dc)};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRow(j, py);
   return 1;
 }
@@ -671,7 +720,7 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
     columns[static_cast<size_t>(px - t.area.left)] = std::clamp<LONG>(
         static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx))), 0, w - 1);
   RowJob j{&v, &t, &out, columns.data(), nullptr, nullptr, nullptr, x, y, cx, cy, w, h, false, false, out.UsualRgb32(),
-           false};
+           false, zv::gdi::DrawClip(*t.dc)};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRowPlain(j, py);
   return 1;
 }
