@@ -23,9 +23,13 @@ std::vector<std::string> g_order;
 std::map<HWND, std::string> g_names;
 std::map<HWND, COLORREF> g_colours;
 
+// Called as a window's WM_PAINT begins, when set.
+std::function<void(HWND)> g_onPaint;
+
 LRESULT PaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
     g_order.push_back(g_names[h] + ":PAINT");
+    if (g_onPaint) g_onPaint(h);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
@@ -157,6 +161,42 @@ TEST_F(WmPaint, UpdateRegionsAndRedrawFlags) {
   EXPECT_EQ(Pixel(top, 20, 20), kRed);
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(Pixel(top, 20, 20), kGreen);
+}
+
+// UpdateWindow paints the window, then each visible child in z-order with
+// its own children before the next one, over the children each window had
+// when it was reached: one made while its parent paints waits for the
+// message loop, one destroyed then gets nothing. RDW_NOCHILDREN's update
+// paints the window alone.
+TEST_F(WmPaint, UpdateWalksTheChildrenEachWindowHadWhenReached) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Make("G", WS_CHILD | WS_VISIBLE, a, {5, 5, 20, 20}, RGB(0, 0, 255));
+  HWND b = Make("B", WS_CHILD | WS_VISIBLE, top, {100, 10, 150, 60}, RGB(0, 0, 255));
+  Paint();
+  InvalidateRect(top, nullptr, FALSE);
+  g_order.clear();
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+  EXPECT_EQ(g_order, std::vector<std::string>{"P:PAINT"});
+  g_order.clear();
+  UpdateWindow(top);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"A:PAINT", "G:PAINT", "B:PAINT"}));
+
+  bool first = true;
+  g_onPaint = [&](HWND h) {
+    if (h != top || !first) return;
+    first = false;
+    DestroyWindow(b);
+    Make("C", WS_CHILD | WS_VISIBLE, top, {160, 10, 190, 60}, RGB(0, 255, 0));
+  };
+  InvalidateRect(top, nullptr, FALSE);
+  g_order.clear();
+  UpdateWindow(top);
+  g_onPaint = nullptr;
+  // B's place, uncovered before the parent's BeginPaint, is erased with it.
+  EXPECT_EQ(g_order, (std::vector<std::string>{"P:PAINT", "P:ERASE", "A:PAINT", "G:PAINT"}));
+  const std::vector<std::string> later = Paint();
+  EXPECT_NE(std::find(later.begin(), later.end(), "C:PAINT"), later.end());
 }
 
 // A window under a hidden parent shows nothing: UpdateWindow and

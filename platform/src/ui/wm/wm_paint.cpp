@@ -20,6 +20,7 @@
 #include "gdi/gdi_internal.h"
 #include "no_coverage.h"
 #include "platform/screen.h"
+#include "platform/threads.h"
 #include "platform/wingdi.h"
 #include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
@@ -724,32 +725,52 @@ bool ShownLocked(const Window& w) {
 }
 
 // Sends WM_PAINT to the window when it needs painting and, with children,
-// to each visible child below it; the caller has checked that the window's
-// parents are shown.
-void PaintShown(HWND h, bool children) {
-  bool needs;
-  std::vector<HWND> kids;
-  {
-    State& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    Window* w = LiveLocked(h);
-    if (!w || !(w->style & WS_VISIBLE)) return;
-    needs = NeedsPaintLocked(*w);
-    kids = w->children;
-  }
-  if (needs) SendMessageW(h, WM_PAINT, 0, 0);
-  if (children)
-    for (HWND c : kids) PaintShown(c, true);
-}
-
+// to each visible child below it (parents first, each window's children in
+// z-order, as they were when the window was reached, before its own
+// WM_PAINT); nothing when the window is not shown.
+// The lock is held over the walk and let go only around each WM_PAINT, which
+// goes to the procedure found under it (what SendMessage does on the
+// window's own thread).
 void PaintNow(HWND h, bool children) {
-  {
-    State& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    Window* w = LiveLocked(h);
-    if (!w || !ShownLocked(*w)) return;
+  // levels[d]: the children still to walk of the window reached at depth d;
+  // a level's array is kept for the next window reached at that depth.
+  struct Level {
+    std::vector<HWND> kids;
+    size_t next = 0;
+  };
+  std::vector<Level> levels;
+  size_t depth = 0;
+  const DWORD self = GetCurrentThreadId();
+  State& s = S();
+  std::unique_lock<std::mutex> lock(s.mu);
+  if (Window* w = LiveLocked(h); !w || !ShownLocked(*w)) return;
+  for (HWND cur = h;;) {
+    Window* w = LiveLocked(cur);
+    if (w && (w->style & WS_VISIBLE)) {
+      const bool needs = NeedsPaintLocked(*w);
+      if (children && !w->children.empty()) {
+        if (levels.size() == depth) levels.emplace_back();
+        levels[depth].kids.assign(w->children.begin(), w->children.end());
+        levels[depth].next = 0;
+        ++depth;
+      }
+      if (needs) {
+        const DWORD tid = w->thread;
+        const WNDPROC proc = w->proc;
+        const bool procUnicode = w->unicode;
+        lock.unlock();
+        if (tid == self)
+          DeliverTo(cur, WM_PAINT, 0, 0, true, proc, procUnicode);
+        else
+          SendMessageW(cur, WM_PAINT, 0, 0);
+        lock.lock();
+      }
+    }
+    while (depth > 0 && levels[depth - 1].next == levels[depth - 1].kids.size()) --depth;
+    if (depth == 0) return;
+    Level& l = levels[depth - 1];
+    cur = l.kids[l.next++];
   }
-  PaintShown(h, children);
 }
 
 }  // namespace
