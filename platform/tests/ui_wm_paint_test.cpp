@@ -199,6 +199,39 @@ TEST_F(WmPaint, UpdateWalksTheChildrenEachWindowHadWhenReached) {
   EXPECT_NE(std::find(later.begin(), later.end(), "C:PAINT"), later.end());
 }
 
+// Part of a parent that does not clip its children, invalidated, reaches the
+// part of each child it covers (in the child's client coordinates) and no
+// child it misses, in either layout of the parent.
+TEST_F(WmPaint, APartOfTheParentReachesTheChildrenItCovers) {
+  struct Case {
+    DWORD ex;
+    RECT part;
+    bool reaches;
+    RECT expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, {30, 40, 80, 90}, true, {20, 30, 50, 50}},
+                                         {WS_EX_LAYOUTRTL, {30, 40, 80, 90}, true, {0, 30, 30, 50}},
+                                         {0, {65, 0, 100, 100}, false, {}},
+                                         {WS_EX_LAYOUTRTL, {65, 0, 100, 100}, false, {}},
+                                         {0, {0, 0, 10, 100}, false, {}}}) {
+    SCOPED_TRACE(std::to_string(c.ex) + " " + std::to_string(c.part.left) + "," + std::to_string(c.part.top));
+    HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+    SetWindowLongPtrW(top, GWL_EXSTYLE, static_cast<LONG_PTR>(c.ex));
+    HWND kid = Make("K", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+    SetWindowLongPtrW(kid, GWL_EXSTYLE, 0);
+    Paint();
+    InvalidateRect(top, &c.part, FALSE);
+    RECT u{};
+    EXPECT_EQ(GetUpdateRect(kid, &u, FALSE) != FALSE, c.reaches);
+    EXPECT_EQ(u.left, c.expected.left);
+    EXPECT_EQ(u.top, c.expected.top);
+    EXPECT_EQ(u.right, c.expected.right);
+    EXPECT_EQ(u.bottom, c.expected.bottom);
+    DestroyWindow(top);
+    made_.pop_back();
+  }
+}
+
 // A window under a hidden parent shows nothing: UpdateWindow and
 // RedrawWindow's update-now paint none of it (nor the hidden parent), and
 // it is painted once its parent is shown.

@@ -686,6 +686,9 @@ void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool 
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
     // A child's rectangles from w's (each found from the top otherwise).
     const bool under = cw->parent == w.handle && w.life != Life::kGone;
+    // One the area misses on w's client coordinates misses on the screen
+    // too (mirroring turns both alike).
+    if (under && UpdateRegion::IsEmptyRect(Intersect(clientRc, cw->rc))) continue;
     const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
     // A parent that does not clip its children paints over their frames
     // too: a frame the area reaches is painted again with the child.
