@@ -778,6 +778,19 @@ void PaintNow(HWND h, bool children) {
 
 }  // namespace
 
+namespace {
+
+// Marks the frames of the window's visible descendants for painting.
+void InvalidateFramesBelowLocked(const Window& w) {
+  for (HWND c : w.children)
+    if (Window* cw = LiveLocked(c); cw && (cw->style & WS_VISIBLE)) {
+      cw->ncPaint = true;
+      InvalidateFramesBelowLocked(*cw);
+    }
+}
+
+}  // namespace
+
 void InvalidateTreeLocked(Window& w) {
   RECT full = ClientSizeLocked(w);
   w.update.Add(full);
@@ -785,16 +798,7 @@ void InvalidateTreeLocked(Window& w) {
   w.ncPaint = true;
   InvalidateChildrenLocked(w, full, true, true);
   // The children's frames too.
-  std::vector<Window*> pending{&w};
-  while (!pending.empty()) {
-    Window* cur = pending.back();
-    pending.pop_back();
-    for (HWND c : cur->children)
-      if (Window* cw = LiveLocked(c); cw && (cw->style & WS_VISIBLE)) {
-        cw->ncPaint = true;
-        pending.push_back(cw);
-      }
-  }
+  InvalidateFramesBelowLocked(w);
 }
 
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children) {
@@ -1009,17 +1013,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    std::vector<Window*> targets;
-    if (hWnd == Desktop()) {
-      for (HWND t : s.topLevel)
-        if (Window* w = LiveLocked(t)) targets.push_back(w);
-    } else if (Window* w = LiveLocked(hWnd)) {
-      targets.push_back(w);
-    } else {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    for (Window* w : targets) {
+    auto redraw = [&](Window* w) {
       const bool children = !(flags & RDW_NOCHILDREN);
       if (flags & RDW_INVALIDATE) {
         RECT full = ClientSizeLocked(*w);
@@ -1042,6 +1036,15 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
         if (flags & RDW_NOFRAME) w->ncPaint = false;
       }
       if (flags & RDW_NOERASE) w->erase = false;
+    };
+    if (hWnd == Desktop()) {
+      for (HWND t : s.topLevel)
+        if (Window* w = LiveLocked(t)) redraw(w);
+    } else if (Window* w = LiveLocked(hWnd)) {
+      redraw(w);
+    } else {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
     }
   }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
