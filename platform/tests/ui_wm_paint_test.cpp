@@ -23,9 +23,13 @@ std::vector<std::string> g_order;
 std::map<HWND, std::string> g_names;
 std::map<HWND, COLORREF> g_colours;
 
+// Called as a window's WM_PAINT begins, when set.
+std::function<void(HWND)> g_onPaint;
+
 LRESULT PaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
     g_order.push_back(g_names[h] + ":PAINT");
+    if (g_onPaint) g_onPaint(h);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
@@ -157,6 +161,75 @@ TEST_F(WmPaint, UpdateRegionsAndRedrawFlags) {
   EXPECT_EQ(Pixel(top, 20, 20), kRed);
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(Pixel(top, 20, 20), kGreen);
+}
+
+// UpdateWindow paints the window, then each visible child in z-order with
+// its own children before the next one, over the children each window had
+// when it was reached: one made while its parent paints waits for the
+// message loop, one destroyed then gets nothing. RDW_NOCHILDREN's update
+// paints the window alone.
+TEST_F(WmPaint, UpdateWalksTheChildrenEachWindowHadWhenReached) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Make("G", WS_CHILD | WS_VISIBLE, a, {5, 5, 20, 20}, RGB(0, 0, 255));
+  HWND b = Make("B", WS_CHILD | WS_VISIBLE, top, {100, 10, 150, 60}, RGB(0, 0, 255));
+  Paint();
+  InvalidateRect(top, nullptr, FALSE);
+  g_order.clear();
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+  EXPECT_EQ(g_order, std::vector<std::string>{"P:PAINT"});
+  g_order.clear();
+  UpdateWindow(top);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"A:PAINT", "G:PAINT", "B:PAINT"}));
+
+  bool first = true;
+  g_onPaint = [&](HWND h) {
+    if (h != top || !first) return;
+    first = false;
+    DestroyWindow(b);
+    Make("C", WS_CHILD | WS_VISIBLE, top, {160, 10, 190, 60}, RGB(0, 255, 0));
+  };
+  InvalidateRect(top, nullptr, FALSE);
+  g_order.clear();
+  UpdateWindow(top);
+  g_onPaint = nullptr;
+  // B's place, uncovered before the parent's BeginPaint, is erased with it.
+  EXPECT_EQ(g_order, (std::vector<std::string>{"P:PAINT", "P:ERASE", "A:PAINT", "G:PAINT"}));
+  const std::vector<std::string> later = Paint();
+  EXPECT_NE(std::find(later.begin(), later.end(), "C:PAINT"), later.end());
+}
+
+// Part of a parent that does not clip its children, invalidated, reaches the
+// part of each child it covers (in the child's client coordinates) and no
+// child it misses, in either layout of the parent.
+TEST_F(WmPaint, APartOfTheParentReachesTheChildrenItCovers) {
+  struct Case {
+    DWORD ex;
+    RECT part;
+    bool reaches;
+    RECT expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, {30, 40, 80, 90}, true, {20, 30, 50, 50}},
+                                         {WS_EX_LAYOUTRTL, {30, 40, 80, 90}, true, {0, 30, 30, 50}},
+                                         {0, {65, 0, 100, 100}, false, {}},
+                                         {WS_EX_LAYOUTRTL, {65, 0, 100, 100}, false, {}},
+                                         {0, {0, 0, 10, 100}, false, {}}}) {
+    SCOPED_TRACE(std::to_string(c.ex) + " " + std::to_string(c.part.left) + "," + std::to_string(c.part.top));
+    HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+    SetWindowLongPtrW(top, GWL_EXSTYLE, static_cast<LONG_PTR>(c.ex));
+    HWND kid = Make("K", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+    SetWindowLongPtrW(kid, GWL_EXSTYLE, 0);
+    Paint();
+    InvalidateRect(top, &c.part, FALSE);
+    RECT u{};
+    EXPECT_EQ(GetUpdateRect(kid, &u, FALSE) != FALSE, c.reaches);
+    EXPECT_EQ(u.left, c.expected.left);
+    EXPECT_EQ(u.top, c.expected.top);
+    EXPECT_EQ(u.right, c.expected.right);
+    EXPECT_EQ(u.bottom, c.expected.bottom);
+    DestroyWindow(top);
+    made_.pop_back();
+  }
 }
 
 // A window under a hidden parent shows nothing: UpdateWindow and

@@ -345,6 +345,74 @@ TEST_F(WmWindows, GeometryOfPlainAndMirroredParents) {
   EXPECT_EQ(r.bottom, 57);
 }
 
+// Screen rectangles asked for at one moment must not be answered again after
+// what they come from changed: the window's rectangle and client insets as
+// it is made, a parent's layout and a new parent.
+TEST_F(WmWindows, ScreenRectanglesFollowWhatTheyAreWorkedOutFrom) {
+  RECT atMinMax{}, atNcCreate{}, clientAtNcCreate{}, clientAtCreate{};
+  POINT originAtCreate{};
+  uiwm_test::CurrentAnswer() = [&](HWND h, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (uiwm_test::Log::Get().NameOf(h) != "Grow") return false;
+    if (m == WM_GETMINMAXINFO) GetWindowRect(h, &atMinMax);
+    if (m == WM_NCCREATE) {
+      GetWindowRect(h, &atNcCreate);
+      GetClientRect(h, &clientAtNcCreate);
+    }
+    if (m == WM_NCCALCSIZE) {
+      // A frame 5 wide all round.
+      RECT* rc = reinterpret_cast<RECT*>(l);
+      *rc = RECT{rc->left + 5, rc->top + 5, rc->right - 5, rc->bottom - 5};
+      *r = 0;
+      return true;
+    }
+    if (m == WM_CREATE) {
+      GetClientRect(h, &clientAtCreate);
+      ClientToScreen(h, &originAtCreate);
+    }
+    return false;
+  };
+  HWND grow = Keep(Make(u"Grow", WS_POPUP, nullptr, 10, 10, 200, 100));
+  uiwm_test::CurrentAnswer() = nullptr;
+  ASSERT_TRUE(grow);
+  EXPECT_EQ(atMinMax.right - atMinMax.left, 0) << "no rectangle before WM_NCCREATE";
+  EXPECT_EQ(atNcCreate.left, 10);
+  EXPECT_EQ(atNcCreate.right, 210);
+  EXPECT_EQ(atNcCreate.bottom, 110);
+  EXPECT_EQ(clientAtNcCreate.right, 200) << "no frame before WM_NCCALCSIZE";
+  EXPECT_EQ(clientAtCreate.right, 190);
+  EXPECT_EQ(clientAtCreate.bottom, 90);
+  EXPECT_EQ(originAtCreate.x, 15);
+  EXPECT_EQ(originAtCreate.y, 15);
+
+  HWND a = Keep(Make(u"A", WS_POPUP, nullptr, 100, 50, 300, 200));
+  HWND b = Keep(Make(u"B", WS_POPUP, nullptr, 500, 60, 300, 200));
+  HWND kid = Make(u"Kid", WS_CHILD, a, 10, 20, 30, 40);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    RECT expected;
+  };
+  for (const Step& st : std::vector<Step>{
+           {"as made", [] {}, {110, 70, 140, 110}},
+           {"the parent mirrored", [&] { SetWindowLongPtrW(a, GWL_EXSTYLE, WS_EX_LAYOUTRTL); }, {360, 70, 390, 110}},
+           {"the parent plain again", [&] { SetWindowLongPtrW(a, GWL_EXSTYLE, 0); }, {110, 70, 140, 110}},
+           {"another parent", [&] { SetParent(kid, b); }, {510, 80, 540, 120}},
+           {"the parent moved", [&] { SetWindowPos(b, nullptr, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+            {410, 20, 440, 60}},
+       }) {
+    st.act();
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(kid, &r)) << st.what;
+    EXPECT_EQ(r.left, st.expected.left) << st.what;
+    EXPECT_EQ(r.top, st.expected.top) << st.what;
+    EXPECT_EQ(r.right, st.expected.right) << st.what;
+    EXPECT_EQ(r.bottom, st.expected.bottom) << st.what;
+    POINT p{0, 0};
+    ClientToScreen(kid, &p);
+    EXPECT_EQ(p.y, st.expected.top) << st.what;
+  }
+}
+
 TEST_F(WmWindows, DeferredPositionsRedrawSwitchAndBringingToTop) {
   HWND top = Keep(Make(u"Defer", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 300, 300));
   HWND a = Make(u"A", WS_CHILD | WS_VISIBLE, top, 0, 0, 10, 10);

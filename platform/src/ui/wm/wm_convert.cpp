@@ -1,6 +1,8 @@
 // ANSI and Unicode window procedures: messages that carry text are converted
 // through the ANSI code page when a message of one form meets a procedure of
 // the other.
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/strings.h"
@@ -36,6 +38,16 @@ std::unordered_map<UINT, TextMessage>& ExtraKinds() {
   return *kinds;
 }
 
+// Which messages below WM_USER have a kind registered, one bit each: most
+// messages a procedure of the other form gets carry no text, and are let
+// through without the lock. Bits are only ever set.
+constexpr UINT kMarkedBelow = WM_USER;
+std::atomic<uint32_t> g_marked[kMarkedBelow / 32];
+
+bool MaybeRegistered(UINT msg) {
+  return msg >= kMarkedBelow || (g_marked[msg / 32].load(std::memory_order_acquire) & (1u << (msg % 32))) != 0;
+}
+
 TextMessage EntryOf(UINT msg) {
   switch (msg) {
     case WM_SETTEXT:
@@ -45,6 +57,7 @@ TextMessage EntryOf(UINT msg) {
     default:
       break;
   }
+  if (!MaybeRegistered(msg)) return TextMessage{};
   std::lock_guard<std::mutex> lock(g_kindsMutex);
   auto it = ExtraKinds().find(msg);
   return it == ExtraKinds().end() ? TextMessage{} : it->second;
@@ -322,6 +335,7 @@ void RegisterTextMessage(UINT msg, TextKind kind) { RegisterTextMessage(msg, kin
 void RegisterTextMessage(UINT msg, TextKind kind, UINT companion, bool (*carries)(HWND)) {
   std::lock_guard<std::mutex> lock(g_kindsMutex);
   ExtraKinds()[msg] = TextMessage{kind, companion, carries};
+  if (msg < kMarkedBelow) g_marked[msg / 32].fetch_or(1u << (msg % 32), std::memory_order_release);
 }
 
 }  // namespace zv::wm

@@ -93,6 +93,11 @@ struct Window {
   bool ncActive = false;
   // SetWindowContextHelpId.
   DWORD helpId = 0;
+  // The window's rectangle and its client rectangle on the screen as worked
+  // out at geometryEpoch `screenEpoch` (WindowScreenRectLocked).
+  uint64_t screenEpoch = 0;
+  RECT screenWindow{};
+  RECT screenClient{};
 };
 
 struct SentMessage {
@@ -155,9 +160,17 @@ struct State {
   uint64_t timerSeq = 0;
   HWND foreground = nullptr;
   HWND capture = nullptr;
+  // Goes up whenever a window's place on the screen may have changed: its
+  // rectangle, client insets, parent, extended style (mirroring) or life, or
+  // the table of windows. Screen rectangles worked out at one value hold
+  // until it goes up.
+  uint64_t geometryEpoch = 1;
 };
 
 State& S();
+
+// After a change to what a window's screen rectangles are worked out from.
+inline void GeometryChangedLocked(State& s) { ++s.geometryEpoch; }
 
 // The desktop's handle (a fixed value below the first window handle).
 HWND Desktop();

@@ -494,14 +494,18 @@ LRESULT DispatchImpl(const MSG* m, bool unicode) {
     return 0;
   }
   if (!m->hwnd) return 0;
+  WNDPROC proc;
+  bool procUnicode;
   {
     ThreadState& me = Self();
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     Window* w = LiveLocked(m->hwnd);
     if (!w || w->thread != me.tid) return 0;
+    proc = w->proc;
+    procUnicode = w->unicode;
   }
-  LRESULT r = Deliver(m->hwnd, m->message, m->wParam, m->lParam, unicode);
+  LRESULT r = DeliverTo(m->hwnd, m->message, m->wParam, m->lParam, unicode, proc, procUnicode);
   if (m->message == WM_PAINT) {
     // A window that paints nothing is not asked again and again.
     State& s = S();

@@ -20,6 +20,7 @@
 #include "gdi/gdi_internal.h"
 #include "no_coverage.h"
 #include "platform/screen.h"
+#include "platform/threads.h"
 #include "platform/wingdi.h"
 #include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
@@ -685,6 +686,9 @@ void InvalidateChildrenIn(Window& w, const RECT& pc, const RECT& clientRc, bool 
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
     // A child's rectangles from w's (each found from the top otherwise).
     const bool under = cw->parent == w.handle && w.life != Life::kGone;
+    // One the area misses on w's client coordinates misses on the screen
+    // too (mirroring turns both alike).
+    if (under && UpdateRegion::IsEmptyRect(Intersect(clientRc, cw->rc))) continue;
     const RECT wr = under ? ChildScreenRect(*cw, w, pc) : WindowScreenRectLocked(*cw);
     // A parent that does not clip its children paints over their frames
     // too: a frame the area reaches is painted again with the child.
@@ -724,32 +728,65 @@ bool ShownLocked(const Window& w) {
 }
 
 // Sends WM_PAINT to the window when it needs painting and, with children,
-// to each visible child below it; the caller has checked that the window's
-// parents are shown.
-void PaintShown(HWND h, bool children) {
-  bool needs;
-  std::vector<HWND> kids;
-  {
-    State& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    Window* w = LiveLocked(h);
-    if (!w || !(w->style & WS_VISIBLE)) return;
-    needs = NeedsPaintLocked(*w);
-    kids = w->children;
+// to each visible child below it (parents first, each window's children in
+// z-order, as they were when the window was reached, before its own
+// WM_PAINT); nothing when the window is not shown.
+// The lock is held over the walk and let go only around each WM_PAINT, which
+// goes to the procedure found under it (what SendMessage does on the
+// window's own thread).
+void PaintNow(HWND h, bool children) {
+  // levels[d]: the children still to walk of the window reached at depth d;
+  // a level's array is kept for the next window reached at that depth.
+  struct Level {
+    std::vector<HWND> kids;
+    size_t next = 0;
+  };
+  std::vector<Level> levels;
+  size_t depth = 0;
+  const DWORD self = GetCurrentThreadId();
+  State& s = S();
+  std::unique_lock<std::mutex> lock(s.mu);
+  if (Window* w = LiveLocked(h); !w || !ShownLocked(*w)) return;
+  for (HWND cur = h;;) {
+    Window* w = LiveLocked(cur);
+    if (w && (w->style & WS_VISIBLE)) {
+      const bool needs = NeedsPaintLocked(*w);
+      if (children && !w->children.empty()) {
+        if (levels.size() == depth) levels.emplace_back();
+        levels[depth].kids.assign(w->children.begin(), w->children.end());
+        levels[depth].next = 0;
+        ++depth;
+      }
+      if (needs) {
+        const DWORD tid = w->thread;
+        const WNDPROC proc = w->proc;
+        const bool procUnicode = w->unicode;
+        lock.unlock();
+        if (tid == self)
+          DeliverTo(cur, WM_PAINT, 0, 0, true, proc, procUnicode);
+        else
+          SendMessageW(cur, WM_PAINT, 0, 0);
+        lock.lock();
+      }
+    }
+    while (depth > 0 && levels[depth - 1].next == levels[depth - 1].kids.size()) --depth;
+    if (depth == 0) return;
+    Level& l = levels[depth - 1];
+    cur = l.kids[l.next++];
   }
-  if (needs) SendMessageW(h, WM_PAINT, 0, 0);
-  if (children)
-    for (HWND c : kids) PaintShown(c, true);
 }
 
-void PaintNow(HWND h, bool children) {
-  {
-    State& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    Window* w = LiveLocked(h);
-    if (!w || !ShownLocked(*w)) return;
-  }
-  PaintShown(h, children);
+}  // namespace
+
+namespace {
+
+// Marks the frames of the window's visible descendants for painting.
+void InvalidateFramesBelowLocked(const Window& w) {
+  for (HWND c : w.children)
+    if (Window* cw = LiveLocked(c); cw && (cw->style & WS_VISIBLE)) {
+      cw->ncPaint = true;
+      InvalidateFramesBelowLocked(*cw);
+    }
 }
 
 }  // namespace
@@ -761,16 +798,7 @@ void InvalidateTreeLocked(Window& w) {
   w.ncPaint = true;
   InvalidateChildrenLocked(w, full, true, true);
   // The children's frames too.
-  std::vector<Window*> pending{&w};
-  while (!pending.empty()) {
-    Window* cur = pending.back();
-    pending.pop_back();
-    for (HWND c : cur->children)
-      if (Window* cw = LiveLocked(c); cw && (cw->style & WS_VISIBLE)) {
-        cw->ncPaint = true;
-        pending.push_back(cw);
-      }
-  }
+  InvalidateFramesBelowLocked(w);
 }
 
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children) {
@@ -985,17 +1013,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    std::vector<Window*> targets;
-    if (hWnd == Desktop()) {
-      for (HWND t : s.topLevel)
-        if (Window* w = LiveLocked(t)) targets.push_back(w);
-    } else if (Window* w = LiveLocked(hWnd)) {
-      targets.push_back(w);
-    } else {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    for (Window* w : targets) {
+    auto redraw = [&](Window* w) {
       const bool children = !(flags & RDW_NOCHILDREN);
       if (flags & RDW_INVALIDATE) {
         RECT full = ClientSizeLocked(*w);
@@ -1018,6 +1036,15 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
         if (flags & RDW_NOFRAME) w->ncPaint = false;
       }
       if (flags & RDW_NOERASE) w->erase = false;
+    };
+    if (hWnd == Desktop()) {
+      for (HWND t : s.topLevel)
+        if (Window* w = LiveLocked(t)) redraw(w);
+    } else if (Window* w = LiveLocked(hWnd)) {
+      redraw(w);
+    } else {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
     }
   }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {

@@ -171,6 +171,7 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
       w->nc = RECT{std::max<LONG>(newClient.left - newRc.left, 0), std::max<LONG>(newClient.top - newRc.top, 0),
                    std::max<LONG>(newRc.right - newClient.right, 0), std::max<LONG>(newRc.bottom - newClient.bottom, 0)};
     w->rc = newRc;
+    GeometryChangedLocked(s);
     if (!(flags & SWP_NOZORDER)) ReorderLocked(*w, after);
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;

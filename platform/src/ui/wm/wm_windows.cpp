@@ -134,6 +134,7 @@ void RemoveLocked(Window& w) {
   ForgetWindowLocked(w);
   UnlinkLocked(w);
   w.life = Life::kGone;
+  GeometryChangedLocked(S());
   if (w.cls) --w.cls->windows;
   State& s = S();
   for (auto& [tid, ts] : s.threads) {
@@ -174,14 +175,28 @@ RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
   return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
 }
 
-RECT WindowScreenRectLocked(const Window& w) {
-  if (!w.parent) return w.rc;
-  Window* p = LiveLocked(w.parent);
-  if (!p) return w.rc;
-  return ChildScreenRect(w, *p, ClientScreenRectLocked(*p));
+namespace {
+
+// Works out (or finds worked out since the last change) the window's screen
+// rectangles; the window's own are kept in it.
+const Window& ScreenRectsLocked(const Window& w) {
+  const uint64_t epoch = S().geometryEpoch;
+  if (w.screenEpoch == epoch) return w;
+  Window& m = const_cast<Window&>(w);
+  RECT r = w.rc;
+  if (w.parent)
+    if (Window* p = LiveLocked(w.parent)) r = ChildScreenRect(w, *p, ScreenRectsLocked(*p).screenClient);
+  m.screenWindow = r;
+  m.screenClient = ClientOfScreenRect(w, r);
+  m.screenEpoch = epoch;
+  return w;
 }
 
-RECT ClientScreenRectLocked(const Window& w) { return ClientOfScreenRect(w, WindowScreenRectLocked(w)); }
+}  // namespace
+
+RECT WindowScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenWindow; }
+
+RECT ClientScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenClient; }
 
 RECT ClientOfScreenRect(const Window& w, const RECT& r) {
   const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
@@ -384,6 +399,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     }
     win->life = Life::kCreating;
     s.windows.Put(Key(win->handle), win);
+    GeometryChangedLocked(s);
     if (child) {
       p->children.push_back(win->handle);  // new children go to the bottom: creation order is tab order
       ChildrenChangedLocked(*p);
@@ -424,6 +440,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     std::lock_guard<std::mutex> lock(s.mu);
     const int w = std::max(cs.cx, 0), hgt = std::max(cs.cy, 0);
     win->rc = RECT{cs.x, cs.y, cs.x + w, cs.y + hgt};
+    GeometryChangedLocked(s);
   }
   if (!Deliver(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), true)) {
     Deliver(h, WM_NCDESTROY, 0, 0, true);
@@ -446,6 +463,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     std::lock_guard<std::mutex> lock(s.mu);
     win->nc = RECT{std::max<LONG>(r.left - window.left, 0), std::max<LONG>(r.top - window.top, 0),
                    std::max<LONG>(window.right - r.right, 0), std::max<LONG>(window.bottom - r.bottom, 0)};
+    GeometryChangedLocked(s);
   }
   if (Deliver(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs), true) == -1) {
     DestroyWindow(h);
@@ -710,6 +728,7 @@ LONG_PTR SetStyle(HWND hWnd, int nIndex, DWORD value) {
       w->style = ss.styleNew;
     else
       w->exStyle = ss.styleNew;
+    GeometryChangedLocked(s);
     if (nIndex == GWL_STYLE && ((old ^ w->style) & WS_VISIBLE)) RefreshDcsShownLocked();
   }
   ss.styleOld = old;
@@ -1182,6 +1201,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
   // client coordinates, as Windows does.
   UnlinkLocked(*w);
   w->parent = hWndNewParent;
+  GeometryChangedLocked(s);
   if (p) {
     p->children.insert(p->children.begin(), hWndChild);
     ChildrenChangedLocked(*p);
