@@ -772,8 +772,11 @@ INT CControlSetBasic2::GetFitScale(INT nIndex, DWORD* pdwX, DWORD* pdwY, INT nFl
   auto* pd = dynamic_cast<CPrinterData*>(GetPrinterData());
   if (pdwX) *pdwX = 0;
   if (pdwY) *pdwY = 0;
-  // Sizes are the model's followed by the custom ones.
-  if (!pd || !m_pdMain || nIndex < 0 || nIndex >= m_nPaperSizes + CustomSizeCount()) return -1;
+  // Sizes are the model's followed by the custom ones (the stored custom
+  // sizes are counted only for an index past the model's: the paper-size
+  // list asks this of each of the model's sizes it lists).
+  if (!pd || !m_pdMain || nIndex < 0) return -1;
+  if (nIndex >= m_nPaperSizes && nIndex >= m_nPaperSizes + CustomSizeCount()) return -1;
   const DWORD dw = pd->ComputeFitScale(static_cast<WORD>(nIndex), pdwX, pdwY, nFlag != 0);
   // A size of 0 gives 0: no percentage can be shown.
   return dw == 0 ? -1 : static_cast<INT>(dw);
