@@ -310,7 +310,7 @@ void CControlSetBasic2::RefreshCollate() {
   UpdateCollatePictures();
   for (const RECT* r : {&m_rcUncollatedPicture, &m_rcCollatedPicture, &m_rcCollatedReversePicture,
                         &m_rcUncollatedReversePicture})
-    InvalidateRect(m_hWnd, r, FALSE);
+    InvalidatePagePart(r, FALSE);
   RedrawPage();
   ApplyCopiesLimit();
 }

@@ -399,11 +399,11 @@ void CControlSetBasic2::OnDuplex(BYTE bOn) {
   ApplyConstraints();
   RefreshCollate();
   UpdateNupRotation();
-  InvalidateRect(m_hWnd, &m_rcCollatedPicture, FALSE);
+  InvalidatePagePart(&m_rcCollatedPicture, FALSE);
   if (!(f & kDuplexOn)) SetDuplexMode(*m_pdMain, 1);
   Check(m_hWnd, kDuplexCheck, (f & (IsManualDuplexModel() ? kManualDuplexOn : kDuplexOn)) != 0);
   UpdateDuplexPictures();
   for (const RECT* r : {&m_rcDuplexOffPicture, &m_rcLongEdgePicture, &m_rcShortEdgePicture})
-    InvalidateRect(m_hWnd, r, FALSE);
+    InvalidatePagePart(r, FALSE);
   RedrawPage();
 }

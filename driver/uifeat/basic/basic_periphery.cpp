@@ -139,8 +139,8 @@ void CControlSetBasic2::DisableCarbonCopy() {
   if (!m_hWnd) return;
   DisableDlgItem(m_hWnd, kCarbonCopyCheck);
   DisableDlgItem(m_hWnd, kCarbonCopyButton);
-  InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
-  InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
+  InvalidatePagePart(&m_rcCarbonCopyPicture, TRUE);
+  InvalidatePagePart(&m_rcCopiesPicture, TRUE);
   RedrawPage();
 }
 
@@ -149,8 +149,8 @@ void CControlSetBasic2::EnableCarbonCopy() {
   if (!m_hWnd) return;
   EnableDlgItem(m_hWnd, kCarbonCopyCheck);
   UpdateCarbonCopyButton();
-  InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
-  InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
+  InvalidatePagePart(&m_rcCarbonCopyPicture, TRUE);
+  InvalidatePagePart(&m_rcCopiesPicture, TRUE);
   RedrawPage();
 }
 

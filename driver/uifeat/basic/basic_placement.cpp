@@ -200,13 +200,17 @@ LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CControlSetBasic2* self = TabOfControl(hWnd);
   // The replaced procedure is also kept on the control itself: while the
   // page goes, the control may no longer find its tab, and its own
-  // procedure must still see the destruction to free its state.
-  WNDPROC prev = reinterpret_cast<WNDPROC>(GetPropW(hWnd, kPrevProcProperty));
-  bool bNarrow = GetPropW(hWnd, kNarrowProcProperty) != nullptr;
+  // procedure must still see the destruction to free its state. (The tab's
+  // own note of it wins: the control's is read only without one.)
+  WNDPROC prev = nullptr;
+  bool bNarrow = false;
   if (self) {
     const auto it = self->m_subclassed.find(hWnd);
-    if (it != self->m_subclassed.end()) prev = it->second;
+    prev = it != self->m_subclassed.end() ? it->second : reinterpret_cast<WNDPROC>(GetPropW(hWnd, kPrevProcProperty));
     bNarrow = self->m_narrowSubclassed.count(hWnd) != 0;
+  } else {
+    prev = reinterpret_cast<WNDPROC>(GetPropW(hWnd, kPrevProcProperty));
+    bNarrow = GetPropW(hWnd, kNarrowProcProperty) != nullptr;
   }
   // A procedure replaced with the narrow call is called the narrow way, so
   // that texts reach it in the form it was given them.

@@ -323,6 +323,7 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   // way is painted once, at its end.
   m_bActivating = 1;
   m_bRedrawDue = 0;
+  m_bPartDue = 0;
   m_nLeanPrintLevel = GetLeanPrintLevel(*m_pdMain);
   m_bLeanPrint = m_nLeanPrintLevel ? 1 : 0;
   HWND h = m_hWnd;
@@ -361,6 +362,7 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   InvalidateRect(h, nullptr, TRUE);
   const bool bResult = CAPIMainControlSet::Activate(nCtrlId);
   m_bActivating = 0;
+  m_bPartDue = 0;
   if (m_bRedrawDue) {
     m_bRedrawDue = 0;
     if (m_hWnd) UpdateWindow(m_hWnd);
@@ -379,7 +381,32 @@ void CControlSetBasic2::RedrawPage() {
     return;
   }
   m_bRedrawDue = 1;
-  if (m_bInitialized && m_pdMain && IsWindowVisible(m_hWnd) && GetUpdateRect(m_hWnd, nullptr, FALSE)) m_bPainted = 1;
+  if (m_bInitialized && m_pdMain && IsWindowVisible(m_hWnd) && (m_bPartDue || GetUpdateRect(m_hWnd, nullptr, FALSE)))
+    m_bPainted = 1;
+}
+
+// Invalidates a part of the page. While the page is being activated, which
+// ends by invalidating all of it (and erasing) before anything of it is
+// painted, the part is only noted: RedrawPage counts it as in the update
+// region, as it would be.
+void CControlSetBasic2::InvalidatePagePart(const RECT* pRect, BOOL bErase) {
+  if (!m_hWnd || !m_bActivating) {
+    InvalidateRect(m_hWnd, pRect, bErase);
+    return;
+  }
+  RECT rc{};
+  GetClientRect(m_hWnd, &rc);
+  if (pRect) {
+    // (The page's rectangles lie in its packed state: copied, not read in
+    // place.)
+    RECT part{};
+    std::memcpy(&part, pRect, sizeof(part));
+    rc.left = std::max(rc.left, part.left);
+    rc.top = std::max(rc.top, part.top);
+    rc.right = std::min(rc.right, part.right);
+    rc.bottom = std::min(rc.bottom, part.bottom);
+  }
+  if (rc.right > rc.left && rc.bottom > rc.top) m_bPartDue = 1;
 }
 
 bool CControlSetBasic2::DeActivate(UINT) {
@@ -772,8 +799,11 @@ INT CControlSetBasic2::GetFitScale(INT nIndex, DWORD* pdwX, DWORD* pdwY, INT nFl
   auto* pd = dynamic_cast<CPrinterData*>(GetPrinterData());
   if (pdwX) *pdwX = 0;
   if (pdwY) *pdwY = 0;
-  // Sizes are the model's followed by the custom ones.
-  if (!pd || !m_pdMain || nIndex < 0 || nIndex >= m_nPaperSizes + CustomSizeCount()) return -1;
+  // Sizes are the model's followed by the custom ones (the stored custom
+  // sizes are counted only for an index past the model's: the paper-size
+  // list asks this of each of the model's sizes it lists).
+  if (!pd || !m_pdMain || nIndex < 0) return -1;
+  if (nIndex >= m_nPaperSizes && nIndex >= m_nPaperSizes + CustomSizeCount()) return -1;
   const DWORD dw = pd->ComputeFitScale(static_cast<WORD>(nIndex), pdwX, pdwY, nFlag != 0);
   // A size of 0 gives 0: no percentage can be shown.
   return dw == 0 ? -1 : static_cast<INT>(dw);

@@ -221,6 +221,7 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   void UpdateCollateForced();
   void RefreshCollate();
   void RedrawPage();
+  void InvalidatePagePart(const RECT* pRect, BOOL bErase);
   void ApplyCopiesLimit();
   void UpdateReverseOrder();
   void HideCollateChecks();
@@ -417,6 +418,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // activation (RedrawPage), which paints the page once.
   BYTE m_bActivating = 0;
   BYTE m_bRedrawDue = 0;
+  // A part of the page invalidated while it was being activated (noted
+  // only: the activation invalidates the whole page at its end).
+  BYTE m_bPartDue = 0;
   const TreeListNode* m_pSettingsNode = nullptr;  // the Basic group node of the settings tree
   SHORT m_nPreviousPrintSize = 0;
   WNDPROC m_pfnSheetProc = nullptr;

@@ -345,3 +345,30 @@ TEST(BasicPictures, Snapshots) {
 }
 
 }  // namespace
+
+// A choice made on the shown page redraws the pictures it changes at once,
+// with no redraw asked for: the collation pictures after a collation radio,
+// the duplex and collated pictures after the duplex check box.
+TEST(BasicPictures, AChoiceRedrawsItsPicturesAtOnce) {
+  struct ChoiceCase {
+    const char* what;
+    std::function<void(World&)> choose;
+    std::vector<INT> redrawn;
+  };
+  const ChoiceCase cases[] = {
+      {"collated radio", [](World& w) { w.Click(kCollatedRadio); }, {kPicUncollated, kPicCollated}},
+      {"duplex check box on", [](World& w) { w.Check(kDuplexCheck, true); },
+       {kPicDuplexOff, kPicLongEdge, kPicShortEdge, kPicCollated}},
+  };
+  for (const ChoiceCase& c : cases) {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Main()->dwFlags &= ~(kCollate | kReverse);
+    Repaint(w, kPicCollated);
+    ASSERT_FALSE(GetUpdateRect(w.Page(), nullptr, FALSE)) << c.what;
+    zv::ui::ClearPictureDrawLog();
+    c.choose(w);
+    for (INT id : c.redrawn) EXPECT_FALSE(DrawnInto(id).empty()) << c.what << ": picture " << id;
+    EXPECT_FALSE(GetUpdateRect(w.Page(), nullptr, FALSE)) << c.what;
+  }
+}
