@@ -91,12 +91,29 @@ bool CControlSetLayout2::FillFullBleedModeList() {
   HWND h = GetPageWindow();
   HWND hList = h ? GetDlgItem(h, kFullBleedModeList) : nullptr;
   if (!hList) return true;
-  SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+  std::u16string texts[3];
   for (INT i = 0; i < 3; ++i) {
     WCHAR sz[261] = {};
     LoadTabString(kModeStrings[i], sz, 260);
-    const LRESULT at = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
-    if (at >= 0) SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
+    texts[i] = sz;
+  }
+  // The list filled before with these texts and left as it was ends the
+  // same without being emptied and filled again.
+  bool bSame = hList == m_hFilledModeList && SendMessageW(hList, CB_GETCOUNT, 0, 0) == 3;
+  for (INT i = 0; bSame && i < 3; ++i) bSame = texts[i] == m_aFilledModes[i];
+  if (!bSame) {
+    m_hFilledModeList = nullptr;
+    SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+    bool bAll = true;
+    for (INT i = 0; i < 3; ++i) {
+      const LRESULT at = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+      if (at >= 0) SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
+      bAll = bAll && at == i;
+    }
+    if (bAll) {
+      m_hFilledModeList = hList;
+      for (INT i = 0; i < 3; ++i) m_aFilledModes[i] = texts[i];
+    }
   }
   INT nSelect = 0;
   if (m_nFullBleedMode != 0 && m_bFullBleed) {

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/commctrl_updown.h"
 #include "platform/debug.h"
@@ -95,7 +98,6 @@ bool CControlSetLayout2::FillPageOrderList() {
   HWND h = GetPageWindow();
   if (!m_pdMain) return false;
   const LRESULT nOld = SendDlgItemMessageW(h, kPageOrderList, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < nOld; ++i) SendDlgItemMessageW(h, kPageOrderList, CB_DELETESTRING, 0, 0);
   const WORD nup = m_pdMain->Nup.wPagesPerSheet;
   const bool bPortrait = m_pDevMode && m_pDevMode->dmOrientation == 1;
   for (INT i = 0; i < m_nPageOrderCount; ++i) {
@@ -106,14 +108,34 @@ bool CControlSetLayout2::FillPageOrderList() {
     else bOffered = code > 3;
     m_aPageOrder[i].bOffered = bOffered ? 1 : 0;
   }
+  std::vector<std::pair<std::u16string, LPARAM>> entries;
   for (INT i = 0; i < m_nPageOrderCount; ++i) {
     if (!m_aPageOrder[i].bOffered) continue;
     WCHAR sz[401];
     LoadTabString(m_aPageOrder[i].wStringId, sz, 400);
-    const LRESULT item = SendDlgItemMessageW(h, kPageOrderList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
-    if (item < 0) return false;
-    SendDlgItemMessageW(h, kPageOrderList, CB_SETITEMDATA, static_cast<WPARAM>(item),
-                        static_cast<LPARAM>((static_cast<DWORD>(m_aPageOrder[i].wOrder) << 16) | static_cast<DWORD>(i)));
+    entries.emplace_back(sz, static_cast<LPARAM>((static_cast<DWORD>(m_aPageOrder[i].wOrder) << 16) |
+                                                 static_cast<DWORD>(i)));
+  }
+  // The list filled before with these entries and left as it was is not
+  // emptied and filled again with the same ones.
+  HWND hList = GetDlgItem(h, kPageOrderList);
+  if (!hList || hList != m_hFilledOrderList || nOld != static_cast<LRESULT>(entries.size()) ||
+      entries != m_filledOrders) {
+    m_hFilledOrderList = nullptr;
+    for (LRESULT i = 0; i < nOld; ++i) SendDlgItemMessageW(h, kPageOrderList, CB_DELETESTRING, 0, 0);
+    LRESULT expected = 0;
+    bool bInOrder = true;
+    for (const auto& e : entries) {
+      const LRESULT item =
+          SendDlgItemMessageW(h, kPageOrderList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.first.c_str()));
+      if (item < 0) return false;
+      SendDlgItemMessageW(h, kPageOrderList, CB_SETITEMDATA, static_cast<WPARAM>(item), e.second);
+      bInOrder = bInOrder && item == expected++;
+    }
+    if (hList && bInOrder) {
+      m_hFilledOrderList = hList;
+      m_filledOrders = std::move(entries);
+    }
   }
   // Drop-down widths for the languages whose texts are longer.
   const WORD lang = SetupLanguage();

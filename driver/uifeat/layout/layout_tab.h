@@ -19,6 +19,9 @@
 #include "uifeat/tab_base.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+#include <utility>
 
 class CMainControlSets;
 class CPanelDlg;
@@ -426,6 +429,10 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   BYTE m_bFullBleedLocked = 0;
   BYTE m_bFullBleed = 0;
   SHORT m_nFullBleedMode = 0;
+  // The mode list's window and the texts last put in it: a list that still
+  // holds them is not emptied and filled again with the same entries.
+  HWND m_hFilledModeList = nullptr;
+  std::u16string m_aFilledModes[3];
   INT m_nPaperSizeCount = 0;
   INT m_nScaleMax = 500, m_nScaleMin = 20;
   INT m_nScale = 100;
@@ -433,6 +440,10 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   WORD m_awNupValues[layout::kNupValueCount] = {};
   PageOrderEntry m_aPageOrder[layout::kPageOrderEntries] = {};
   INT m_nPageOrderCount = 0;
+  // The page-order list's window and the entries (text, item data) last
+  // put in it, kept as the mode list's are.
+  HWND m_hFilledOrderList = nullptr;
+  std::vector<std::pair<std::u16string, LPARAM>> m_filledOrders;
   BYTE m_bDuplexStandard = 0, m_bDuplexOptional = 0, m_bDuplexInstalled = 0, m_bBookletModel = 0,
        m_bBookletOnApply = 0;
   PosterBlock* m_pPoster = nullptr;

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
@@ -348,6 +351,11 @@ class CControlSetPublishing2 : public CAPIMainControlSet {
   INT m_nInsertPages[50] = {};
   bool m_bTabInsert = false;
   LONG m_nTabKind = 2, m_nTabKindSaved = 2;
+  // The tab-kind list's window and the entries (text, item data) last put
+  // in it: a list that still holds them is not emptied and filled again
+  // with the same ones.
+  HWND m_hFilledKindList = nullptr;
+  std::vector<std::pair<std::u16string, LPARAM>> m_filledKinds;
   CTabPrint* m_pTabPrint = nullptr;
   bool m_bOhpInsert = false, m_bOhpPrint = false, m_bSavedOhpPrint = false;
   bool m_bHasTransparencyMedia = false;

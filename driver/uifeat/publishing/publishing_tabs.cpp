@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/tab_print.h"
 #include "framework/ui_manager_api.h"
@@ -73,12 +75,27 @@ void CControlSetPublishing2::FillTabKindList() {
   HWND h = GetPageWindow();
   if (!h || !m_pPrinterData) return;
   HWND hList = GetDlgItem(h, kTabKind);
-  SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+  std::vector<std::pair<std::u16string, LPARAM>> entries;
   for (const KindItem& k : kKinds) {
     WCHAR sz[260] = {};
     m_pPrinterData->GetString(k.nString, sz, 260, nullptr, 0);
-    const LRESULT i = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
-    if (i >= 0) SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(i), k.nKind);
+    entries.emplace_back(sz, k.nKind);
+  }
+  if (hList && hList == m_hFilledKindList &&
+      SendMessageW(hList, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(entries.size()) && entries == m_filledKinds)
+    return;
+  m_hFilledKindList = nullptr;
+  SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+  LRESULT expected = 0;
+  bool bInOrder = true;
+  for (const auto& e : entries) {
+    const LRESULT i = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.first.c_str()));
+    if (i >= 0) SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(i), e.second);
+    bInOrder = bInOrder && i == expected++;
+  }
+  if (hList && bInOrder) {
+    m_hFilledKindList = hList;
+    m_filledKinds = std::move(entries);
   }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "layout_fixture.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
+#include "platform/strings.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 
@@ -372,6 +374,74 @@ TEST(LayoutFullBleed, RestoringTheDefaultsPutsFullBleedBack) {
   EXPECT_EQ(SendMessageW(w.Item(kFullBleedModeList), CB_GETCURSEL, 0, 0), 1);
   EXPECT_FALSE(w.Enabled(kPosterCheck)) << "full bleed excludes the poster";
   EXPECT_FALSE(w.Enabled(kDefaultButton));
+}
+
+}  // namespace
+
+namespace {
+
+using layouttest::World;
+using namespace layout;
+
+// The mode list's entries: text and item data.
+std::vector<std::pair<std::string, LRESULT>> ModeEntries(HWND hList) {
+  std::vector<std::pair<std::string, LRESULT>> out;
+  const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR sz[261] = {};
+    SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
+    out.emplace_back(zv::Utf16ToUtf8(sz), SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  }
+  return out;
+}
+
+// Every filling of the mode list (entering the page, the check box, a
+// mode's picture) ends with the three modes once each, whatever the list
+// held before, and the selection of the page's mode.
+TEST(LayoutFullBleed, ModeListHoldsTheThreeModesAfterEveryFilling) {
+  const std::vector<std::pair<std::string, LRESULT>> modes = {
+      {"Trimmed at the paper edge", 0}, {"Enlarged slightly", 1}, {"Fitted to the paper edge", 2}};
+  World w;
+  w.pd.Main()->wFullBleed = 0x1 | (2 << 1);
+  ASSERT_TRUE(OpenWithFullBleed(w));
+  HWND hList = w.Item(kFullBleedModeList);
+  EXPECT_EQ(ModeEntries(hList), modes);
+  EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), 2);
+  struct Step {
+    const char* what;
+    std::function<void(World&)> act;
+    LRESULT selection;
+  };
+  const Step steps[] = {
+      {"entered again with mode 1",
+       [](World& w) {
+         ASSERT_TRUE(w.tab->DeActivate(0));
+         w.Main()->wFullBleed = 0x1 | (1 << 1);
+         ASSERT_TRUE(w.tab->Activate(0));
+       },
+       1},
+      {"the list emptied, then the mode 2 picture",
+       [](World& w) {
+         SendMessageW(w.Item(kFullBleedModeList), CB_RESETCONTENT, 0, 0);
+         Press(w, kPicFullBleed3);
+       },
+       2},
+      {"an entry taken away, then entered again",
+       [](World& w) {
+         SendMessageW(w.Item(kFullBleedModeList), CB_DELETESTRING, 2, 0);
+         ASSERT_TRUE(w.tab->DeActivate(0));
+         ASSERT_TRUE(w.tab->Activate(0));
+       },
+       2},
+      {"the check box switches it off", [](World& w) { Press(w, kFullBleedCheck); }, 0},
+      {"and on again", [](World& w) { Press(w, kFullBleedCheck); }, 0},
+  };
+  for (const Step& s : steps) {
+    s.act(w);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(ModeEntries(hList), modes) << s.what;
+    EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), s.selection) << s.what;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,52 @@ TEST(LayoutNup, PageOrderListsByCountAndOrientation) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[1], "Left to Right");
   EXPECT_EQ(texts[2], "Right to Left");
+}
+
+// Entering the page again fills the page-order list for the DEVMODE it
+// finds, whatever the list held before: the orders offered once each and
+// the DEVMODE's order selected.
+TEST(LayoutNup, PageOrderListFilledAgainOnEntering) {
+  World w;
+  w.pd.Main()->Nup.wPagesPerSheet = 2;
+  w.pd.Main()->Nup.wOrder = 1;
+  ASSERT_TRUE(w.Open());
+  HWND hList = w.Item(kPageOrderList);
+  ASSERT_EQ(OrderCodes(hList), (std::vector<WORD>{12, 0, 1}));
+  EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), 2);
+  struct Step {
+    const char* what;
+    std::function<void(World&)> before;  // while the page is left
+    std::vector<WORD> codes;
+    LRESULT selection;
+  };
+  const Step steps[] = {
+      {"the same settings", [](World&) {}, {12, 0, 1}, 2},
+      {"another order", [](World& w) { w.Main()->Nup.wOrder = 0; }, {12, 0, 1}, 1},
+      {"landscape",
+       [](World& w) {
+         reinterpret_cast<DEVMODEW*>(w.pd.GetDevModeW())->dmOrientation = 2;
+         w.Main()->Nup.wOrder = 3;
+       },
+       {12, 2, 3}, 2},
+      {"the list emptied", [](World& w) { SendMessageW(w.Item(kPageOrderList), CB_RESETCONTENT, 0, 0); },
+       {12, 2, 3}, 2},
+      {"an entry taken away",
+       [](World& w) { SendMessageW(w.Item(kPageOrderList), CB_DELETESTRING, 1, 0); }, {12, 2, 3}, 2},
+      {"4 pages",
+       [](World& w) {
+         w.Main()->Nup.wPagesPerSheet = 4;
+         w.Main()->Nup.wOrder = 5;
+       },
+       {12, 4, 5, 6, 7, 8, 9, 10, 11}, 2},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(w.tab->DeActivate(0)) << s.what;
+    s.before(w);
+    ASSERT_TRUE(w.tab->Activate(0)) << s.what;
+    EXPECT_EQ(OrderCodes(hList), s.codes) << s.what;
+    EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), s.selection) << s.what;
+  }
 }
 
 TEST(LayoutNup, OpeningSwitchingAndChangingTheCount) {
