@@ -38,6 +38,7 @@ class GdiObject : public zv::handles::HandleObject {
 
  private:
   friend HANDLE Publish(std::unique_ptr<GdiObject> object, bool stock);
+  friend void SetCounted(GdiObject& object, bool counted);
   DWORD type_;
   HANDLE handle_ = nullptr;
   bool stock_ = false;
@@ -139,6 +140,9 @@ class RegionObject : public GdiObject {
   raster::Region region;
 };
 
+// Every field below that a DC's user can change is put back as new by
+// ResetDcToNew (gdi_objects.cpp), which makes new DCs too: a field added here
+// goes there as well.
 class DcObject : public GdiObject {
  public:
   explicit DcObject(bool memory) : GdiObject(memory ? OBJ_MEMDC : OBJ_DC) {}
@@ -297,6 +301,16 @@ HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const ras
 // Gives such a view pixels of its own, a copy of those it shows (drawing
 // then changes any of them). Their address, or null (left as it was).
 uint32_t* OwnViewPixels(HBITMAP view);
+// Such views given back with their window DC are kept for the next DC
+// drawing on a surface rather than deleted. KeepView leaves the view
+// showing one pixel of its own that nothing drawn changes, out of
+// ObjectCount while kept; false for one that cannot be kept (no such view,
+// or one a DC holds). ReuseView makes a kept view (the object `kept` held
+// while keeping it) as NewPixelView makes one; false when its handle was
+// deleted meanwhile, or (deleting it) when NewPixelView would fail.
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept);
+bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
+               size_t stride, const raster::Region& writable);
 
 // Marks a window DC whose bitmap is a view of its window's surface (or,
 // with false, one whose pixels are its own).
@@ -313,6 +327,17 @@ inline void BeforeBitmapHandedOut(const DcObject& dc) {
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);
+
+// Window DCs given back are kept for the next window DC (ui/wm/wm_paint.cpp)
+// rather than deleted. KeepDc puts a memory DC back as NewDc(true) makes it
+// (the stock objects and the 1 x 1 bitmap selected, every attribute, clip,
+// saved state and path as new) and leaves it out of ObjectCount while kept;
+// false, leaving it as it was, for one that cannot be kept (a printer or
+// screen DC, or none). ReuseDc counts a kept DC again as it is handed out:
+// the DC object `kept` held while keeping it, still behind its handle
+// (false when the handle was deleted meanwhile).
+bool KeepDc(HDC hdc, std::shared_ptr<DcObject>* kept);
+bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept);
 
 // What a DIB header with its colour table says, checked.
 struct DibLayout {

@@ -322,14 +322,80 @@ DcObject::~DcObject() {
   }
 }
 
+namespace {
+
+// Puts every attribute of a DC as a new one has it: the stock objects (and
+// for a memory DC the 1 x 1 bitmap) selected, no clip, no saved states, no
+// path. A bitmap it held is free for another DC.
+void ResetDcToNew(DcObject& dc) {
+  if (dc.bitmap && !dc.bitmap->IsStock()) {
+    HDC self = static_cast<HDC>(dc.Handle());
+    dc.bitmap->selectedInto.compare_exchange_strong(self, nullptr);
+  }
+  dc.bitmap = dc.IsMemory() ? std::static_pointer_cast<BitmapObject>(Stock(kDefaultBitmap)) : nullptr;
+  dc.brush = std::static_pointer_cast<BrushObject>(Stock(WHITE_BRUSH));
+  dc.pen = std::static_pointer_cast<PenObject>(Stock(BLACK_PEN));
+  dc.font = std::static_pointer_cast<FontObject>(Stock(SYSTEM_FONT));
+  dc.palette = std::static_pointer_cast<PaletteObject>(Stock(DEFAULT_PALETTE));
+  dc.clip = raster::Region{};
+  dc.hasClip = false;
+  dc.position = POINT{0, 0};
+  dc.fillMode = ALTERNATE;
+  dc.textAlign = TA_LEFT | TA_TOP;
+  dc.bkMode = OPAQUE;
+  dc.textColor = 0;
+  dc.bkColor = 0xFFFFFF;
+  dc.stretchMode = 1;  // BLACKONWHITE
+  dc.graphicsMode = GM_COMPATIBLE;
+  dc.world = XFORM{1, 0, 0, 1, 0, 0};
+  dc.layout = 0;
+  dc.brushOrg = POINT{0, 0};
+  dc.turnedOnRelease = false;
+  dc.showsNothing = false;
+  dc.pixelsPending.store(false, std::memory_order_release);
+  dc.onSurface.store(false, std::memory_order_release);
+  dc.drawClipKnown = false;
+  dc.drawClip = raster::Region{};
+  dc.drawClipOf = raster::Region{};
+  dc.drawClipWritable = raster::Region{};
+  dc.saved.clear();
+  dc.pathState = DcObject::PathState::kNone;
+  dc.pathPoints.clear();
+  dc.pathTypes.clear();
+  dc.figureOpen = false;
+  dc.pathFlat = true;
+}
+
+}  // namespace
+
+void SetCounted(GdiObject& object, bool counted) {
+  if (object.stock_ || object.counted_ == counted) return;
+  object.counted_ = counted;
+  if (counted)
+    ++g_objectCount;
+  else
+    --g_objectCount;
+}
+
 HDC NewDc(bool memory) {
   auto dc = std::make_unique<DcObject>(memory);
-  dc->brush = std::static_pointer_cast<BrushObject>(Stock(WHITE_BRUSH));
-  dc->pen = std::static_pointer_cast<PenObject>(Stock(BLACK_PEN));
-  dc->font = std::static_pointer_cast<FontObject>(Stock(SYSTEM_FONT));
-  dc->palette = std::static_pointer_cast<PaletteObject>(Stock(DEFAULT_PALETTE));
-  if (memory) dc->bitmap = std::static_pointer_cast<BitmapObject>(Stock(kDefaultBitmap));
+  ResetDcToNew(*dc);
   return static_cast<HDC>(Publish(std::move(dc)));
+}
+
+bool KeepDc(HDC hdc, std::shared_ptr<DcObject>* kept) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc || !dc->IsMemory() || dc->printer || dc->createdScreen) return false;
+  ResetDcToNew(*dc);
+  SetCounted(*dc, false);
+  *kept = std::move(dc);
+  return true;
+}
+
+bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept) {
+  if (!kept || Get<DcObject>(hdc) != kept) return false;
+  SetCounted(*kept, true);
+  return true;
 }
 
 size_t ObjectCount() { return g_objectCount.load(); }
@@ -782,23 +848,62 @@ const raster::Region* DrawClip(const DcObject& dc) {
   return &dc.drawClip;
 }
 
-HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
-  if (!bits || width < 1 || height < 1 || stride < static_cast<size_t>(width) * 4) return nullptr;
-  auto bitmap = std::make_unique<BitmapObject>();
-  bitmap->bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
-  bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
-  bitmap->header.biWidth = width;
-  bitmap->header.biHeight = -height;
-  bitmap->header.biPlanes = 1;
-  bitmap->header.biBitCount = 32;
-  bitmap->header.biCompression = BI_RGB;
-  bitmap->stride = static_cast<DWORD>(stride);
+namespace {
+
+bool ValidView(const BYTE* bits, int width, int height, size_t stride) {
+  return bits && width >= 1 && height >= 1 && stride >= static_cast<size_t>(width) * 4;
+}
+
+// Makes `bitmap` a view of the pixels (checked by ValidView).
+void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
+  bitmap.bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
+  bitmap.header = BITMAPINFOHEADER{};
+  bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
+  bitmap.header.biWidth = width;
+  bitmap.header.biHeight = -height;
+  bitmap.header.biPlanes = 1;
+  bitmap.header.biBitCount = 32;
+  bitmap.header.biCompression = BI_RGB;
+  bitmap.stride = static_cast<DWORD>(stride);
   // The bytes from the first pixel to the last.
-  bitmap->size = stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4;
-  bitmap->header.biSizeImage = 0;
-  bitmap->dibSection = true;
-  bitmap->limited = true;
-  bitmap->writable = writable;
+  bitmap.size = stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4;
+  bitmap.header.biSizeImage = 0;
+  bitmap.dibSection = true;
+  bitmap.limited = true;
+  bitmap.writable = writable;
+}
+
+// The pixel a kept view shows.
+uint32_t g_keptViewPixel = 0;
+
+}  // namespace
+
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept) {
+  auto b = Get<BitmapObject>(view);
+  if (!b || !b->limited || b->IsStock() || b->selectedInto.load()) return false;
+  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, raster::Region{});
+  SetCounted(*b, false);
+  *kept = std::move(b);
+  return true;
+}
+
+bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
+               size_t stride, const raster::Region& writable) {
+  if (!kept || Get<BitmapObject>(view) != kept || !kept->limited) return false;
+  if (!ValidView(bits, width, height, stride)) {
+    // Not kept any longer.
+    zv::handles::Close(view);
+    return false;
+  }
+  PointView(*kept, bits, width, height, stride, writable);
+  SetCounted(*kept, true);
+  return true;
+}
+
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
+  if (!ValidView(bits, width, height, stride)) return nullptr;
+  auto bitmap = std::make_unique<BitmapObject>();
+  PointView(*bitmap, bits, width, height, stride, writable);
   return static_cast<HBITMAP>(Publish(std::move(bitmap)));
 }
 

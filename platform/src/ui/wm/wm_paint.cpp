@@ -177,7 +177,6 @@ struct WindowDc {
   HWND hwnd = nullptr;
   HWND top = nullptr;
   HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
   uint32_t* bits = nullptr;
   RECT area{};                 // in surface coordinates
   RectList visible;            // in surface coordinates
@@ -242,6 +241,83 @@ class OpenDcs {
 OpenDcs& Dcs() {
   static auto* dcs = new OpenDcs;
   return *dcs;
+}
+
+// The DCs of window DCs given back, put back as new (the stock objects and
+// the 1 x 1 bitmap selected, every attribute as a new memory DC has it) and
+// handed out again for the next window DC, as a window paints a hundred
+// times an interaction. Only a handful are open at a time, so a handful
+// are kept. Used under the window manager's lock.
+class KeptDcs {
+ public:
+  // A kept DC, or null when there is none (one deleted meanwhile is dropped).
+  HDC Take() {
+    while (!kept_.empty()) {
+      auto [dc, object] = std::move(kept_.back());
+      kept_.pop_back();
+      if (zv::gdi::ReuseDc(dc, object)) return dc;
+    }
+    return nullptr;
+  }
+  // Keeps the DC given back, else deletes it.
+  void Give(HDC dc) {
+    std::shared_ptr<zv::gdi::DcObject> object;
+    if (kept_.size() < kCount && zv::gdi::KeepDc(dc, &object)) {
+      kept_.emplace_back(dc, std::move(object));
+      return;
+    }
+    DeleteDC(dc);
+  }
+
+ private:
+  static constexpr size_t kCount = 8;
+  std::vector<std::pair<HDC, std::shared_ptr<zv::gdi::DcObject>>> kept_ = [] {
+    std::vector<std::pair<HDC, std::shared_ptr<zv::gdi::DcObject>>> v;
+    v.reserve(kCount);
+    return v;
+  }();
+};
+
+KeptDcs& Kept() {
+  static auto* kept = new KeptDcs;
+  return *kept;
+}
+
+// The same for the views of surfaces that DCs drawing there are given back
+// with (never handed out: a view handed out has pixels of its own).
+class KeptViews {
+ public:
+  // A view of the pixels, kept or new, or null.
+  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, const zv::raster::Region& writable) {
+    while (!kept_.empty()) {
+      auto [view, object] = std::move(kept_.back());
+      kept_.pop_back();
+      if (zv::gdi::ReuseView(view, object, bits, width, height, stride, writable)) return view;
+    }
+    return zv::gdi::NewPixelView(bits, width, height, stride, writable);
+  }
+  // Keeps the view given back, else deletes it.
+  void Give(HBITMAP view) {
+    std::shared_ptr<zv::gdi::BitmapObject> object;
+    if (kept_.size() < kCount && zv::gdi::KeepView(view, &object)) {
+      kept_.emplace_back(view, std::move(object));
+      return;
+    }
+    DeleteObject(view);
+  }
+
+ private:
+  static constexpr size_t kCount = 8;
+  std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> kept_ = [] {
+    std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> v;
+    v.reserve(kCount);
+    return v;
+  }();
+};
+
+KeptViews& Views() {
+  static auto* views = new KeptViews;
+  return *views;
 }
 
 // Gives a DC drawing on its window's surface pixels of its own, a copy of
@@ -555,9 +631,9 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
         writable.push_back(RECTL{r.left - d.area.left, r.top - d.area.top, r.right - d.area.left, r.bottom - d.area.top});
     }
     d.bits = surface->bits + static_cast<size_t>(d.area.top) * static_cast<size_t>(surface->width) + d.area.left;
-    d.bitmap = zv::gdi::NewPixelView(reinterpret_cast<BYTE*>(d.bits), width, height,
-                                     static_cast<size_t>(surface->width) * sizeof(uint32_t),
-                                     zv::raster::Region::FromRects(writable.begin(), writable.size()));
+    d.bitmap = Views().Take(reinterpret_cast<BYTE*>(d.bits), width, height,
+                            static_cast<size_t>(surface->width) * sizeof(uint32_t),
+                            zv::raster::Region::FromRects(writable.begin(), writable.size()));
     if (!d.bitmap) return nullptr;
     d.direct = true;
     d.onSurface = top->surface;
@@ -570,12 +646,17 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
     else
       d.pending = top->surface;
   }
-  HDC dc = CreateCompatibleDC(nullptr);
+  HDC dc = Kept().Take();
+  if (!dc) dc = CreateCompatibleDC(nullptr);
   if (!dc) {
     DeleteObject(d.bitmap);
     return nullptr;
   }
-  d.oldBitmap = SelectObject(dc, d.bitmap);
+  if (!SelectObject(dc, d.bitmap)) {
+    Kept().Give(dc);
+    DeleteObject(d.bitmap);
+    return nullptr;
+  }
   if (d.direct) zv::gdi::SetOnSurface(dc, true);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
   if (!shown) {
@@ -660,11 +741,14 @@ bool ReleaseDcLocked(HDC dc) {
   if (d.direct) zv::gdi::SetOnSurface(dc, false);
   ShowDcLocked(d);
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
-  SelectObject(dc, d.oldBitmap);
-  DeleteDC(dc);
+  // Its bitmap is free once the DC is kept (or deleted).
+  Kept().Give(dc);
   // A view of the surface is no spare, nor are the pixels it took of its
-  // own (so that what a DC takes, it gives back).
-  if (d.onSurface)
+  // own (so that what a DC takes, it gives back); a view that is one still
+  // is kept for the next.
+  if (d.direct)
+    Views().Give(d.bitmap);
+  else if (d.onSurface)
     DeleteObject(d.bitmap);
   else
     Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
