@@ -297,7 +297,7 @@ inline void TakePendingPixels(const DcObject& dc) {
 // A 32-bpp top-down bitmap, width x height, on pixels someone else holds
 // (rows `stride` bytes apart from `bits`, which stay valid while it does):
 // drawing changes only those of `writable`. Null when it cannot be made.
-HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable);
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable);
 // Gives such a view pixels of its own, a copy of those it shows (drawing
 // then changes any of them). Their address, or null (left as it was).
 uint32_t* OwnViewPixels(HBITMAP view);
@@ -307,10 +307,11 @@ uint32_t* OwnViewPixels(HBITMAP view);
 // ObjectCount while kept; false for one that cannot be kept (no such view,
 // or one a DC holds). ReuseView makes a kept view (the object `kept` held
 // while keeping it) as NewPixelView makes one; false when its handle was
-// deleted meanwhile, or (deleting it) when NewPixelView would fail.
+// deleted meanwhile, or (deleting it) when NewPixelView would fail;
+// `writable` is taken only when it is true.
 bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept);
 bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
-               size_t stride, const raster::Region& writable);
+               size_t stride, raster::Region&& writable);
 
 // Marks a window DC whose bitmap is a view of its window's surface (or,
 // with false, one whose pixels are its own).

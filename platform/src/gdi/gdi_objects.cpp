@@ -324,20 +324,33 @@ DcObject::~DcObject() {
 
 namespace {
 
+// Selects the stock object into the slot (unless it holds it already, as
+// most DCs given back do).
+template <class T>
+void SelectStock(std::shared_ptr<T>& slot, int index) {
+  const std::shared_ptr<GdiObject>& stock =
+      index == kDefaultBitmap ? Stocks().defaultBitmap : Stocks().objects[index];
+  if (static_cast<GdiObject*>(slot.get()) != stock.get()) slot = std::static_pointer_cast<T>(stock);
+}
+
 // Puts every attribute of a DC as a new one has it: the stock objects (and
 // for a memory DC the 1 x 1 bitmap) selected, no clip, no saved states, no
-// path. A bitmap it held is free for another DC.
+// path. A bitmap it held is free for another DC. (What DrawClip worked out
+// last stays: it is kept with what it was worked out from.)
 void ResetDcToNew(DcObject& dc) {
   if (dc.bitmap && !dc.bitmap->IsStock()) {
     HDC self = static_cast<HDC>(dc.Handle());
     dc.bitmap->selectedInto.compare_exchange_strong(self, nullptr);
   }
-  dc.bitmap = dc.IsMemory() ? std::static_pointer_cast<BitmapObject>(Stock(kDefaultBitmap)) : nullptr;
-  dc.brush = std::static_pointer_cast<BrushObject>(Stock(WHITE_BRUSH));
-  dc.pen = std::static_pointer_cast<PenObject>(Stock(BLACK_PEN));
-  dc.font = std::static_pointer_cast<FontObject>(Stock(SYSTEM_FONT));
-  dc.palette = std::static_pointer_cast<PaletteObject>(Stock(DEFAULT_PALETTE));
-  dc.clip = raster::Region{};
+  if (dc.IsMemory())
+    SelectStock(dc.bitmap, kDefaultBitmap);
+  else
+    dc.bitmap.reset();
+  SelectStock(dc.brush, WHITE_BRUSH);
+  SelectStock(dc.pen, BLACK_PEN);
+  SelectStock(dc.font, SYSTEM_FONT);
+  SelectStock(dc.palette, DEFAULT_PALETTE);
+  if (!dc.clip.Empty()) dc.clip = raster::Region{};
   dc.hasClip = false;
   dc.position = POINT{0, 0};
   dc.fillMode = ALTERNATE;
@@ -354,10 +367,6 @@ void ResetDcToNew(DcObject& dc) {
   dc.showsNothing = false;
   dc.pixelsPending.store(false, std::memory_order_release);
   dc.onSurface.store(false, std::memory_order_release);
-  dc.drawClipKnown = false;
-  dc.drawClip = raster::Region{};
-  dc.drawClipOf = raster::Region{};
-  dc.drawClipWritable = raster::Region{};
   dc.saved.clear();
   dc.pathState = DcObject::PathState::kNone;
   dc.pathPoints.clear();
@@ -855,7 +864,7 @@ bool ValidView(const BYTE* bits, int width, int height, size_t stride) {
 }
 
 // Makes `bitmap` a view of the pixels (checked by ValidView).
-void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
+void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
   bitmap.bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
   bitmap.header = BITMAPINFOHEADER{};
   bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -870,7 +879,7 @@ void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t s
   bitmap.header.biSizeImage = 0;
   bitmap.dibSection = true;
   bitmap.limited = true;
-  bitmap.writable = writable;
+  bitmap.writable = std::move(writable);
 }
 
 // The pixel a kept view shows.
@@ -888,22 +897,22 @@ bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept) {
 }
 
 bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
-               size_t stride, const raster::Region& writable) {
+               size_t stride, raster::Region&& writable) {
   if (!kept || Get<BitmapObject>(view) != kept || !kept->limited) return false;
   if (!ValidView(bits, width, height, stride)) {
     // Not kept any longer.
     zv::handles::Close(view);
     return false;
   }
-  PointView(*kept, bits, width, height, stride, writable);
+  PointView(*kept, bits, width, height, stride, std::move(writable));
   SetCounted(*kept, true);
   return true;
 }
 
-HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
   if (!ValidView(bits, width, height, stride)) return nullptr;
   auto bitmap = std::make_unique<BitmapObject>();
-  PointView(*bitmap, bits, width, height, stride, writable);
+  PointView(*bitmap, bits, width, height, stride, std::move(writable));
   return static_cast<HBITMAP>(Publish(std::move(bitmap)));
 }
 

@@ -288,13 +288,13 @@ KeptDcs& Kept() {
 class KeptViews {
  public:
   // A view of the pixels, kept or new, or null.
-  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, const zv::raster::Region& writable) {
+  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, zv::raster::Region writable) {
     while (!kept_.empty()) {
       auto [view, object] = std::move(kept_.back());
       kept_.pop_back();
-      if (zv::gdi::ReuseView(view, object, bits, width, height, stride, writable)) return view;
+      if (zv::gdi::ReuseView(view, object, bits, width, height, stride, std::move(writable))) return view;
     }
-    return zv::gdi::NewPixelView(bits, width, height, stride, writable);
+    return zv::gdi::NewPixelView(bits, width, height, stride, std::move(writable));
   }
   // Keeps the view given back, else deletes it.
   void Give(HBITMAP view) {
