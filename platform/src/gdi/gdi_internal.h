@@ -273,9 +273,6 @@ std::shared_ptr<GdiObject> Stock(int index);
 // The stock GUI font for the screen's dpi now (system_look.cpp).
 HGDIOBJ GuiFont();
 
-// Marks a window DC of a right-to-left window: LAYOUT_RTL, its pixels
-// turned round by the window manager as they go back to the window.
-bool TurnOnRelease(HDC hdc);
 // Marks a window DC of a window that is not shown (or, with false, shown
 // again): drawing on it paints nothing while it is marked.
 bool ShowNothing(HDC hdc, bool nothing);
@@ -336,9 +333,18 @@ HDC NewDc(bool memory);
 // false, leaving it as it was, for one that cannot be kept (a printer or
 // screen DC, or none). ReuseDc counts a kept DC again as it is handed out:
 // the DC object `kept` held while keeping it, still behind its handle
-// (false when the handle was deleted meanwhile).
-bool KeepDc(HDC hdc, std::shared_ptr<DcObject>* kept);
+// (false when the handle was deleted meanwhile: one deleted while kept, or
+// before, is kept no longer).
+bool KeepDc(DcObject& dc);
 bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept);
+// Starts a window DC on a memory DC as NewDc(true) makes it (or KeepDc
+// leaves it): selects its bitmap, which no DC holds, and marks it as
+// SetOnSurface does, as turned (a DC of a right-to-left window: LAYOUT_RTL,
+// its pixels turned round by the window manager as they go back to the
+// window) and, for a window not shown, as ShowNothing and SetPixelsPending
+// do. False, changing nothing, for a DC or bitmap not as said.
+bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+                   bool notShown);
 
 // What a DIB header with its colour table says, checked.
 struct DibLayout {

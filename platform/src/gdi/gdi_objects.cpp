@@ -392,18 +392,34 @@ HDC NewDc(bool memory) {
   return static_cast<HDC>(Publish(std::move(dc)));
 }
 
-bool KeepDc(HDC hdc, std::shared_ptr<DcObject>* kept) {
-  auto dc = Get<DcObject>(hdc);
-  if (!dc || !dc->IsMemory() || dc->printer || dc->createdScreen) return false;
-  ResetDcToNew(*dc);
-  SetCounted(*dc, false);
-  *kept = std::move(dc);
+bool KeepDc(DcObject& dc) {
+  if (!dc.IsMemory() || dc.printer || dc.createdScreen) return false;
+  ResetDcToNew(dc);
+  SetCounted(dc, false);
   return true;
 }
 
 bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept) {
   if (!kept || Get<DcObject>(hdc) != kept) return false;
   SetCounted(*kept, true);
+  return true;
+}
+
+bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+                   bool notShown) {
+  if (!dc.IsMemory() || !dc.bitmap || !dc.bitmap->IsStock() || !bitmap || bitmap->IsStock()) return false;
+  HDC none = nullptr;
+  if (!bitmap->selectedInto.compare_exchange_strong(none, static_cast<HDC>(dc.Handle()))) return false;
+  dc.bitmap = bitmap;
+  if (onSurface) dc.onSurface.store(true, std::memory_order_release);
+  if (turned) {
+    dc.turnedOnRelease = true;
+    dc.layout = LAYOUT_RTL;
+  }
+  if (notShown) {
+    dc.showsNothing = true;
+    dc.pixelsPending.store(true, std::memory_order_release);
+  }
   return true;
 }
 
@@ -806,14 +822,6 @@ DWORD GetLayout(HDC hdc) {
 }
 
 namespace zv::gdi {
-
-bool TurnOnRelease(HDC hdc) {
-  auto dc = Get<DcObject>(hdc);
-  if (!dc) return false;
-  dc->turnedOnRelease = true;
-  dc->layout = LAYOUT_RTL;
-  return true;
-}
 
 bool ShowNothing(HDC hdc, bool nothing) {
   auto dc = Get<DcObject>(hdc);
