@@ -899,3 +899,117 @@ TEST(WmPaintVisible, RectVisibleFollowsTheUpdateRegion) {
   DeleteDC(mem);
   EXPECT_FALSE(RectVisible(nullptr, &r));
 }
+
+namespace {
+
+// What a DC's user can set on it, read back (its bitmap aside: handing it
+// out gives a window DC pixels of its own).
+std::string DcAttributes(HDC dc) {
+  std::string s;
+  const auto add = [&s](const char* name, long long v) { s += std::string(name) + "=" + std::to_string(v) + " "; };
+  add("bkMode", GetBkMode(dc));
+  add("bkColor", static_cast<long long>(GetBkColor(dc)));
+  add("textColor", static_cast<long long>(GetTextColor(dc)));
+  add("textAlign", GetTextAlign(dc));
+  add("fillMode", GetPolyFillMode(dc));
+  add("stretchMode", GetStretchBltMode(dc));
+  add("graphicsMode", GetGraphicsMode(dc));
+  add("layout", static_cast<long long>(GetLayout(dc)));
+  XFORM x{};
+  add("world", GetWorldTransform(dc, &x));
+  for (const FLOAT f : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}) add("", static_cast<long long>(f * 1000));
+  POINT p{-1, -1};
+  GetBrushOrgEx(dc, &p);
+  add("brushOrg", p.x), add("", p.y);
+  GetCurrentPositionEx(dc, &p);
+  add("position", p.x), add("", p.y);
+  for (const UINT type : {OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL})
+    add("object", static_cast<long long>(reinterpret_cast<uintptr_t>(GetCurrentObject(dc, type))));
+  add("path", GetPath(dc, nullptr, nullptr, 0));
+  // The level a save makes: 1 on a DC with none saved.
+  const int level = SaveDC(dc);
+  add("saveLevel", level);
+  if (level > 0) RestoreDC(dc, -1);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(WmPaint, AWindowDcGivenBackLeavesTheNextStartingAsNew) {
+  HDC fresh = CreateCompatibleDC(nullptr);
+  ASSERT_NE(fresh, nullptr);
+  const std::string asNew = DcAttributes(fresh);
+  DeleteDC(fresh);
+  HWND ltr = Make("L", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 40, 40}, RGB(255, 0, 0));
+  HWND rtl = CreateWindowExW(WS_EX_LAYOUTRTL, u"ZvPaint", u"", WS_POPUP | WS_VISIBLE, 50, 0, 40, 40, nullptr, nullptr,
+                             uiwm_test::TestInstance(), nullptr);
+  ASSERT_NE(rtl, nullptr);
+  made_.push_back(rtl);
+  g_names[rtl] = "R";
+  g_colours[rtl] = RGB(255, 0, 0);
+  Paint();
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(1, 2, 3));
+  HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+  HFONT font = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
+  HPALETTE palette = CreatePalette(&lp);
+  ASSERT_TRUE(pen && brush && font && palette);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  // Each window DC given back, in either layout, with every attribute
+  // changed, its clip cut down, a state saved and a path made.
+  for (HWND h : {rtl, ltr}) {
+    SCOPED_TRACE(h == rtl ? "mirrored" : "left to right");
+    HDC dc = GetDC(h);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetLayout(dc), h == rtl ? static_cast<DWORD>(LAYOUT_RTL) : 0u);
+    ASSERT_GT(SaveDC(dc), 0);
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGB(7, 8, 9));
+    SetTextColor(dc, RGB(10, 11, 12));
+    SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+    SetPolyFillMode(dc, WINDING);
+    SetStretchBltMode(dc, 4);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM twice{2, 0, 0, 2, 1, 1};
+    SetWorldTransform(dc, &twice);
+    SetLayout(dc, h == rtl ? 0 : LAYOUT_RTL);
+    SetBrushOrgEx(dc, 3, 4, nullptr);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font)})
+      SelectObject(dc, o);
+    SelectPalette(dc, palette, FALSE);
+    ExcludeClipRect(dc, 0, 0, 40, 40);
+    BeginPath(dc);
+    MoveToEx(dc, 1, 1, nullptr);
+    LineTo(dc, 5, 5);
+    EndPath(dc);
+    MoveToEx(dc, 5, 6, nullptr);
+    EXPECT_NE(DcAttributes(dc), asNew);
+    EXPECT_EQ(ReleaseDC(h, dc), 1);
+  }
+  // The next window DCs (two open at once): as new, drawing anywhere in
+  // the window from its left edge (their clip gone, their layout left to
+  // right).
+  HDC next[2] = {GetDC(ltr), GetDC(ltr)};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(next[i], nullptr);
+    EXPECT_EQ(DcAttributes(next[i]), asNew) << i;
+    const RECT at{i, 0, i + 1, 1};
+    FillRect(next[i], &at, blue);
+  }
+  for (HDC dc : next) EXPECT_EQ(ReleaseDC(ltr, dc), 1);
+  EXPECT_EQ(Pixel(ltr, 0, 0), kBlue);
+  EXPECT_EQ(Pixel(ltr, 1, 0), kBlue);
+  EXPECT_EQ(Pixel(ltr, 39, 0), kRed);
+  DeleteObject(blue);
+  // A DC open (with the view of the surface it draws on), kept or new, is
+  // two objects of its user's; given back, none.
+  const size_t objects = zv::gdi::ObjectCount();
+  HDC one = GetDC(ltr);
+  EXPECT_EQ(zv::gdi::ObjectCount(), objects + 2);
+  EXPECT_EQ(ReleaseDC(ltr, one), 1);
+  EXPECT_EQ(zv::gdi::ObjectCount(), objects);
+  // The objects selected into them are free.
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font),
+                    static_cast<HGDIOBJ>(palette)})
+    EXPECT_TRUE(DeleteObject(o));
+}

@@ -38,6 +38,7 @@ class GdiObject : public zv::handles::HandleObject {
 
  private:
   friend HANDLE Publish(std::unique_ptr<GdiObject> object, bool stock);
+  friend void SetCounted(GdiObject& object, bool counted);
   DWORD type_;
   HANDLE handle_ = nullptr;
   bool stock_ = false;
@@ -139,6 +140,9 @@ class RegionObject : public GdiObject {
   raster::Region region;
 };
 
+// Every field below that a DC's user can change is put back as new by
+// ResetDcToNew (gdi_objects.cpp), which makes new DCs too: a field added here
+// goes there as well.
 class DcObject : public GdiObject {
  public:
   explicit DcObject(bool memory) : GdiObject(memory ? OBJ_MEMDC : OBJ_DC) {}
@@ -269,9 +273,6 @@ std::shared_ptr<GdiObject> Stock(int index);
 // The stock GUI font for the screen's dpi now (system_look.cpp).
 HGDIOBJ GuiFont();
 
-// Marks a window DC of a right-to-left window: LAYOUT_RTL, its pixels
-// turned round by the window manager as they go back to the window.
-bool TurnOnRelease(HDC hdc);
 // Marks a window DC of a window that is not shown (or, with false, shown
 // again): drawing on it paints nothing while it is marked.
 bool ShowNothing(HDC hdc, bool nothing);
@@ -293,10 +294,21 @@ inline void TakePendingPixels(const DcObject& dc) {
 // A 32-bpp top-down bitmap, width x height, on pixels someone else holds
 // (rows `stride` bytes apart from `bits`, which stay valid while it does):
 // drawing changes only those of `writable`. Null when it cannot be made.
-HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable);
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable);
 // Gives such a view pixels of its own, a copy of those it shows (drawing
 // then changes any of them). Their address, or null (left as it was).
 uint32_t* OwnViewPixels(HBITMAP view);
+// Such views given back with their window DC are kept for the next DC
+// drawing on a surface rather than deleted. KeepView leaves the view
+// showing one pixel of its own that nothing drawn changes, out of
+// ObjectCount while kept; false for one that cannot be kept (no such view,
+// or one a DC holds). ReuseView makes a kept view (the object `kept` held
+// while keeping it) as NewPixelView makes one; false when its handle was
+// deleted meanwhile, or (deleting it) when NewPixelView would fail;
+// `writable` is taken only when it is true.
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept);
+bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
+               size_t stride, raster::Region&& writable);
 
 // Marks a window DC whose bitmap is a view of its window's surface (or,
 // with false, one whose pixels are its own).
@@ -313,6 +325,26 @@ inline void BeforeBitmapHandedOut(const DcObject& dc) {
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);
+
+// Window DCs given back are kept for the next window DC (ui/wm/wm_paint.cpp)
+// rather than deleted. KeepDc puts a memory DC back as NewDc(true) makes it
+// (the stock objects and the 1 x 1 bitmap selected, every attribute, clip,
+// saved state and path as new) and leaves it out of ObjectCount while kept;
+// false, leaving it as it was, for one that cannot be kept (a printer or
+// screen DC, or none). ReuseDc counts a kept DC again as it is handed out:
+// the DC object `kept` held while keeping it, still behind its handle
+// (false when the handle was deleted meanwhile: one deleted while kept, or
+// before, is kept no longer).
+bool KeepDc(DcObject& dc);
+bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept);
+// Starts a window DC on a memory DC as NewDc(true) makes it (or KeepDc
+// leaves it): selects its bitmap, which no DC holds, and marks it as
+// SetOnSurface does, as turned (a DC of a right-to-left window: LAYOUT_RTL,
+// its pixels turned round by the window manager as they go back to the
+// window) and, for a window not shown, as ShowNothing and SetPixelsPending
+// do. False, changing nothing, for a DC or bitmap not as said.
+bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+                   bool notShown);
 
 // What a DIB header with its colour table says, checked.
 struct DibLayout {

@@ -322,14 +322,105 @@ DcObject::~DcObject() {
   }
 }
 
+namespace {
+
+// Selects the stock object into the slot (unless it holds it already, as
+// most DCs given back do).
+template <class T>
+void SelectStock(std::shared_ptr<T>& slot, int index) {
+  const std::shared_ptr<GdiObject>& stock =
+      index == kDefaultBitmap ? Stocks().defaultBitmap : Stocks().objects[index];
+  if (static_cast<GdiObject*>(slot.get()) != stock.get()) slot = std::static_pointer_cast<T>(stock);
+}
+
+// Puts every attribute of a DC as a new one has it: the stock objects (and
+// for a memory DC the 1 x 1 bitmap) selected, no clip, no saved states, no
+// path. A bitmap it held is free for another DC. (What DrawClip worked out
+// last stays: it is kept with what it was worked out from.)
+void ResetDcToNew(DcObject& dc) {
+  if (dc.bitmap && !dc.bitmap->IsStock()) {
+    HDC self = static_cast<HDC>(dc.Handle());
+    dc.bitmap->selectedInto.compare_exchange_strong(self, nullptr);
+  }
+  if (dc.IsMemory())
+    SelectStock(dc.bitmap, kDefaultBitmap);
+  else
+    dc.bitmap.reset();
+  SelectStock(dc.brush, WHITE_BRUSH);
+  SelectStock(dc.pen, BLACK_PEN);
+  SelectStock(dc.font, SYSTEM_FONT);
+  SelectStock(dc.palette, DEFAULT_PALETTE);
+  if (!dc.clip.Empty()) dc.clip = raster::Region{};
+  dc.hasClip = false;
+  dc.position = POINT{0, 0};
+  dc.fillMode = ALTERNATE;
+  dc.textAlign = TA_LEFT | TA_TOP;
+  dc.bkMode = OPAQUE;
+  dc.textColor = 0;
+  dc.bkColor = 0xFFFFFF;
+  dc.stretchMode = 1;  // BLACKONWHITE
+  dc.graphicsMode = GM_COMPATIBLE;
+  dc.world = XFORM{1, 0, 0, 1, 0, 0};
+  dc.layout = 0;
+  dc.brushOrg = POINT{0, 0};
+  dc.turnedOnRelease = false;
+  dc.showsNothing = false;
+  dc.pixelsPending.store(false, std::memory_order_release);
+  dc.onSurface.store(false, std::memory_order_release);
+  dc.saved.clear();
+  dc.pathState = DcObject::PathState::kNone;
+  dc.pathPoints.clear();
+  dc.pathTypes.clear();
+  dc.figureOpen = false;
+  dc.pathFlat = true;
+}
+
+}  // namespace
+
+void SetCounted(GdiObject& object, bool counted) {
+  if (object.stock_ || object.counted_ == counted) return;
+  object.counted_ = counted;
+  if (counted)
+    ++g_objectCount;
+  else
+    --g_objectCount;
+}
+
 HDC NewDc(bool memory) {
   auto dc = std::make_unique<DcObject>(memory);
-  dc->brush = std::static_pointer_cast<BrushObject>(Stock(WHITE_BRUSH));
-  dc->pen = std::static_pointer_cast<PenObject>(Stock(BLACK_PEN));
-  dc->font = std::static_pointer_cast<FontObject>(Stock(SYSTEM_FONT));
-  dc->palette = std::static_pointer_cast<PaletteObject>(Stock(DEFAULT_PALETTE));
-  if (memory) dc->bitmap = std::static_pointer_cast<BitmapObject>(Stock(kDefaultBitmap));
+  ResetDcToNew(*dc);
   return static_cast<HDC>(Publish(std::move(dc)));
+}
+
+bool KeepDc(DcObject& dc) {
+  if (!dc.IsMemory() || dc.printer || dc.createdScreen) return false;
+  ResetDcToNew(dc);
+  SetCounted(dc, false);
+  return true;
+}
+
+bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept) {
+  if (!kept || Get<DcObject>(hdc) != kept) return false;
+  SetCounted(*kept, true);
+  return true;
+}
+
+bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+                   bool notShown) {
+  if (!dc.IsMemory() || !dc.bitmap || !dc.bitmap->IsStock() || !bitmap || bitmap->IsStock()) return false;
+  HDC none = nullptr;
+  if (!bitmap->selectedInto.compare_exchange_strong(none, static_cast<HDC>(dc.Handle()))) return false;
+  dc.bitmap = bitmap;
+  if (onSurface) dc.onSurface.store(true, std::memory_order_release);
+  if (turned) {
+    dc.turnedOnRelease = true;
+    dc.layout = LAYOUT_RTL;
+  }
+  if (notShown) {
+    dc.showsNothing = true;
+    dc.pixelsPending.store(true, std::memory_order_release);
+  }
+  return true;
 }
 
 size_t ObjectCount() { return g_objectCount.load(); }
@@ -732,14 +823,6 @@ DWORD GetLayout(HDC hdc) {
 
 namespace zv::gdi {
 
-bool TurnOnRelease(HDC hdc) {
-  auto dc = Get<DcObject>(hdc);
-  if (!dc) return false;
-  dc->turnedOnRelease = true;
-  dc->layout = LAYOUT_RTL;
-  return true;
-}
-
 bool ShowNothing(HDC hdc, bool nothing) {
   auto dc = Get<DcObject>(hdc);
   if (!dc) return false;
@@ -782,23 +865,62 @@ const raster::Region* DrawClip(const DcObject& dc) {
   return &dc.drawClip;
 }
 
-HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, const raster::Region& writable) {
-  if (!bits || width < 1 || height < 1 || stride < static_cast<size_t>(width) * 4) return nullptr;
-  auto bitmap = std::make_unique<BitmapObject>();
-  bitmap->bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
-  bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
-  bitmap->header.biWidth = width;
-  bitmap->header.biHeight = -height;
-  bitmap->header.biPlanes = 1;
-  bitmap->header.biBitCount = 32;
-  bitmap->header.biCompression = BI_RGB;
-  bitmap->stride = static_cast<DWORD>(stride);
+namespace {
+
+bool ValidView(const BYTE* bits, int width, int height, size_t stride) {
+  return bits && width >= 1 && height >= 1 && stride >= static_cast<size_t>(width) * 4;
+}
+
+// Makes `bitmap` a view of the pixels (checked by ValidView).
+void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
+  bitmap.bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
+  bitmap.header = BITMAPINFOHEADER{};
+  bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
+  bitmap.header.biWidth = width;
+  bitmap.header.biHeight = -height;
+  bitmap.header.biPlanes = 1;
+  bitmap.header.biBitCount = 32;
+  bitmap.header.biCompression = BI_RGB;
+  bitmap.stride = static_cast<DWORD>(stride);
   // The bytes from the first pixel to the last.
-  bitmap->size = stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4;
-  bitmap->header.biSizeImage = 0;
-  bitmap->dibSection = true;
-  bitmap->limited = true;
-  bitmap->writable = writable;
+  bitmap.size = stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4;
+  bitmap.header.biSizeImage = 0;
+  bitmap.dibSection = true;
+  bitmap.limited = true;
+  bitmap.writable = std::move(writable);
+}
+
+// The pixel a kept view shows.
+uint32_t g_keptViewPixel = 0;
+
+}  // namespace
+
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept) {
+  auto b = Get<BitmapObject>(view);
+  if (!b || !b->limited || b->IsStock() || b->selectedInto.load()) return false;
+  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, raster::Region{});
+  SetCounted(*b, false);
+  *kept = std::move(b);
+  return true;
+}
+
+bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
+               size_t stride, raster::Region&& writable) {
+  if (!kept || Get<BitmapObject>(view) != kept || !kept->limited) return false;
+  if (!ValidView(bits, width, height, stride)) {
+    // Not kept any longer.
+    zv::handles::Close(view);
+    return false;
+  }
+  PointView(*kept, bits, width, height, stride, std::move(writable));
+  SetCounted(*kept, true);
+  return true;
+}
+
+HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
+  if (!ValidView(bits, width, height, stride)) return nullptr;
+  auto bitmap = std::make_unique<BitmapObject>();
+  PointView(*bitmap, bits, width, height, stride, std::move(writable));
   return static_cast<HBITMAP>(Publish(std::move(bitmap)));
 }
 

@@ -178,7 +178,6 @@ struct WindowDc {
   HWND hwnd = nullptr;
   HWND top = nullptr;
   HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
   uint32_t* bits = nullptr;
   RECT area{};                 // in surface coordinates
   RectList visible;            // in surface coordinates
@@ -209,6 +208,8 @@ struct WindowDc {
   // The surface a DC drew on, kept until the DC is given back (a thread may
   // still be drawing there while it is given pixels of its own).
   std::shared_ptr<Surface> onSurface;
+  // The DC's object behind its handle.
+  std::shared_ptr<zv::gdi::DcObject> object;
 };
 
 // The open window DCs: a handful at a time (a paint DC and a GetDC or two
@@ -243,6 +244,94 @@ class OpenDcs {
 OpenDcs& Dcs() {
   static auto* dcs = new OpenDcs;
   return *dcs;
+}
+
+// The DCs of window DCs given back, put back as new (the stock objects and
+// the 1 x 1 bitmap selected, every attribute as a new memory DC has it) and
+// handed out again for the next window DC, as a window paints a hundred
+// times an interaction. Only a handful are open at a time, so a handful
+// are kept. Used under the window manager's lock.
+class KeptDcs {
+ public:
+  // A kept DC (its object in `object`), else a new one, or null.
+  HDC Take(std::shared_ptr<zv::gdi::DcObject>* object) {
+    while (!kept_.empty()) {
+      auto [dc, kept] = std::move(kept_.back());
+      kept_.pop_back();
+      if (zv::gdi::ReuseDc(dc, kept)) {
+        *object = std::move(kept);
+        return dc;
+      }
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    *object = zv::gdi::Get<zv::gdi::DcObject>(dc);
+    if (dc && !*object) DeleteDC(dc);
+    return *object ? dc : nullptr;
+  }
+  // Keeps the DC given back (its object `object`), else deletes it.
+  void Give(HDC dc, std::shared_ptr<zv::gdi::DcObject> object) {
+    if (kept_.size() < kCount && object && zv::gdi::KeepDc(*object)) {
+      kept_.emplace_back(dc, std::move(object));
+      return;
+    }
+    DeleteDC(dc);
+  }
+
+ private:
+  static constexpr size_t kCount = 8;
+  std::vector<std::pair<HDC, std::shared_ptr<zv::gdi::DcObject>>> kept_ = [] {
+    std::vector<std::pair<HDC, std::shared_ptr<zv::gdi::DcObject>>> v;
+    v.reserve(kCount);
+    return v;
+  }();
+};
+
+KeptDcs& Kept() {
+  static auto* kept = new KeptDcs;
+  return *kept;
+}
+
+// The same for the views of surfaces that DCs drawing there are given back
+// with (never handed out: a view handed out has pixels of its own).
+class KeptViews {
+ public:
+  // A view of the pixels (its object in `object`), kept or new, or null.
+  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, zv::raster::Region writable,
+               std::shared_ptr<zv::gdi::BitmapObject>* object) {
+    while (!kept_.empty()) {
+      auto [view, kept] = std::move(kept_.back());
+      kept_.pop_back();
+      if (zv::gdi::ReuseView(view, kept, bits, width, height, stride, std::move(writable))) {
+        *object = std::move(kept);
+        return view;
+      }
+    }
+    HBITMAP view = zv::gdi::NewPixelView(bits, width, height, stride, std::move(writable));
+    *object = zv::gdi::Get<zv::gdi::BitmapObject>(view);
+    return view;
+  }
+  // Keeps the view given back, else deletes it.
+  void Give(HBITMAP view) {
+    std::shared_ptr<zv::gdi::BitmapObject> object;
+    if (kept_.size() < kCount && zv::gdi::KeepView(view, &object)) {
+      kept_.emplace_back(view, std::move(object));
+      return;
+    }
+    DeleteObject(view);
+  }
+
+ private:
+  static constexpr size_t kCount = 8;
+  std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> kept_ = [] {
+    std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> v;
+    v.reserve(kCount);
+    return v;
+  }();
+};
+
+KeptViews& Views() {
+  static auto* views = new KeptViews;
+  return *views;
 }
 
 // Gives a DC drawing on its window's surface pixels of its own, a copy of
@@ -547,6 +636,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   const bool direct = shown && !d.turned && !othersOpen && !(port && port->ReadsSurfacesMeanwhile()) &&
                       d.area.left >= 0 && d.area.top >= 0 && d.area.left < d.area.right &&
                       d.area.top < d.area.bottom && d.area.right <= surface->width && d.area.bottom <= surface->height;
+  std::shared_ptr<zv::gdi::BitmapObject> bitmap;
   if (direct) {
     // Drawing changes the visible part alone (in the DC's coordinates).
     RectList writable;
@@ -556,32 +646,31 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
         writable.push_back(RECTL{r.left - d.area.left, r.top - d.area.top, r.right - d.area.left, r.bottom - d.area.top});
     }
     d.bits = surface->bits + static_cast<size_t>(d.area.top) * static_cast<size_t>(surface->width) + d.area.left;
-    d.bitmap = zv::gdi::NewPixelView(reinterpret_cast<BYTE*>(d.bits), width, height,
-                                     static_cast<size_t>(surface->width) * sizeof(uint32_t),
-                                     zv::raster::Region::FromRects(writable.begin(), writable.size()));
+    d.bitmap = Views().Take(reinterpret_cast<BYTE*>(d.bits), width, height,
+                            static_cast<size_t>(surface->width) * sizeof(uint32_t),
+                            zv::raster::Region::FromRects(writable.begin(), writable.size()), &bitmap);
     if (!d.bitmap) return nullptr;
     d.direct = true;
     d.onSurface = top->surface;
   } else {
     d.bitmap = NewDib(width, height, &d.bits);
     if (!d.bitmap || !d.bits) return nullptr;
+    bitmap = zv::gdi::Get<zv::gdi::BitmapObject>(d.bitmap);
     // A window not shown takes its pixels when they are first needed.
     if (shown)
       StartFromSurface(d, width, height, *surface);
     else
       d.pending = top->surface;
   }
-  HDC dc = CreateCompatibleDC(nullptr);
+  HDC dc = Kept().Take(&d.object);
   if (!dc) {
     DeleteObject(d.bitmap);
     return nullptr;
   }
-  d.oldBitmap = SelectObject(dc, d.bitmap);
-  if (d.direct) zv::gdi::SetOnSurface(dc, true);
-  if (d.turned) zv::gdi::TurnOnRelease(dc);
-  if (!shown) {
-    zv::gdi::ShowNothing(dc, true);
-    zv::gdi::SetPixelsPending(dc, true);
+  if (!zv::gdi::StartWindowDc(*d.object, bitmap, d.direct, d.turned, !shown)) {
+    Kept().Give(dc, std::move(d.object));
+    DeleteObject(d.bitmap);
+    return nullptr;
   }
   Dcs().Add(dc, std::move(d));
   return dc;
@@ -658,14 +747,17 @@ bool ReleaseDcLocked(HDC dc) {
       zv::gdi::SetPixelsPending(dc, false);
   }
   // Its bitmap is taken out below, not handed out.
-  if (d.direct) zv::gdi::SetOnSurface(dc, false);
+  if (d.direct) d.object->onSurface.store(false, std::memory_order_release);
   ShowDcLocked(d);
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
-  SelectObject(dc, d.oldBitmap);
-  DeleteDC(dc);
+  // Its bitmap is free once the DC is kept (or deleted).
+  Kept().Give(dc, std::move(d.object));
   // A view of the surface is no spare, nor are the pixels it took of its
-  // own (so that what a DC takes, it gives back).
-  if (d.onSurface)
+  // own (so that what a DC takes, it gives back); a view that is one still
+  // is kept for the next.
+  if (d.direct)
+    Views().Give(d.bitmap);
+  else if (d.onSurface)
     DeleteObject(d.bitmap);
   else
     Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
