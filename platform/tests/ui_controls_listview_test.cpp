@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -1269,6 +1270,58 @@ TEST(UiControlsListViewOwnerDraw, TheParentMeasuresAndDrawsTheRows) {
   EXPECT_EQ(rc.top, 48);
   DestroyWindow(parent);
   g_ownerSpy = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The rows follow the font's height as fonts come and go: a report view
+// given one font after another has the rows of one made with the last.
+TEST_F(UiControlsListView, RowsFollowTheFontAsItChanges) {
+  HFONT small = CreateFontW(-15, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HFONT large = CreateFontW(-24, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HFONT smallAgain = CreateFontW(-15, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(smallAgain, nullptr);
+  HWND lv = Report();
+  const auto rowOf = [](HWND v) {
+    const RECT r = ItemRect(v, 1, LVIR_BOUNDS);
+    return std::make_pair(r.top, r.bottom);
+  };
+  // A view given the font before anything is in it.
+  const auto fresh = [&](HFONT font) {
+    HWND v = Make(LVS_REPORT);
+    SendMessageW(v, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    AddColumn(v, 0, u"Name", 100);
+    AddItem(v, 0, u"Zero");
+    AddItem(v, 1, u"One");
+    Settle();
+    const auto row = rowOf(v);
+    DestroyWindow(v);
+    return row;
+  };
+  const struct {
+    const char* what;
+    HFONT font;
+  } steps[] = {{"a smaller font", small}, {"a larger font", large}, {"another of the smaller description", smallAgain}};
+  std::vector<LONG> heights;
+  for (const auto& s : steps) {
+    const auto before = rowOf(lv);
+    SendMessageW(lv, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), TRUE);
+    const auto after = rowOf(lv);
+    EXPECT_NE(after, before) << s.what;
+    EXPECT_EQ(after, fresh(s.font)) << s.what;
+    heights.push_back(after.second - after.first);
+  }
+  // The rows themselves, not only the header above them, follow the font.
+  EXPECT_GT(heights[1], heights[0]) << "the larger font's rows";
+  EXPECT_EQ(heights[2], heights[0]) << "the smaller description's rows";
+  DestroyWindow(lv);
+  DeleteObject(small);
+  DeleteObject(large);
+  DeleteObject(smallAgain);
 }
 
 }  // namespace

@@ -297,3 +297,83 @@ TEST_F(UiControlsTab, TheLookOfEachKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tabs' sizes follow their texts and the font as they change: a strip
+// changed step by step lies as one made anew in its final state.
+TEST_F(UiControlsTab, TabSizesFollowTextAndFontChanges) {
+  HFONT small = CreateFontW(-15, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HFONT large = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HFONT smallAgain = CreateFontW(-15, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(smallAgain, nullptr);
+  const auto rects = [](HWND tab) {
+    std::vector<RECT> out;
+    const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) out.push_back(ItemRect(tab, i));
+    return out;
+  };
+  const auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+        return false;
+    return true;
+  };
+  const auto fresh = [&](HFONT font, const char16_t* first) {
+    HWND t = uibars_test::MakeChild(parent, WC_TABCONTROLW, 0, 0, 0, 300, 150, 51);
+    EXPECT_NE(t, nullptr);
+    SendMessageW(t, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    Add(t, first);
+    Add(t, u"Two");
+    std::vector<RECT> r = rects(t);
+    DestroyWindow(t);
+    return r;
+  };
+  HWND tab = MakeTab(0);
+  ASSERT_NE(tab, nullptr);
+  Add(tab, u"One");
+  Add(tab, u"Two");
+  const std::vector<RECT> plain = rects(tab);
+  EXPECT_TRUE(same(plain, fresh(nullptr, u"One")));
+
+  struct Step {
+    const char* what;
+    HFONT font;  // sent by WM_SETFONT when not null
+    const char16_t* text;  // the first tab's new text when not null
+  };
+  const Step steps[] = {
+      {"a longer text", nullptr, u"A much longer one"},
+      {"a smaller font", small, nullptr},
+      {"a shorter text", nullptr, u"1"},
+      {"a larger font", large, nullptr},
+      {"another font of the smaller one's description", smallAgain, nullptr},
+  };
+  HFONT font = nullptr;
+  const char16_t* first = u"One";
+  for (const Step& s : steps) {
+    const std::vector<RECT> before = rects(tab);
+    if (s.font) {
+      font = s.font;
+      SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (s.text) {
+      first = s.text;
+      TCITEMW it{};
+      it.mask = TCIF_TEXT;
+      it.pszText = const_cast<LPWSTR>(first);
+      ASSERT_TRUE(SendMessageW(tab, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    }
+    const std::vector<RECT> after = rects(tab);
+    EXPECT_TRUE(same(after, fresh(font, first))) << s.what;
+    EXPECT_FALSE(same(after, before)) << s.what << " changed nothing";
+  }
+  DestroyWindow(tab);
+  DeleteObject(small);
+  DeleteObject(large);
+  DeleteObject(smallAgain);
+}
+
+}  // namespace

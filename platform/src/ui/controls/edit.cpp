@@ -42,6 +42,9 @@ struct Edit {
   HFONT font = nullptr;
   int leftMargin = kMargin;   // EM_SETMARGINS: where text starts
   int rightMargin = kMargin;  // and the space kept after it
+  // A paint's masked text and line starts, kept between paints for their storage.
+  std::u16string masked;
+  std::vector<size_t> paintStarts;
 };
 
 Edit* Get(HWND h) { return reinterpret_cast<Edit*>(GetWindowLongPtrW(h, 0)); }
@@ -106,12 +109,17 @@ std::u16string Shown(HWND h, const Edit& e) {
   return e.text;
 }
 
-// Line starts of the text (multi-line: after each CR LF or LF).
-std::vector<size_t> LineStarts(const std::u16string& t, bool multi) {
-  std::vector<size_t> starts{0};
-  if (!multi) return starts;
+// Line starts of the text (multi-line: after each CR LF or LF) into *starts.
+void FillLineStarts(const std::u16string& t, bool multi, std::vector<size_t>* starts) {
+  starts->assign(1, 0);
+  if (!multi) return;
   for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] == u'\n') starts.push_back(i + 1);
+    if (t[i] == u'\n') starts->push_back(i + 1);
+}
+
+std::vector<size_t> LineStarts(const std::u16string& t, bool multi) {
+  std::vector<size_t> starts;
+  FillLineStarts(t, multi, &starts);
   return starts;
 }
 
@@ -177,8 +185,11 @@ void Paint(HWND h, HDC dc, Edit& e) {
   FillRect(dc, &rc, brush);
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(e.font));
   SetBkMode(dc, TRANSPARENT);
-  const std::u16string shown = Shown(h, e);
-  std::vector<size_t> starts = LineStarts(shown, Multi(h));
+  const bool multi = Multi(h);
+  if (e.password && !multi) e.masked.assign(e.text.size(), e.password);
+  const std::u16string& shown = e.password && !multi ? e.masked : e.text;
+  std::vector<size_t>& starts = e.paintStarts;
+  FillLineStarts(shown, multi, &starts);
   const int lh = LineHeight(dc);
   const size_t s0 = SelStart(e), s1 = SelEnd(e);
   const bool showSel = e.focus || (Style(h) & ES_NOHIDESEL);

@@ -71,6 +71,9 @@ SIZE ImageSize(HIMAGELIST il) {
 // would copy the window's pixels in and out for nothing, and the views
 // measure on every layout, paint and hit test.
 int TextHeight(HWND, const ItemView& s) {
+  LOGFONTW lf{};
+  const bool known = GetObjectW(zv::look::FontOr(s.font), sizeof(lf), &lf) == static_cast<int>(sizeof(lf));
+  if (known && s.heightKnown && std::memcmp(&lf, &s.heightFor, sizeof(lf)) == 0) return s.height;
   int textH = 13;
   if (HDC dc = CreateCompatibleDC(nullptr)) {
     TEXTMETRICW tm{};
@@ -78,6 +81,10 @@ int TextHeight(HWND, const ItemView& s) {
     if (GetTextMetricsW(dc, &tm)) textH = tm.tmHeight;
     SelectObject(dc, old);
     DeleteDC(dc);
+    // Kept only when measured: without a DC the next call measures again.
+    s.heightFor = lf;
+    s.heightKnown = known;
+    s.height = textH;
   }
   return textH;
 }

@@ -55,6 +55,11 @@ struct ItemView {
   COLORREF bk = CLR_DEFAULT;
   COLORREF text = CLR_DEFAULT;
   HFONT font = nullptr;
+  // The font's line height as last measured, kept for a font of the same
+  // description (handles are reused, descriptions are what is drawn).
+  mutable LOGFONTW heightFor{};
+  mutable bool heightKnown = false;
+  mutable int height = 13;
   bool unicode = true;
   bool focused = false;
   LabelEdit label;

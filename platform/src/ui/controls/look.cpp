@@ -2,6 +2,9 @@
 #include "ui/controls/look.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "gdi/gdi_internal.h"
 
 #include "platform/wingdi_raster.h"
 #include "platform/wingdi_print.h"
@@ -50,15 +53,28 @@ RECT Measure(HDC dc, const std::u16string& text, HFONT font, UINT format) {
   return r;
 }
 
-// The check mark: a 7 x 7 tick of 3-pixel strokes.
-void Tick(HDC dc, int x, int y, COLORREF color) {
+// The check mark: a 7 x 7 tick of 3-pixel strokes in a system colour.
+void Tick(HDC dc, int x, int y, int color) {
   static const int kColumns[7] = {2, 3, 4, 3, 2, 1, 0};  // top row of each column's 3-pixel run
-  HBRUSH brush = CreateSolidBrush(color);
+  HBRUSH brush = GetSysColorBrush(color);
   for (int i = 0; i < 7; ++i) {
     RECT r{x + i, y + kColumns[i], x + i + 1, y + kColumns[i] + 3};
     FillRect(dc, &r, brush);
   }
-  DeleteObject(brush);
+}
+
+// The radio button's ring: a one-pixel solid pen of the shadow colour. The
+// system colours never change, so it is made once, as a stock object the
+// library keeps for its life (never deleted, not counted as a leak).
+HPEN ShadowPen() {
+  static const HPEN pen = [] {
+    auto made = std::make_unique<zv::gdi::PenObject>(false);
+    made->style = PS_SOLID;
+    made->width = 1;
+    made->brush.lb = LOGBRUSH{BS_SOLID, GetSysColor(COLOR_BTNSHADOW), 0};
+    return static_cast<HPEN>(zv::gdi::Publish(std::move(made), true));
+  }();
+  return pen;
 }
 
 }  // namespace
@@ -135,24 +151,18 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
     RECT e = box;
     DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
     if (state & (kChecked | kMixed))
-      Tick(dc, box.left + 3, box.top + 3,
-           GetSysColor((state & (kDisabled | kMixed)) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+      Tick(dc, box.left + 3, box.top + 3, (state & (kDisabled | kMixed)) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
   } else {
-    HPEN pen = CreatePen(0, 1, GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldPen = SelectObject(dc, ShadowPen());
     HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(inside));
     Ellipse(dc, box.left, box.top, box.right - 1, box.bottom - 1);
     if (state & kChecked) {
-      HBRUSH dot = CreateSolidBrush(GetSysColor((state & kDisabled) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-      SelectObject(dc, dot);
+      SelectObject(dc, GetSysColorBrush((state & kDisabled) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       SelectObject(dc, GetStockObject(NULL_PEN));
       Ellipse(dc, box.left + 4, box.top + 4, box.left + 9, box.top + 9);
-      SelectObject(dc, oldBrush);
-      DeleteObject(dot);
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
-    DeleteObject(pen);
   }
   Text(dc, t, text, font, state, format | (right ? DT_RIGHT : DT_LEFT));
   if ((state & kFocus) && !text.empty() && (state & kMultiline)) {
@@ -171,7 +181,8 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
 void GroupBox(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH background) {
   // Only the frame and the caption: the inside belongs to the controls the
   // group holds, which a repaint of the group alone must not cover.
-  RECT m = Measure(dc, text.empty() ? u"X" : text, font, DT_SINGLELINE);
+  static const std::u16string kLine(u"X");  // a caption's height when there is none
+  RECT m = Measure(dc, text.empty() ? kLine : text, font, DT_SINGLELINE);
   const int h = m.bottom - m.top;
   RECT frame{rc.left, rc.top + h / 2, rc.right, rc.bottom};
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);

@@ -5,6 +5,7 @@
 // (TCN_SELCHANGING; TRUE keeps the tab) and then tells it (TCN_SELCHANGE);
 // TCM_SETCURSEL tells nobody.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Item {
   LPARAM param = 0;
   DWORD state = 0;
   RECT rc{};
+  int textWidth = -1;  // the text's width in Tab::measuredFor (-1: not measured)
+  int row = 0;         // the row Layout put the item in, and where it starts along the strip
+  int start = 0;
 };
 
 struct Tab {
@@ -43,11 +47,32 @@ struct Tab {
   HFONT font = nullptr;
   bool focused = false;
   bool pressed = false;
+  // The font the kept text sizes were measured in (by its description, as
+  // handles are reused), and its line height.
+  LOGFONTW measuredFor{};
+  bool measured = false;
+  int textHeight = 0;
 };
 
 Tab* Get(HWND h) { return ControlData<Tab>(h); }
 
 constexpr int kMargin = 2;  // between the control's edge and the first tab
+
+// The line height and every item's text width in the control's font,
+// measured again only for a font of another description or a new text.
+void Measure(Tab& t) {
+  LOGFONTW lf{};
+  const bool known = GetObjectW(zv::look::FontOr(t.font), sizeof(lf), &lf) == static_cast<int>(sizeof(lf));
+  if (!known || !t.measured || std::memcmp(&lf, &t.measuredFor, sizeof(lf)) != 0) {
+    static const std::u16string kNone;
+    t.textHeight = zv::bars::TextSize(t.font, kNone).cy;
+    for (Item& it : t.items) it.textWidth = -1;
+    t.measuredFor = lf;
+    t.measured = known;
+  }
+  for (Item& it : t.items)
+    if (it.textWidth < 0) it.textWidth = zv::bars::TextSize(t.font, it.text).cx;
+}
 
 // Places every item from the current style and size.
 void Layout(HWND h, Tab& t) {
@@ -57,43 +82,42 @@ void Layout(HWND h, Tab& t) {
   const bool fixed = (style & (TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED)) != 0;
   RECT client{};
   GetClientRect(h, &client);
-  const int textH = zv::bars::TextSize(t.font, u"").cy;
+  Measure(t);
+  const int textH = t.textHeight;
   // Along: the tab's length in the strip's direction; across: its depth.
   const int across = t.cy ? t.cy : textH + 2 * t.padY;
   int widest = 0;
-  for (const Item& it : t.items) widest = std::max<int>(widest, zv::bars::TextSize(t.font, it.text).cx + 2 * t.padX);
+  for (const Item& it : t.items) widest = std::max<int>(widest, it.textWidth + 2 * t.padX);
   const int limit = (vertical ? client.bottom : client.right) - kMargin;
-  std::vector<int> rowOf(t.items.size(), 0);
-  std::vector<int> start(t.items.size(), 0);
   int pos = kMargin, row = 0;
   for (size_t i = 0; i < t.items.size(); ++i) {
-    const int along = fixed ? (t.cx ? t.cx : widest) : zv::bars::TextSize(t.font, t.items[i].text).cx + 2 * t.padX;
+    const int along = fixed ? (t.cx ? t.cx : widest) : t.items[i].textWidth + 2 * t.padX;
     if (multi && pos > kMargin && pos + along > limit) {
       ++row;
       pos = kMargin;
     }
-    rowOf[i] = row;
-    start[i] = pos;
+    t.items[i].row = row;
+    t.items[i].start = pos;
     t.items[i].rc = RECT{0, 0, along, across};
     pos += along;
   }
   t.rows = t.items.empty() ? 1 : row + 1;
   // The row of the selected tab lies next to the display area.
-  const int selRow = t.sel >= 0 && t.sel < static_cast<int>(t.items.size()) ? rowOf[static_cast<size_t>(t.sel)]
+  const int selRow = t.sel >= 0 && t.sel < static_cast<int>(t.items.size()) ? t.items[static_cast<size_t>(t.sel)].row
                                                                             : t.rows - 1;
   for (size_t i = 0; i < t.items.size(); ++i) {
-    const int visual = (rowOf[i] - selRow - 1 + 2 * t.rows) % t.rows;
+    const int visual = (t.items[i].row - selRow - 1 + 2 * t.rows) % t.rows;
     const int depth = kMargin + visual * across;
     RECT& r = t.items[i].rc;
     const int along = r.right;
     if (vertical) {
       const bool right = (style & TCS_RIGHT) != 0;
       const int x = right ? client.right - depth - across : depth;
-      r = RECT{x, start[i], x + across, start[i] + along};
+      r = RECT{x, t.items[i].start, x + across, t.items[i].start + along};
     } else {
       const bool bottom = (style & TCS_BOTTOM) != 0;
       const int y = bottom ? client.bottom - depth - across : depth;
-      r = RECT{start[i], y, start[i] + along, y + across};
+      r = RECT{t.items[i].start, y, t.items[i].start + along, y + across};
     }
   }
   t.header = kMargin + t.rows * across;
@@ -166,11 +190,16 @@ void Paint(HWND h, HDC dc, Tab& t) {
   DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
   HWND parent = GetParent(h);
   // The selected tab last: it stands out over its neighbours and the panel.
-  std::vector<size_t> order;
-  for (size_t i = 0; i < t.items.size(); ++i)
-    if (static_cast<int>(i) != t.sel) order.push_back(i);
-  if (t.sel >= 0 && t.sel < static_cast<int>(t.items.size())) order.push_back(static_cast<size_t>(t.sel));
-  for (size_t i : order) {
+  // The order is fixed before the first is drawn: the selection then, and
+  // as many tabs as there were then.
+  const size_t count = t.items.size();
+  const bool haveSel = t.sel >= 0 && t.sel < static_cast<int>(count);
+  const size_t selected0 = haveSel ? static_cast<size_t>(t.sel) : count;
+  const size_t steps = count;
+  for (size_t step = 0; step < steps; ++step) {
+    // The unselected tabs in their order, then the selected one.
+    size_t i = step;
+    if (haveSel) i = step + 1 == steps ? selected0 : (step >= selected0 ? step + 1 : step);
     // An owner's WM_DRAWITEM may have changed the items.
     if (Get(h) != &t || i >= t.items.size()) break;
     const bool selected = static_cast<int>(i) == t.sel;
@@ -226,6 +255,7 @@ BOOL GetItem(Tab& t, int index, ItemT* out) {
 
 template <class ItemT>
 void SetFields(Item& it, const ItemT& in, bool ansi) {
+  if (in.mask & TCIF_TEXT) it.textWidth = -1;
   if (in.mask & TCIF_TEXT)
     it.text = ansi ? zv::bars::FromAnsi(reinterpret_cast<const char*>(in.pszText))
                    : zv::bars::FromWide(reinterpret_cast<const char16_t*>(in.pszText));
