@@ -4,8 +4,6 @@
 // buttons, and a golden picture of the look in each state.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -314,72 +312,6 @@ TEST_F(UiControlsButton, AGroupBoxRepaintedAloneLeavesTheControlsInsideIt) {
   for (int y = 30; y < 60; ++y)
     for (int x = 20; x < 120; ++x) changed += before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x];
   EXPECT_EQ(changed, 0) << "the group box painted over the button inside it";
-}
-
-}  // namespace
-
-namespace {
-
-WNDPROC g_buttonProc = nullptr;
-
-// A subclass that answers the text messages with another text.
-LRESULT OtherTextProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  static const char16_t kOther[] = u"Other";
-  if (m == WM_GETTEXTLENGTH) return 5;
-  if (m == WM_GETTEXT) {
-    if (w == 0 || !l) return 0;
-    const size_t n = std::min<size_t>(5, static_cast<size_t>(w) - 1);
-    auto* out = reinterpret_cast<char16_t*>(l);
-    for (size_t i = 0; i < n; ++i) out[i] = kOther[i];
-    out[n] = u'\0';
-    return static_cast<LRESULT>(n);
-  }
-  return CallWindowProcW(g_buttonProc, h, m, w, l);
-}
-
-// The pixels of a cx by cy block at (x, y) of a surface w pixels wide.
-std::vector<uint32_t> Block(const std::vector<uint32_t>& px, int w, int x, int y, int cx, int cy) {
-  std::vector<uint32_t> out;
-  for (int row = y; row < y + cy; ++row)
-    for (int col = x; col < x + cx; ++col) out.push_back(px[static_cast<size_t>(row) * w + col]);
-  return out;
-}
-
-// A button shows the text the window keeps, as the system's buttons do: a
-// subclass answering WM_GETTEXT with another text does not change its face.
-TEST_F(UiControlsButton, TheFaceShowsTheWindowsOwnTextWhateverASubclassAnswers) {
-  DestroyWindow(parent);
-  parent = uiwm_test::MakePopup(u"ZvButtonParent", 0, 0, 320, 100);
-  ASSERT_NE(parent, nullptr);
-  const DWORD kinds[] = {BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON, BS_GROUPBOX};
-  constexpr int kW = 60, kH = 24;
-  for (size_t k = 0; k < std::size(kinds); ++k) {
-    const int x = static_cast<int>(k) * kW;
-    // Row 0: "Own", subclassed; row 1: "Own"; row 2: "Other".
-    HWND subclassed = Make(kinds[k], 1, u"Own", x, 0, kW, kH);
-    Make(kinds[k], 2, u"Own", x, kH, kW, kH);
-    Make(kinds[k], 3, u"Other", x, 2 * kH, kW, kH);
-    ASSERT_NE(subclassed, nullptr);
-    g_buttonProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(subclassed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OtherTextProc)));
-    ASSERT_NE(g_buttonProc, nullptr);
-    char16_t got[16] = {};
-    ASSERT_EQ(GetWindowTextW(subclassed, got, 16), 5);  // the subclass is in the way of the messages
-  }
-  UpdateWindow(parent);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::wm::SurfacePixels(parent, &px, &w, &h));
-  ASSERT_GE(w, static_cast<int>(std::size(kinds)) * kW);
-  ASSERT_GE(h, 3 * kH);
-  for (size_t k = 0; k < std::size(kinds); ++k) {
-    const int x = static_cast<int>(k) * kW;
-    const std::vector<uint32_t> sub = Block(px, w, x, 0, kW, kH);
-    EXPECT_EQ(sub, Block(px, w, x, kH, kW, kH)) << "kind " << kinds[k] << ": not the window's own text";
-    EXPECT_NE(sub, Block(px, w, x, 2 * kH, kW, kH)) << "kind " << kinds[k] << ": the texts look alike";
-  }
-  DestroyWindow(parent);
-  parent = nullptr;
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ struct Button {
   bool capturing = false;
   HFONT font = nullptr;
   HANDLE image = nullptr;
-  std::u16string text;  // the face's text, kept between paints for its storage
 };
 
 Button* Get(HWND h) { return ControlData<Button>(h); }
@@ -94,16 +93,19 @@ void SetPushed(HWND h, Button& b, bool pushed) {
   InvalidateRect(h, nullptr, FALSE);
 }
 
-const std::u16string& Text(HWND h, Button& b) {
-  KeptWindowText(h, &b.text);
-  return b.text;
+std::u16string Text(HWND h) {
+  int n = GetWindowTextLengthW(h);
+  std::u16string s(static_cast<size_t>(n > 0 ? n : 0) + 1, u'\0');
+  int got = GetWindowTextW(h, s.data(), n + 1);
+  s.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return s;
 }
 
 void Paint(HWND h, HDC dc, Button& b) {
   RECT rc{};
   GetClientRect(h, &rc);
+  const UINT t = Type(h);
   const DWORD style = Style(h);
-  const UINT t = style & BS_TYPEMASK;
   unsigned state = 0;
   if (b.pushed) state |= zv::look::kPushed;
   if (b.focus) state |= zv::look::kFocus;
@@ -130,18 +132,14 @@ void Paint(HWND h, HDC dc, Button& b) {
     return;
   }
   if (t == BS_GROUPBOX) {
-    zv::look::GroupBox(dc, rc, Text(h, b), b.font, state, brush);
+    zv::look::GroupBox(dc, rc, Text(h), b.font, state, brush);
     return;
   }
   if (pushLike) {
     if (t == BS_DEFPUSHBUTTON) state |= zv::look::kDefault;
     if ((state & (zv::look::kChecked | zv::look::kMixed)) && !IsPush(t)) state |= zv::look::kPushed;
     const bool bitmap = (style & BS_BITMAP) && b.image;
-    if (bitmap)
-      b.text.clear();
-    else
-      KeptWindowText(h, &b.text);
-    zv::look::PushButton(dc, rc, b.text, b.font, state, brush);
+    zv::look::PushButton(dc, rc, bitmap ? std::u16string() : Text(h), b.font, state, brush);
     if (bitmap) zv::look::CenteredBitmap(dc, rc, static_cast<HBITMAP>(b.image), (state & zv::look::kDisabled) != 0);
     return;
   }
@@ -151,7 +149,7 @@ void Paint(HWND h, HDC dc, Button& b) {
     if ((style & BS_VCENTER) == BS_TOP) state |= zv::look::kTextTop;
     if ((style & BS_VCENTER) == BS_BOTTOM) state |= zv::look::kTextBottom;
   }
-  zv::look::CheckButton(dc, rc, Text(h, b), b.font, state, IsRadio(t), brush);
+  zv::look::CheckButton(dc, rc, Text(h), b.font, state, IsRadio(t), brush);
 }
 
 LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -11,16 +11,6 @@
 
 namespace zv::controls {
 
-void KeptWindowText(HWND hWnd, std::u16string* out) {
-  zv::wm::State& s = zv::wm::S();
-  std::lock_guard<std::mutex> lock(s.mu);
-  const zv::wm::Window* w = zv::wm::LiveLocked(hWnd);
-  if (w)
-    out->assign(w->text);
-  else
-    out->clear();
-}
-
 void RegisterControlClass(LPCWSTR pszName, WNDPROC pfnProc, UINT style, LPCWSTR pszCursor) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);

@@ -1,18 +1,10 @@
 // Registration of the platform's control classes.
 #pragma once
 
-#include <string>
-
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 namespace zv::controls {
-
-// The text the window keeps (what DefWindowProc's WM_SETTEXT stored), read
-// as the system's own controls paint it: no WM_GETTEXT, so a subclass's
-// answer does not change the face. Into *out, reusing its storage; empty
-// for a window that is gone.
-void KeptWindowText(HWND hWnd, std::u16string* out);
 
 // A control class of the platform: a global class with a pointer of window
 // data, the given style and cursor.

@@ -25,7 +25,6 @@ struct Static {
   // The bitmap the control loaded itself from its template's name: its own
   // until it is replaced (the handle then goes to whoever replaced it).
   HANDLE loaded = nullptr;
-  std::u16string text;  // the text shown, kept between paints for its storage
 };
 
 Static* Get(HWND h) { return reinterpret_cast<Static*>(GetWindowLongPtrW(h, 0)); }
@@ -70,6 +69,14 @@ HANDLE SetImage(HWND h, Static& s, HANDLE image) {
   }
   InvalidateRect(h, nullptr, TRUE);
   return old;
+}
+
+std::u16string Text(HWND h) {
+  int n = GetWindowTextLengthW(h);
+  std::u16string s(static_cast<size_t>(n > 0 ? n : 0) + 1, u'\0');
+  int got = GetWindowTextW(h, s.data(), n + 1);
+  s.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return s;
 }
 
 void Paint(HWND h, HDC dc, Static& s) {
@@ -146,8 +153,7 @@ void Paint(HWND h, HDC dc, Static& s) {
     }
     return;
   }
-  KeptWindowText(h, &s.text);
-  const std::u16string& text = s.text;
+  std::u16string text = Text(h);
   if (text.empty()) return;
   UINT format = 0;
   if (t == SS_CENTER) format |= DT_CENTER | DT_WORDBREAK;
