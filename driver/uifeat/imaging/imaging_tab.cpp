@@ -137,6 +137,24 @@ void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
   // as a new page's set-up does (a custom entry taken from the DEVMODE's
   // resolution here would differ from a new page's over the same DEVMODE).
   ReadMainBlock(pPrinterData);
+  if (m_bInitialized || !m_pdMain) return;
+  // Before the set-up the page takes what the quality needs itself, builds
+  // the quality table for the DEVMODE and writes the quality back into it;
+  // the note makes the next build take the custom entry's resolution from
+  // the DEVMODE.
+  m_pPrinterData = GetPrinterData();
+  if (!m_pPrinterData) return;
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  m_pModelHeader = m_pPrinterData->GetModelHeader();
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  if (!m_pDevMode || !m_pModelHeader || !m_pPrinterSetup || !GetPrinterCommonData()) return;
+  LoadQualityRecords();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  BuildQualityTable();
+  ApplyQuality();
+  m_bDevModeNoted = true;
 }
 
 void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {

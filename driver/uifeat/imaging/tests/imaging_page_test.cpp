@@ -804,3 +804,44 @@ TEST(ImagingKeptPage, LeavingUnderTheSettingsLockHoldsTheImagingDefaults) {
     EXPECT_EQ(w.Main()->MonitorSim.wTemperature, bLock ? 0x32 : 0x52) << "settings lock " << bLock;
   }
 }
+
+// ---- A DEVMODE given before the set-up ----------------------------------------------------
+
+// Before its set-up a page told of a DEVMODE builds its quality table and
+// writes the quality back into pdMain, then notes the change: the build
+// after a note takes the custom entry's resolution from the DEVMODE's
+// dmYResolution. The collection tells the page of its DEVMODE when it is
+// made (no note yet: pdMain's +536 stays); a DEVMODE given again before the
+// page is shown gives the custom entry its resolution, which the page then
+// shows and leaves in +536.
+TEST(ImagingDevModeBeforeSetUp, TheCustomEntryTakesTheResolutionOfADevModeGivenAgain) {
+  struct Case {
+    bool bGivenAgain;
+    SHORT dpi;
+    LONG expected;
+  };
+  const Case cases[] = {{false, 300, 600}, {true, 300, 300}, {true, 1200, 1200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "given again " << c.bGivenAgain << ", " << c.dpi << " dpi");
+    World w;
+    auto give = [&w, &c] {
+      w.Main()->dwQualityMode = kQualityCustom;
+      w.Main()->dwCustomResolution = 600;
+      w.Dev()->dmYResolution = c.dpi;
+    };
+    if (!c.bGivenAgain) give();
+    ASSERT_TRUE(w.Make());
+    ASSERT_FALSE(w.tab->IsInitialized());
+    if (c.bGivenAgain) {
+      give();
+      w.sets->DevModeChanged(&w.pd);
+    }
+    EXPECT_EQ(w.Main()->dwCustomResolution, static_cast<DWORD>(c.expected)) << "written back when told";
+    ASSERT_TRUE(w.Open());
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->Quality(kQualityCustom).nResolution, c.expected);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Main()->dwCustomResolution, static_cast<DWORD>(c.expected));
+    EXPECT_EQ(w.Main()->dwResolution, static_cast<DWORD>(c.expected)) << "the custom quality is the job's";
+  }
+}
