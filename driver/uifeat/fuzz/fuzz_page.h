@@ -623,6 +623,16 @@ class KeptPages {
     if (!pCurrent || static_cast<size_t>(pCurrent->dmSize) + pCurrent->dmDriverExtra != devmode.size()) return false;
     std::memcpy(pCurrent, devmode.data(), devmode.size());
     p->pd.CurrentDevModeReplaced();
+    // Before its set-up the Imaging page writes its quality back into a
+    // DEVMODE it is told of, as a new page's does when its collection is
+    // made; once set up it only reads one. A DEVMODE a sheet gives a page
+    // comes from pages that wrote their quality back (a profile's, saved
+    // from a sheet): a kept Imaging page is given the input's as a
+    // collection made over it, and dropped, leaves it.
+    if constexpr (std::is_same_v<Tab, CControlSetImagingv2>) {
+      CMainControlSets made(nullptr);
+      (void)MakeDocumentTabs<Tab>(made, &p->pd, &p->manager, m_dwTabId);
+    }
     p->sets->DevModeChanged(&p->pd);
     p->manager.calls.clear();
     p->sheet->InvalidatePage();
