@@ -200,7 +200,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       pages.Drop(page);
       return;
     }
-    if (!pages.Show(page)) return;
+    if (!pages.ShowNew(page, r.devmode)) return;
   }
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;

@@ -199,7 +199,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       pages.Drop(page);
       return;
     }
-    if (!pages.Show(page, [pd](CControlSetImagingv2* tab) { tab->DevModeChanged(pd); })) return;
+    if (!pages.ShowNew(page, devmode)) return;
   }
   ValuesPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "framework/modeldata/xml_parser.h"
@@ -32,6 +33,8 @@
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
+
+class CControlSetImagingv2;
 
 namespace uifeatfuzz {
 
@@ -587,6 +590,29 @@ class KeptPages {
     (void)t_drop;
     return true;
   }
+  // Shows a new page over the DEVMODE it was made with (Show). A kept
+  // page's collection has been told of a DEVMODE before it is given an
+  // input's: a new page's is told of its own once more here, after the
+  // telling of its making and before its tab is shown. That matters to the
+  // collection's Imaging page where it is not the tab shown: before its
+  // set-up each DEVMODE it is told of rebuilds its quality table and notes
+  // the change, and the build after a note takes the custom entry's
+  // resolution from the DEVMODE, so a page told once writes pdMain's
+  // custom resolution back where one told again writes the DEVMODE's. A
+  // shown Imaging page only reads a DEVMODE it is told of, and a second
+  // telling before its set-up would take the resolution where a kept one
+  // does not: the Imaging targets show theirs as Show does.
+  bool ShowNew(Page* p, const std::vector<BYTE>& devmode) {
+    if constexpr (std::is_same_v<Tab, CControlSetImagingv2>) {
+      (void)devmode;
+      return Show(p);
+    } else {
+      bool bTold = false;
+      if (!Show(p, [&](Tab*) { bTold = Renew(p, devmode); })) return false;
+      if (!bTold) Drop(p);
+      return bTold;
+    }
+  }
   // Gives a kept page a new DEVMODE as the printer data takes a profile's
   // of the same size: its bytes in place of the current ones (the page and
   // its panel keep their pointers into them), and the collection tells
@@ -597,6 +623,16 @@ class KeptPages {
     if (!pCurrent || static_cast<size_t>(pCurrent->dmSize) + pCurrent->dmDriverExtra != devmode.size()) return false;
     std::memcpy(pCurrent, devmode.data(), devmode.size());
     p->pd.CurrentDevModeReplaced();
+    // Before its set-up the Imaging page writes its quality back into a
+    // DEVMODE it is told of, as a new page's does when its collection is
+    // made; once set up it only reads one. A DEVMODE a sheet gives a page
+    // comes from pages that wrote their quality back (a profile's, saved
+    // from a sheet): a kept Imaging page is given the input's as a
+    // collection made over it, and dropped, leaves it.
+    if constexpr (std::is_same_v<Tab, CControlSetImagingv2>) {
+      CMainControlSets made(nullptr);
+      (void)MakeDocumentTabs<Tab>(made, &p->pd, &p->manager, m_dwTabId);
+    }
     p->sets->DevModeChanged(&p->pd);
     p->manager.calls.clear();
     p->sheet->InvalidatePage();
@@ -684,7 +720,7 @@ typename Pages::Page* KeptOrNewSetUpPage(Pages& pages, const SetUp& s, const std
     return nullptr;
   }
   page->manager.bPageMode = s.bPageMode;
-  if (!pages.Show(page)) return nullptr;
+  if (!pages.ShowNew(page, devmode)) return nullptr;
   page->pd.KeepSetUp(page->sheet->Sheet());
   keep(*page);
   return page;

@@ -132,11 +132,33 @@ bool CControlSetImagingv2::Show(HWND hParent) {
 }
 
 void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
-  // A DEVMODE given to a page that is set up only refreshes the working
-  // copies: the next entering rebuilds the quality table from the DEVMODE
-  // as a new page's set-up does (a custom entry taken from the DEVMODE's
-  // resolution here would differ from a new page's over the same DEVMODE).
+  // A DEVMODE given to the page refreshes the working copies and takes the
+  // resets of the PDL class and the colour-mode option, set up or not. On a
+  // page that is set up nothing more: the next entering rebuilds the
+  // quality table from the DEVMODE as a new page's set-up does (a custom
+  // entry taken from the DEVMODE's resolution here would differ from a new
+  // page's over the same DEVMODE).
   ReadMainBlock(pPrinterData);
+  if (!m_pdMain) return;
+  ResetForPdlClass(pPrinterData ? pPrinterData : GetPrinterData());
+  if (m_bInitialized) return;
+  // Before the set-up the page takes what the quality needs itself, builds
+  // the quality table for the DEVMODE and writes the quality back into it;
+  // the note makes the next build take the custom entry's resolution from
+  // the DEVMODE.
+  m_pPrinterData = GetPrinterData();
+  if (!m_pPrinterData) return;
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  m_pModelHeader = m_pPrinterData->GetModelHeader();
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  if (!m_pDevMode || !m_pModelHeader || !m_pPrinterSetup || !GetPrinterCommonData()) return;
+  LoadQualityRecords();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  BuildQualityTable();
+  ApplyQuality();
+  m_bDevModeNoted = true;
 }
 
 void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {
@@ -151,6 +173,39 @@ void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {
   m_nColorRepro = ColorReproductionIndexOf(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId,
                                            Header().Present() && HeaderHas(model_header::kSecurityColorTable));
   ReadColourWorkingCopies();
+}
+
+void CControlSetImagingv2::ResetForPdlClass(CApiPrinterData* pd) {
+  PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  if (!pSetup || !m_pdMain) return;
+  PDMAIN& m = *m_pdMain;
+  if (pSetup->bPdlId == 7) {
+    m.Color.wFlags = static_cast<WORD>(m.Color.wFlags & ~((1u << 3) | (1u << 11)));
+    m.dwFlags &= ~kDeviceFontsOff;
+    if (DEVMODEW* pDevMode = pd->GetDevModeW(); pDevMode && pDevMode->dmTTOption == DMTT_SUBDEV) {
+      // The UI language as the template choice takes it, without changing
+      // the setup record.
+      WORD wLanguage = pd->GetLanguageId();
+      if (!ClearsOverride(LOBYTE(wLanguage)) && pSetup->bUserSetChange) wLanguage = LOWORD(pSetup->dwUserLangID);
+      switch (LOBYTE(wLanguage)) {
+        case 17: case 18: case 192: case 193: pDevMode->dmTTOption = DMTT_BITMAP; break;
+        default: pDevMode->dmTTOption = DMTT_DOWNLOAD; break;
+      }
+    }
+    if (m.Color.dwColorCorrection & (1u << 3)) {
+      m.Color.dwColorCorrection = (m.Color.dwColorCorrection | 1u) & ~((1u << 3) | (1u << 1) | (1u << 2));
+      m.Color.dwMonitorSimulation &= ~1u;
+      const DWORD dwClass = ModelHeader(pd->GetModelHeader()).ImagingModelClass();
+      if (dwClass >= 4 && dwClass <= 6 && (m.wColorTableId == 21 || m.wColorTableId == 100)) m.wColorTableId = 0;
+    }
+  } else if (pSetup->bPdlId == 11) {
+    m.Color.wFlags = static_cast<WORD>(m.Color.wFlags & ~(1u << 4));
+    m_bOption1711 = false;
+  }
+  if (!IsColorModeOptionAvailable()) {
+    m.dwFlags &= ~kPdMainLeanPrintMask;
+    m.LeanPrint.bLevel = 0;
+  }
 }
 
 bool CControlSetImagingv2::InitPage() {

@@ -337,6 +337,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
 
   // Print quality and LeanPrint.
   void ReadMainBlock(CApiPrinterData* pPrinterData);
+  // The resets a DEVMODE change applies to pdMain for the PDL class and
+  // the colour-mode option.
+  void ResetForPdlClass(CApiPrinterData* pd);
   void LoadQualityRecords();
   void SelectQualityRecord();
   const MDPdlQualityRecord* QualityRecord() const;

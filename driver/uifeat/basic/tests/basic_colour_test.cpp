@@ -149,6 +149,11 @@ TEST(BasicColour, LeanPrintLevelWhenSwitchedOn) {
     w.pd.SetHeaderBit(202, 15, c.bRule15);
     w.pd.SetHeaderBit(202, 22, c.bRule22);
     w.pd.SetHeaderWord(296, c.wSelector);
+    // The level of the custom quality (+540 3, +550): the Imaging page,
+    // told of the DEVMODE when the collection is made, writes the quality
+    // and its level back.
+    w.Main()->dwQualityMode = 3;
+    w.Main()->LeanPrint.bLevel = c.bActivated;
     SetLeanPrintLevel(*w.Main(), c.bActivated);
     ASSERT_TRUE(w.Open()) << c.what;
     // Off at activation: a level that appears later is not chosen.

@@ -804,3 +804,138 @@ TEST(ImagingKeptPage, LeavingUnderTheSettingsLockHoldsTheImagingDefaults) {
     EXPECT_EQ(w.Main()->MonitorSim.wTemperature, bLock ? 0x32 : 0x52) << "settings lock " << bLock;
   }
 }
+
+// ---- A DEVMODE given before the set-up ----------------------------------------------------
+
+// Before its set-up a page told of a DEVMODE builds its quality table and
+// writes the quality back into pdMain, then notes the change: the build
+// after a note takes the custom entry's resolution from the DEVMODE's
+// dmYResolution. The collection tells the page of its DEVMODE when it is
+// made (no note yet: pdMain's +536 stays); a DEVMODE given again before the
+// page is shown gives the custom entry its resolution, which the page then
+// shows and leaves in +536.
+TEST(ImagingDevModeBeforeSetUp, TheCustomEntryTakesTheResolutionOfADevModeGivenAgain) {
+  struct Case {
+    bool bGivenAgain;
+    SHORT dpi;
+    LONG expected;
+  };
+  const Case cases[] = {{false, 300, 600}, {true, 300, 300}, {true, 1200, 1200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "given again " << c.bGivenAgain << ", " << c.dpi << " dpi");
+    World w;
+    auto give = [&w, &c] {
+      w.Main()->dwQualityMode = kQualityCustom;
+      w.Main()->dwCustomResolution = 600;
+      w.Dev()->dmYResolution = c.dpi;
+    };
+    if (!c.bGivenAgain) give();
+    ASSERT_TRUE(w.Make());
+    ASSERT_FALSE(w.tab->IsInitialized());
+    if (c.bGivenAgain) {
+      give();
+      w.sets->DevModeChanged(&w.pd);
+    }
+    EXPECT_EQ(w.Main()->dwCustomResolution, static_cast<DWORD>(c.expected)) << "written back when told";
+    ASSERT_TRUE(w.Open());
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->Quality(kQualityCustom).nResolution, c.expected);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Main()->dwCustomResolution, static_cast<DWORD>(c.expected));
+    EXPECT_EQ(w.Main()->dwResolution, static_cast<DWORD>(c.expected)) << "the custom quality is the job's";
+  }
+}
+
+// ---- The resets of a DEVMODE change ---------------------------------------------------------
+
+// A DEVMODE given to the page, set up or not, is reset for the printer's
+// PDL class: PDF (7) takes neither option 1710 (+428 bits 3 and 11) nor +16
+// bit 18, turns TrueType "as device fonts" (3) into bitmaps for the East
+// Asian UI languages and into download for the others, and turns a
+// correction with +412 bit 3 into correction 1 without the monitor
+// simulation, dropping reproductions 21 and 100 on model classes 4 to 6;
+// XPS (11) takes no option 1711. Without the colour-mode option the
+// LeanPrint level goes.
+TEST(ImagingDevModeResets, ByPdlClassLanguageAndModelClass) {
+  struct Case {
+    const char* what;
+    BYTE pdl;
+    WORD language;       // the printer's UI language id
+    DWORD userLanguage;  // the setup record's own language choice, 0 for none
+    DWORD modelClass;    // model header +194 bits 26-29
+    WORD ttBefore, ttAfter;
+    DWORD correctionBefore, correctionAfter;  // +412
+    DWORD monitorAfter;                       // +420, given as 1
+    WORD tableBefore, tableAfter;             // +678
+    WORD colorFlagsAfter;                     // +428, given as bits 3, 4, 5, 11 and 12
+    bool deviceFontsBitAfter;                 // +16 bit 18, given set
+    BYTE levelAfter;                          // +16 bits 20-23 and +550, given as 2
+  };
+  constexpr WORD kAllFlags = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 11) | (1u << 12);
+  constexpr WORD kNo1710 = kAllFlags & ~((1u << 3) | (1u << 11));
+  constexpr WORD kNo1711 = kAllFlags & ~(1u << 4);
+  const Case cases[] = {
+      {"TPDL keeps all", 3, 0x0409, 0, 4, 3, 3, 0x0E, 0x0E, 1, 21, 21, kAllFlags, true, 2},
+      {"PDF, English", 7, 0x0409, 0, 3, 3, 2, 0x0E, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, Japanese", 7, 0x0411, 0, 3, 3, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, Korean", 7, 0x0412, 0, 3, 3, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, simplified Chinese", 7, 0x00C0, 0, 3, 3, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, traditional Chinese", 7, 0x00C1, 0, 3, 3, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, German", 7, 0x0407, 0, 3, 3, 2, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, the user's Japanese", 7, 0x0409, 0x0411, 3, 3, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, bitmap kept", 7, 0x0409, 0, 3, 1, 1, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, download kept", 7, 0x0411, 0, 3, 2, 2, 0x08, 0x01, 0, 21, 21, kNo1710, false, 2},
+      {"PDF, correction without bit 3", 7, 0x0409, 0, 4, 3, 2, 0x06, 0x06, 1, 21, 21, kNo1710, false, 2},
+      {"PDF, class 4, table 21", 7, 0x0409, 0, 4, 3, 2, 0x0A, 0x01, 0, 21, 0, kNo1710, false, 2},
+      {"PDF, class 5, table 100", 7, 0x0409, 0, 5, 3, 2, 0x0C, 0x01, 0, 100, 0, kNo1710, false, 2},
+      {"PDF, class 6, table 21", 7, 0x0409, 0, 6, 3, 2, 0x08, 0x01, 0, 21, 0, kNo1710, false, 2},
+      {"PDF, class 6, table 15", 7, 0x0409, 0, 6, 3, 2, 0x08, 0x01, 0, 15, 15, kNo1710, false, 2},
+      {"PDF, class 7, table 100", 7, 0x0409, 0, 7, 3, 2, 0x08, 0x01, 0, 100, 100, kNo1710, false, 2},
+      {"XPS", 11, 0x0409, 0, 4, 3, 3, 0x0E, 0x0E, 1, 21, 21, kNo1711, true, 2},
+      {"PCL XL: no LeanPrint on this model", 0, 0x0409, 0, 4, 3, 3, 0x0E, 0x0E, 1, 21, 21, kAllFlags, true, 0},
+  };
+  for (bool bSetUp : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (bSetUp ? ", set up" : ", not set up"));
+      World w;
+      w.pd.SetHeaderWord(296, 5);  // LeanPrint levels, for TPDL, PDF and XPS only
+      BYTE* h = reinterpret_cast<BYTE*>(w.pd.GetModelHeader());
+      ASSERT_NE(h, nullptr);
+      DWORD w194 = 0;
+      std::memcpy(&w194, h + 194, 4);
+      w194 = (w194 & ~(0xFu << 26)) | (c.modelClass << 26);
+      std::memcpy(h + 194, &w194, 4);
+      w.pd.wLanguage = c.language;
+      PRINTER_SETUP* s = w.pd.GetPrinterSetup();
+      s->bPdlId = c.pdl;
+      s->bUserSetChange = c.userLanguage ? 1 : 0;
+      s->dwUserLangID = c.userLanguage;
+      ASSERT_TRUE(bSetUp ? w.Open() : w.Make());
+      ASSERT_EQ(w.tab->IsInitialized(), bSetUp);
+      PDMAIN& m = *w.Main();
+      w.Dev()->dmTTOption = static_cast<SHORT>(c.ttBefore);
+      m.Color.dwColorCorrection = c.correctionBefore;
+      m.Color.dwMonitorSimulation = 1;
+      m.wColorTableId = c.tableBefore;
+      m.Color.wFlags = kAllFlags;
+      m.dwFlags |= 1u << 18;
+      SetLeanPrintLevel(m, 2);
+      m.LeanPrint.bLevel = 2;
+      m.dwQualityMode = kQualityCustom;  // the quality written back keeps the level
+      w.tab->DevModeChanged(&w.pd);
+      EXPECT_EQ(w.Dev()->dmTTOption, static_cast<SHORT>(c.ttAfter));
+      EXPECT_EQ(m.Color.dwColorCorrection, c.correctionAfter);
+      EXPECT_EQ(m.Color.dwMonitorSimulation, c.monitorAfter);
+      EXPECT_EQ(m.wColorTableId, c.tableAfter);
+      EXPECT_EQ(m.Color.wFlags, c.colorFlagsAfter);
+      EXPECT_EQ((m.dwFlags & (1u << 18)) != 0, c.deviceFontsBitAfter);
+      EXPECT_EQ(GetLeanPrintLevel(m), c.levelAfter);
+      EXPECT_EQ(m.LeanPrint.bLevel, c.levelAfter);
+      if (bSetUp && c.pdl == 11) {
+        // The working copy goes too: leaving the page writes 1711 off.
+        ASSERT_TRUE(w.tab->DeActivate(0));
+        EXPECT_FALSE(m.Color.wFlags & (1u << 4));
+      }
+    }
+  }
+}

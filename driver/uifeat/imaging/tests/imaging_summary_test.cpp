@@ -37,6 +37,12 @@ std::u16string ValueOf(World& w, const TreeListNode* pRoot, UINT title) {
 TEST(ImagingSummary, TheRowsOfAColourModel) {
   World w;
   w.pd.SetHeaderWord(296, 5);
+  // The model's LeanPrint levels are offered for TPDL.
+  w.pd.GetPrinterSetup()->bPdlId = 3;
+  // The custom quality with level 7: the quality the page writes back when
+  // the collection tells it of the DEVMODE keeps the level.
+  w.Main()->dwQualityMode = kQualityCustom;
+  w.Main()->LeanPrint.bLevel = 7;
   SetLeanPrintLevel(*w.Main(), 7);
   w.Main()->Color.wColorMode = kFullColor;
   w.Main()->Color.dwColorCorrection = 1;
