@@ -113,6 +113,53 @@ TEST(ModelHeader, WordsReadTheirOwnPlace) {
   EXPECT_EQ(ModelHeaderWords(AsRecord(bytes)).DefaultStorageOption(), 2);
 }
 
+// The words read once take each word that lies wholly inside the record's
+// length, from its own place, and 0 for one that does not, whether the
+// record holds the whole header or ends inside it.
+TEST(ModelHeader, WordsReadOnlyInsideTheRecord) {
+  struct Case {
+    DWORD length;
+    bool h210, h214, w308, w310;
+  };
+  const Case kCases[] = {
+      {MD_MODEL_HEADER_SIZE, true, true, true, true},
+      {312, true, true, true, true},
+      {311, true, true, true, false},
+      {310, true, true, true, false},
+      {309, true, true, false, false},
+      {218, true, true, false, false},
+      {217, true, false, false, false},
+      {214, true, false, false, false},
+      {213, false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.length);
+    std::vector<BYTE> bytes = HeaderWith({190, 0}, c.length);
+    // Every byte past the record's head tells its own place.
+    for (size_t i = sizeof(ModelDataRecord); i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7 + 1);
+    auto dword = [&](DWORD at) {
+      DWORD v;
+      std::memcpy(&v, bytes.data() + at, sizeof(v));
+      return v;
+    };
+    auto word = [&](DWORD at) {
+      WORD v;
+      std::memcpy(&v, bytes.data() + at, sizeof(v));
+      return v;
+    };
+    const ModelHeaderWords words(AsRecord(bytes));
+    EXPECT_TRUE(words.bHeader);
+    EXPECT_EQ(words.h190, dword(190));
+    EXPECT_EQ(words.wQualityId[3], word(46));
+    EXPECT_EQ(words.w52, word(52));
+    EXPECT_EQ(words.h210, c.h210 ? dword(210) : 0u);
+    EXPECT_EQ(words.h214, c.h214 ? dword(214) : 0u);
+    EXPECT_EQ(words.wDuplexMaxLength, c.length >= 236 + 2 ? word(236) : WORD{0});
+    EXPECT_EQ(words.w308, c.w308 ? word(308) : WORD{0});
+    EXPECT_EQ(words.w310, c.w310 ? word(310) : WORD{0});
+  }
+}
+
 TEST(ModelHeader, MissingOrShortHeaderAnswersFalse) {
   EXPECT_FALSE(ModelHeader(nullptr).Present());
   EXPECT_FALSE(ModelHeader(nullptr).IsColorDevice());
