@@ -72,10 +72,8 @@ bool DrawablePicture(const CxImage& image) {
          image.GetHeight() <= kMaxPictureSide;
 }
 
-// The pictures a tab keeps decoded. A page draws the same ones at every
-// paint (the Basic page with its panel some 47 in all, most of them small
-// choice pictures): fewer than it draws in turn would all be decoded again.
-constexpr size_t kMostKeptPictures = 64;
+// The pictures a tab keeps decoded: a page draws the same few at every paint.
+constexpr size_t kMostKeptPictures = 16;
 
 // The screen's enlargement of pictures, in quarters: 6 (x1.5) at 144 dpi and
 // above, 5 (x1.25) at 120, else 4.
