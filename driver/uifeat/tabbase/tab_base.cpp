@@ -2,9 +2,7 @@
 // tooltips, item layout and model tests shared by the library's tabs.
 #include "uifeat/tab_base.h"
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "framework/ctrlset_collection_api.h"
@@ -66,14 +64,13 @@ RECT ClientRectOf(HWND hControl, HWND hParent) {
 // refused before any scaling.
 constexpr DWORD kMaxPictureSide = 4096;
 
-// A picture of this size can be drawn.
-bool DrawablePicture(const CxImage& image) {
-  return image.IsValid() && image.GetWidth() > 0 && image.GetHeight() > 0 && image.GetWidth() <= kMaxPictureSide &&
-         image.GetHeight() <= kMaxPictureSide;
+bool LoadPicture(HINSTANCE hModule, UINT nPictureId, CxImage* pImage) {
+  if (!hModule || nPictureId == 0) return false;
+  HRSRC hRes = FindResourceW(hModule, MAKEINTRESOURCEW(nPictureId), u"PNGS");
+  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, hModule) || !pImage->IsValid()) return false;
+  return pImage->GetWidth() > 0 && pImage->GetHeight() > 0 && pImage->GetWidth() <= kMaxPictureSide &&
+         pImage->GetHeight() <= kMaxPictureSide;
 }
-
-// The pictures a tab keeps decoded: a page draws the same few at every paint.
-constexpr size_t kMostKeptPictures = 16;
 
 // The screen's enlargement of pictures, in quarters: 6 (x1.5) at 144 dpi and
 // above, 5 (x1.25) at 120, else 4.
@@ -107,12 +104,6 @@ CAPIMainControlSet::CAPIMainControlSet(DWORD dwTabId, DWORD dwPrivateDataId, DWO
       m_dwPrivateDataId(dwPrivateDataId),
       m_dwHelpContext(dwHelpContext),
       m_nTemplateId(nTemplateId) {}
-
-struct CAPIMainControlSet::KeptPicture {
-  std::vector<BYTE> bytes;  // the resource the picture was decoded from
-  CxImage image;
-  bool bDrawable = false;
-};
 
 CAPIMainControlSet::~CAPIMainControlSet() {
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
@@ -797,28 +788,6 @@ bool CAPIMainControlSet::AttachControl(INT nAnchorId, INT nCtrlId, AttachSide si
 
 // ---- Drawing ------------------------------------------------------------------
 
-const CxImage* CAPIMainControlSet::Picture(UINT nPictureId) {
-  if (!m_hResModule || nPictureId == 0) return nullptr;
-  HRSRC hRes = FindResourceW(m_hResModule, MAKEINTRESOURCEW(nPictureId), u"PNGS");
-  if (!hRes) return nullptr;
-  HGLOBAL block = ::LoadResource(m_hResModule, hRes);
-  const BYTE* data = block ? static_cast<const BYTE*>(LockResource(block)) : nullptr;
-  const DWORD size = SizeofResource(m_hResModule, hRes);
-  if (!data || size == 0) return nullptr;
-  for (auto it = m_keptPictures.begin(); it != m_keptPictures.end(); ++it) {
-    const KeptPicture& kept = **it;
-    if (kept.bytes.size() != size || std::memcmp(kept.bytes.data(), data, size) != 0) continue;
-    std::rotate(it, it + 1, m_keptPictures.end());
-    return m_keptPictures.back()->bDrawable ? &m_keptPictures.back()->image : nullptr;
-  }
-  auto kept = std::make_unique<KeptPicture>();
-  kept->bytes.assign(data, data + size);
-  kept->bDrawable = kept->image.Decode(data, size, CXIMAGE_FORMAT_PNG) && DrawablePicture(kept->image);
-  if (m_keptPictures.size() >= kMostKeptPictures) m_keptPictures.erase(m_keptPictures.begin());
-  m_keptPictures.push_back(std::move(kept));
-  return m_keptPictures.back()->bDrawable ? &m_keptPictures.back()->image : nullptr;
-}
-
 bool CAPIMainControlSet::DrawPngInDlgItem(HWND hWnd, HDC hdc, UINT nPictureId, INT nCtrlId, PngAlign align,
                                           INT nTopOffset) {
   HWND hControl = hWnd ? GetDlgItem(hWnd, nCtrlId) : nullptr;
@@ -827,9 +796,8 @@ bool CAPIMainControlSet::DrawPngInDlgItem(HWND hWnd, HDC hdc, UINT nPictureId, I
     RECT r = ClientRectOf(hControl, hWnd);
     r.top += nTopOffset;
     if (!m_hResModule) InitResourceInstance();
-    const CxImage* pImage = nullptr;
-    if (r.bottom > r.top && r.right > r.left && (pImage = Picture(nPictureId)) != nullptr) {
-      const CxImage& image = *pImage;
+    CxImage image;
+    if (r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, nPictureId, &image)) {
       const LONG quarters = PictureQuarters(hdc);
       LONG cx = static_cast<LONG>(image.GetWidth()) * quarters / 4;
       LONG cy = static_cast<LONG>(image.GetHeight()) * quarters / 4;
@@ -860,16 +828,12 @@ bool CAPIMainControlSet::DrawPngResource(HWND hWnd, HDC hdc, const PngPlacement&
   RECT r = placement.rect;
   r.top += placement.nTopOffset;
   if (!m_hResModule) InitResourceInstance();
-  const CxImage* pImage = nullptr;
-  if (hdc && r.bottom > r.top && r.right > r.left && (pImage = Picture(placement.nPictureId)) != nullptr) {
-    CxImage keyed;
+  CxImage image;
+  if (hdc && r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, placement.nPictureId, &image)) {
     if (placement.bTransparent) {
-      keyed = *pImage;
-      keyed.SetTransColor(RGBQUAD{0x00, 0x80, 0x80, 0});  // 0x008080: blue 0, green and red 0x80
-      keyed.SetTransIndex(0);
-      pImage = &keyed;
+      image.SetTransColor(RGBQUAD{0x00, 0x80, 0x80, 0});  // 0x008080: blue 0, green and red 0x80
+      image.SetTransIndex(0);
     }
-    const CxImage& image = *pImage;
     const LONG cx = placement.size.cx > 0 ? placement.size.cx : static_cast<LONG>(image.GetWidth());
     const LONG cy = placement.size.cy > 0 ? placement.size.cy : static_cast<LONG>(image.GetHeight());
     bDrawn = image.Draw(hdc, r.left, r.top, cx, cy, &r) != 0;

@@ -707,59 +707,6 @@ TEST(TabBase, DrawingNotesEveryCallAndFailsWithoutPictureOrControl) {
   EXPECT_EQ(zv::ui::ReadPictureDrawLog(), want);
 }
 
-// The pixels of a white memory picture of the page after drawing a picture.
-std::vector<uint32_t> PagePixelsWith(CAPIMainControlSet& tab, UINT picture, INT ctrl) {
-  HWND page = tab.GetPageWindow();
-  RECT client{};
-  GetClientRect(page, &client);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = client.right;
-  bi.bmiHeader.biHeight = -client.bottom;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dc || !bmp || !bits) return {};
-  HGDIOBJ old = SelectObject(dc, bmp);
-  auto* px = static_cast<uint32_t*>(bits);
-  const size_t count = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
-  std::fill(px, px + count, 0x00FFFFFFu);
-  std::vector<uint32_t> out;
-  if (tab.DrawPngInDlgItem(page, dc, picture, ctrl, CAPIMainControlSet::PngAlign::kCentre)) out.assign(px, px + count);
-  SelectObject(dc, old);
-  DeleteObject(bmp);
-  DeleteDC(dc);
-  return out;
-}
-
-// A tab drawing its pictures over and over draws each as a tab drawing it
-// the first time does, and never one in the place of another.
-TEST(TabBase, PicturesDrawnAgainAreTheSamePictures) {
-  Host host;
-  std::vector<uint32_t> first[2];
-  for (UINT i = 0; i < 2; ++i) {
-    TestSheet once(&host.manager);
-    CAPIMainControlSet fresh(6000, 60000, 1071, 32100);
-    fresh.SetUIManager(&host.sets);
-    ASSERT_TRUE(once.SetActive(&fresh));
-    first[i] = PagePixelsWith(fresh, 32100 + i, 32116);
-    ASSERT_FALSE(first[i].empty()) << i;
-  }
-  ASSERT_NE(first[0], first[1]);
-  TestSheet sheet(&host.manager);
-  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
-  tab.SetUIManager(&host.sets);
-  ASSERT_TRUE(sheet.SetActive(&tab));
-  for (UINT picture : {32100u, 32101u, 32101u, 32100u, 32101u, 32100u, 32100u}) {
-    SCOPED_TRACE(picture);
-    EXPECT_EQ(PagePixelsWith(tab, picture, 32116), first[picture - 32100]);
-    EXPECT_TRUE(PagePixelsWith(tab, 9999, 32116).empty());
-  }
-}
-
 // ---- The test tab in the sheet -------------------------------------------------
 
 class TestTabInSheet : public ::testing::Test {

@@ -31,7 +31,6 @@
 
 class CApiPrinterData;
 class CApiUIManager;
-class CxImage;
 struct PDMAIN;
 
 // One entry of a text table: the control's text is string nStringId (0 an
@@ -407,11 +406,6 @@ class CAPIMainControlSet : public CApiControlSet {
   static INT_PTR PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   bool EnsureToolTip(HWND hControl);
   void ForgetWindow();
-  // The picture nPictureId of the resource module, decoded; null when the
-  // module has none or it cannot be drawn. Pictures are decoded once and
-  // found again by the exact bytes of their resource.
-  const CxImage* Picture(UINT nPictureId);
-  struct KeptPicture;
 
   DWORD m_dwTabId;
   DWORD m_dwPrivateDataId;
@@ -438,6 +432,4 @@ class CAPIMainControlSet : public CApiControlSet {
   std::vector<HWND> m_locked;
   bool m_bLocked = false;
   BYTE m_bPanelShown = 0;
-  // Decoded pictures, the one drawn last at the end (at most kMostKeptPictures).
-  std::vector<std::unique_ptr<KeptPicture>> m_keptPictures;
 };
