@@ -113,6 +113,52 @@ TEST(ModelHeader, WordsReadTheirOwnPlace) {
   EXPECT_EQ(ModelHeaderWords(AsRecord(bytes)).DefaultStorageOption(), 2);
 }
 
+// The words read once take each word that lies wholly inside the record's
+// length, from its own place, and 0 for one that does not, whether the
+// record holds the whole header or ends inside it.
+TEST(ModelHeader, WordsReadOnlyInsideTheRecord) {
+  struct Case {
+    DWORD length;
+    bool flags210, flags214, duplexLimits, resolution, mailbox;
+  };
+  const Case kCases[] = {
+      {MD_MODEL_HEADER_SIZE, true, true, true, true, true},
+      {312, true, true, true, true, true},
+      {311, true, true, true, true, false},
+      {310, true, true, true, true, false},
+      {309, true, true, true, false, false},
+      {238, true, true, true, false, false},
+      {237, true, true, false, false, false},
+      {218, true, true, false, false, false},
+      {217, true, false, false, false, false},
+      {214, true, false, false, false, false},
+      {213, false, false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.length);
+    std::vector<BYTE> bytes = HeaderWith(model_header::kColorDevice, c.length);
+    // Every byte past the record's head tells its own place; the flag words
+    // at 210 and 214 have every bit set.
+    for (size_t i = sizeof(ModelDataRecord); i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7 + 1);
+    std::memset(bytes.data() + 210, 0xFF, 8);
+    auto word = [&](DWORD at) {
+      WORD v;
+      std::memcpy(&v, bytes.data() + at, sizeof(v));
+      return v;
+    };
+    const ModelHeaderWords words(AsRecord(bytes));
+    EXPECT_TRUE(words.bHeader);
+    EXPECT_EQ(words.ColorModelByte(), bytes[205]);
+    EXPECT_EQ(words.wQualityId[3], word(46));
+    EXPECT_EQ(words.RotateSeparationMemory(), word(52));
+    EXPECT_EQ(words.HasNewColourEngine(), c.flags210);
+    EXPECT_EQ(words.Has(model_header::kSuspendMode), c.flags214);
+    EXPECT_EQ(words.wDuplexMaxLength, c.duplexLimits ? word(236) : WORD{0});
+    EXPECT_EQ(words.ResolutionConversion(), c.resolution ? word(308) : WORD{0});
+    EXPECT_EQ(words.TrayAToMailbox(), c.mailbox ? word(310) : WORD{0});
+  }
+}
+
 TEST(ModelHeader, MissingOrShortHeaderAnswersFalse) {
   EXPECT_FALSE(ModelHeader(nullptr).Present());
   EXPECT_FALSE(ModelHeader(nullptr).IsColorDevice());

@@ -3,6 +3,8 @@
 // zero without a header.
 #pragma once
 
+#include <cstring>
+
 #include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
@@ -35,39 +37,12 @@ struct ModelHeaderWords {
   explicit ModelHeaderWords(const ModelDataRecord* p) {
     if (!p) return;
     bHeader = true;
-    h190 = ReadMDField<DWORD>(p, 190);
-    h194 = ReadMDField<DWORD>(p, 194);
-    h198 = ReadMDField<DWORD>(p, 198);
-    h202 = ReadMDField<DWORD>(p, 202);
-    h206 = ReadMDField<DWORD>(p, 206);
-    h210 = ReadMDField<DWORD>(p, 210);
-    h214 = ReadMDField<DWORD>(p, 214);
-    h218 = ReadMDField<DWORD>(p, 218);
-    w176 = ReadMDField<WORD>(p, 176);
-    w184 = ReadMDField<WORD>(p, 184);
-    w226 = ReadMDField<WORD>(p, 226);
-    w228 = ReadMDField<WORD>(p, 228);
-    w246 = ReadMDField<WORD>(p, 246);
-    w250 = ReadMDField<WORD>(p, 250);
-    w252 = ReadMDField<WORD>(p, 252);
-    w254 = ReadMDField<WORD>(p, 254);
-    w270 = ReadMDField<WORD>(p, 270);
-    w272 = ReadMDField<WORD>(p, 272);
-    w278 = ReadMDField<WORD>(p, 278);
-    w292 = ReadMDField<WORD>(p, 292);
-    w296 = ReadMDField<WORD>(p, 296);
-    w302 = ReadMDField<WORD>(p, 302);
-    w308 = ReadMDField<WORD>(p, 308);
-    w310 = ReadMDField<WORD>(p, 310);
-    for (DWORD i = 0; i < 4; ++i) {
-      wQualityCode[i] = ReadMDField<WORD>(p, 32 + 2 * i);
-      wQualityId[i] = ReadMDField<WORD>(p, 40 + 2 * i);
-    }
-    w52 = ReadMDField<WORD>(p, 52);
-    wDuplexMinWidth = ReadMDField<WORD>(p, 230);
-    wDuplexMinLength = ReadMDField<WORD>(p, 232);
-    wDuplexMaxWidth = ReadMDField<WORD>(p, 234);
-    wDuplexMaxLength = ReadMDField<WORD>(p, 236);
+    // Pages and rules make one of these per question they ask: a record
+    // that holds every word is read without a length test per word.
+    if (p->dwLength >= kLastWordEnd)
+      Read<true>(p);
+    else
+      Read<false>(p);
   }
   // The custom-UI (device) code.
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
@@ -127,4 +102,54 @@ struct ModelHeaderWords {
   WORD CustomColorTables() const { return w292; }
   // The group number (model family).
   DWORD Family() const { return Has(model_header::kSeriesFromModelNumber) ? w250 : model_header::kFamilyBits.Of(h194); }
+
+ private:
+  // One past the last byte of the last word read.
+  static constexpr DWORD kLastWordEnd = 310 + 2;
+  template <bool kWhole, typename T>
+  static T Field(const ModelDataRecord* p, DWORD offset) {
+    if constexpr (kWhole) {
+      T value;
+      std::memcpy(&value, reinterpret_cast<const BYTE*>(p) + offset, sizeof(T));
+      return value;
+    } else {
+      return ReadMDField<T>(p, offset);
+    }
+  }
+  template <bool kWhole>
+  void Read(const ModelDataRecord* p) {
+    h190 = Field<kWhole, DWORD>(p, 190);
+    h194 = Field<kWhole, DWORD>(p, 194);
+    h198 = Field<kWhole, DWORD>(p, 198);
+    h202 = Field<kWhole, DWORD>(p, 202);
+    h206 = Field<kWhole, DWORD>(p, 206);
+    h210 = Field<kWhole, DWORD>(p, 210);
+    h214 = Field<kWhole, DWORD>(p, 214);
+    h218 = Field<kWhole, DWORD>(p, 218);
+    w176 = Field<kWhole, WORD>(p, 176);
+    w184 = Field<kWhole, WORD>(p, 184);
+    w226 = Field<kWhole, WORD>(p, 226);
+    w228 = Field<kWhole, WORD>(p, 228);
+    w246 = Field<kWhole, WORD>(p, 246);
+    w250 = Field<kWhole, WORD>(p, 250);
+    w252 = Field<kWhole, WORD>(p, 252);
+    w254 = Field<kWhole, WORD>(p, 254);
+    w270 = Field<kWhole, WORD>(p, 270);
+    w272 = Field<kWhole, WORD>(p, 272);
+    w278 = Field<kWhole, WORD>(p, 278);
+    w292 = Field<kWhole, WORD>(p, 292);
+    w296 = Field<kWhole, WORD>(p, 296);
+    w302 = Field<kWhole, WORD>(p, 302);
+    w308 = Field<kWhole, WORD>(p, 308);
+    w310 = Field<kWhole, WORD>(p, 310);
+    for (DWORD i = 0; i < 4; ++i) {
+      wQualityCode[i] = Field<kWhole, WORD>(p, 32 + 2 * i);
+      wQualityId[i] = Field<kWhole, WORD>(p, 40 + 2 * i);
+    }
+    w52 = Field<kWhole, WORD>(p, 52);
+    wDuplexMinWidth = Field<kWhole, WORD>(p, 230);
+    wDuplexMinLength = Field<kWhole, WORD>(p, 232);
+    wDuplexMaxWidth = Field<kWhole, WORD>(p, 234);
+    wDuplexMaxLength = Field<kWhole, WORD>(p, 236);
+  }
 };

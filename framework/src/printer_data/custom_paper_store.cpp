@@ -128,8 +128,9 @@ void CpsFree(CPSNodeW* pHead) { Free(pHead); }
 bool LoadCPSList(CApiPrinterData* pPrinterData, const PDMAIN* pMain, CPSNode* pHead) {
   if (!pHead) return false;
   CpsFree(pHead);
-  auto list = std::make_unique<CustomPaperList>();
-  if (!ReadCustomPaperList(pPrinterData, pMain, 0, list.get())) return false;
+  CustomPaperList stored;
+  const CustomPaperList* list = &stored;
+  if (!ReadCustomPaperList(pPrinterData, pMain, 0, &stored)) return false;
   for (DWORD i = 0; i < list->dwCount; ++i) {
     const CustomPaperListEntry& e = list->entries[i];
     CPSRecord rec{};
@@ -149,8 +150,9 @@ bool LoadCPSList(CApiPrinterData* pPrinterData, const PDMAIN* pMain, CPSNode* pH
 bool LoadCPSListW(CApiPrinterData* pPrinterData, const PDMAIN* pMain, CPSNodeW* pHead) {
   if (!pHead) return false;
   CpsFree(pHead);
-  auto list = std::make_unique<CustomPaperList>();
-  if (!ReadCustomPaperList(pPrinterData, pMain, 0x2A, list.get())) return false;
+  CustomPaperList stored;
+  const CustomPaperList* list = &stored;
+  if (!ReadCustomPaperList(pPrinterData, pMain, 0x2A, &stored)) return false;
   for (DWORD i = 0; i < list->dwCount; ++i) {
     const CustomPaperListEntry& e = list->entries[i];
     CPSRecordW rec{};
