@@ -206,14 +206,14 @@ TEST_F(WmPaint, APartOfTheParentReachesTheChildrenItCovers) {
   struct Case {
     DWORD ex;
     RECT part;
-    bool reaches;
     RECT expected;
+    bool reaches;  // (last: the packed rectangles stay aligned)
   };
-  for (const Case& c : std::vector<Case>{{0, {30, 40, 80, 90}, true, {20, 30, 50, 50}},
-                                         {WS_EX_LAYOUTRTL, {30, 40, 80, 90}, true, {0, 30, 30, 50}},
-                                         {0, {65, 0, 100, 100}, false, {}},
-                                         {WS_EX_LAYOUTRTL, {65, 0, 100, 100}, false, {}},
-                                         {0, {0, 0, 10, 100}, false, {}}}) {
+  for (const Case& c : std::vector<Case>{{0, {30, 40, 80, 90}, {20, 30, 50, 50}, true},
+                                         {WS_EX_LAYOUTRTL, {30, 40, 80, 90}, {0, 30, 30, 50}, true},
+                                         {0, {65, 0, 100, 100}, {}, false},
+                                         {WS_EX_LAYOUTRTL, {65, 0, 100, 100}, {}, false},
+                                         {0, {0, 0, 10, 100}, {}, false}}) {
     SCOPED_TRACE(std::to_string(c.ex) + " " + std::to_string(c.part.left) + "," + std::to_string(c.part.top));
     HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
     SetWindowLongPtrW(top, GWL_EXSTYLE, static_cast<LONG_PTR>(c.ex));
