@@ -19,7 +19,7 @@ namespace zv::ui {
 
 class KeptPictures {
  public:
-  static constexpr size_t kMaxPictures = 16;
+  static constexpr size_t kMaxPictures = 64;
 
   KeptPictures() = default;
   // A copy of a dialog starts with no pictures of its own.
