@@ -15,6 +15,7 @@
 #include "framework/ui_manager_api.h"
 #include "framework/ui/dialog_fonts.h"
 #include "framework/ui/dialog_text.h"
+#include "framework/ui/kept_pictures.h"
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl_tooltip.h"
@@ -64,12 +65,13 @@ RECT ClientRectOf(HWND hControl, HWND hParent) {
 // refused before any scaling.
 constexpr DWORD kMaxPictureSide = 4096;
 
-bool LoadPicture(HINSTANCE hModule, UINT nPictureId, CxImage* pImage) {
-  if (!hModule || nPictureId == 0) return false;
-  HRSRC hRes = FindResourceW(hModule, MAKEINTRESOURCEW(nPictureId), u"PNGS");
-  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, hModule) || !pImage->IsValid()) return false;
-  return pImage->GetWidth() > 0 && pImage->GetHeight() > 0 && pImage->GetWidth() <= kMaxPictureSide &&
-         pImage->GetHeight() <= kMaxPictureSide;
+// The kept picture nPictureId of hModule when it is one the tabs draw.
+const CxImage* LoadPicture(zv::ui::KeptPictures& pictures, HINSTANCE hModule, UINT nPictureId) {
+  const CxImage* pImage = pictures.Png(hModule, nPictureId);
+  if (!pImage || pImage->GetWidth() == 0 || pImage->GetHeight() == 0 || pImage->GetWidth() > kMaxPictureSide ||
+      pImage->GetHeight() > kMaxPictureSide)
+    return nullptr;
+  return pImage;
 }
 
 // The screen's enlargement of pictures, in quarters: 6 (x1.5) at 144 dpi and
@@ -796,8 +798,9 @@ bool CAPIMainControlSet::DrawPngInDlgItem(HWND hWnd, HDC hdc, UINT nPictureId, I
     RECT r = ClientRectOf(hControl, hWnd);
     r.top += nTopOffset;
     if (!m_hResModule) InitResourceInstance();
-    CxImage image;
-    if (r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, nPictureId, &image)) {
+    const CxImage* pImage = nullptr;
+    if (r.bottom > r.top && r.right > r.left && (pImage = LoadPicture(m_pictures, m_hResModule, nPictureId))) {
+      const CxImage& image = *pImage;
       const LONG quarters = PictureQuarters(hdc);
       LONG cx = static_cast<LONG>(image.GetWidth()) * quarters / 4;
       LONG cy = static_cast<LONG>(image.GetHeight()) * quarters / 4;
@@ -828,15 +831,20 @@ bool CAPIMainControlSet::DrawPngResource(HWND hWnd, HDC hdc, const PngPlacement&
   RECT r = placement.rect;
   r.top += placement.nTopOffset;
   if (!m_hResModule) InitResourceInstance();
-  CxImage image;
-  if (hdc && r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, placement.nPictureId, &image)) {
+  const CxImage* pImage = nullptr;
+  if (hdc && r.bottom > r.top && r.right > r.left &&
+      (pImage = LoadPicture(m_pictures, m_hResModule, placement.nPictureId))) {
+    const LONG cx = placement.size.cx > 0 ? placement.size.cx : static_cast<LONG>(pImage->GetWidth());
+    const LONG cy = placement.size.cy > 0 ? placement.size.cy : static_cast<LONG>(pImage->GetHeight());
     if (placement.bTransparent) {
+      // The kept picture stays as decoded: the colour key goes on a copy.
+      CxImage image(*pImage);
       image.SetTransColor(RGBQUAD{0x00, 0x80, 0x80, 0});  // 0x008080: blue 0, green and red 0x80
       image.SetTransIndex(0);
+      bDrawn = image.Draw(hdc, r.left, r.top, cx, cy, &r) != 0;
+    } else {
+      bDrawn = pImage->Draw(hdc, r.left, r.top, cx, cy, &r) != 0;
     }
-    const LONG cx = placement.size.cx > 0 ? placement.size.cx : static_cast<LONG>(image.GetWidth());
-    const LONG cy = placement.size.cy > 0 ? placement.size.cy : static_cast<LONG>(image.GetHeight());
-    bDrawn = image.Draw(hdc, r.left, r.top, cx, cy, &r) != 0;
   }
   zv::ui::NotePictureDraw(hWnd, 0, placement.nPictureId, bDrawn);
   return bDrawn;

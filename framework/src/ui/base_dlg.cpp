@@ -697,10 +697,9 @@ bool BaseDlg::DrawPngInDlgItem(HWND hWnd, const PAINTSTRUCT* pPaint, UINT uPngId
   if (!pd || !pPaint || !pPaint->hdc || !m_hInstance) return false;
   RECT rcCtrl{};
   if (!GetDlgItemClientRect(hWnd, nCtrlId, &rcCtrl)) return false;
-  HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPngId), u"PNGS");
-  if (!hRes) return false;
-  CxImage image;
-  if (!image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !image.IsValid()) return false;
+  const CxImage* pImage = m_pictures.Png(m_hInstance, uPngId);
+  if (!pImage) return false;
+  const CxImage& image = *pImage;
   const LONG w = static_cast<LONG>(image.GetWidth());
   const LONG h = static_cast<LONG>(image.GetHeight());
   const LONG cw = rcCtrl.right - rcCtrl.left;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "framework/ui/base_dlg.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
+#include "framework/ui/kept_pictures.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -17,6 +19,7 @@
 #include "platform/wingdi_text.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
+#include "platform/ximage.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -126,6 +129,50 @@ TEST_F(BaseDlgDrawTest, PngAtTheControlCornerScaledByDpi) {
     EXPECT_LE(inLabel.bottom, rcCtrl.bottom);
     DestroyWindow(hDlg);
   }
+}
+
+// A kept picture is its resource as decoding the resource gives it, each
+// picture its own (the alpha one and the opaque one), the same kept one at
+// each later asking; a module without the picture, or none, gives none.
+TEST_F(BaseDlgDrawTest, KeptPicturesAreTheirResourcesDecodedOnce) {
+  Bind("0x0409");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  HINSTANCE hModule = dlg.GetResourceInstance();
+  ASSERT_NE(hModule, nullptr);
+  struct Case {
+    UINT id;
+    DWORD width, height;
+    bool bAlpha;
+  };
+  const Case cases[] = {{32100, 48, 48, true}, {kPng100x60, 100, 60, false}};
+  zv::ui::KeptPictures kept;
+  const CxImage* first[2] = {};
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < 2; ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(testing::Message() << "picture " << c.id << ", round " << round);
+      const CxImage* p = kept.Png(hModule, c.id);
+      ASSERT_NE(p, nullptr);
+      if (round == 0) first[i] = p;
+      EXPECT_EQ(p, first[i]);
+      CxImage fresh;
+      ASSERT_TRUE(fresh.LoadResource(FindResourceW(hModule, MAKEINTRESOURCEW(c.id), u"PNGS"), CXIMAGE_FORMAT_PNG,
+                                     hModule));
+      EXPECT_EQ(p->GetWidth(), c.width);
+      EXPECT_EQ(p->GetHeight(), c.height);
+      EXPECT_EQ(p->AlphaIsValid(), c.bAlpha);
+      ASSERT_EQ(p->GetBitsSize(), fresh.GetBitsSize());
+      EXPECT_EQ(std::memcmp(p->GetBits(), fresh.GetBits(), fresh.GetBitsSize()), 0);
+      for (LONG y = 0; c.bAlpha && y < static_cast<LONG>(c.height); y += 7)
+        for (LONG x = 0; x < static_cast<LONG>(c.width); x += 5) EXPECT_EQ(p->AlphaGet(x, y), fresh.AlphaGet(x, y));
+    }
+  }
+  EXPECT_EQ(kept.Count(), 2u);
+  EXPECT_EQ(kept.Png(hModule, 4242), nullptr);
+  EXPECT_EQ(kept.Png(nullptr, 32100), nullptr);
+  EXPECT_EQ(kept.Png(hModule, 0), nullptr);
+  EXPECT_EQ(kept.Count(), 2u);
 }
 
 TEST_F(BaseDlgDrawTest, MissingPictureControlOrPrinterDataDrawsNothing) {

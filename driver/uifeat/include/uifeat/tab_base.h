@@ -22,6 +22,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_fonts.h"
+#include "framework/ui/kept_pictures.h"
 #include "framework/ui/ui_language.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
@@ -420,6 +421,8 @@ class CAPIMainControlSet : public CApiControlSet {
   bool m_bExpanded = false;
   CApiCtrlSetCollection* m_pControlSets = nullptr;
   HINSTANCE m_hResModule = nullptr;
+  // The PNG pictures the page drew, kept for its life.
+  zv::ui::KeptPictures m_pictures;
   HWND m_hWnd = nullptr;
   HWND m_hToolTip = nullptr;
   HWND m_hHolder = nullptr;  // hidden parent of a page made before it is shown

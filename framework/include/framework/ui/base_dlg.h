@@ -13,6 +13,7 @@
 
 #include "framework/ui/dialog_fonts.h"
 #include "framework/ui/dialog_text.h"
+#include "framework/ui/kept_pictures.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
@@ -247,6 +248,8 @@ class BaseDlg {
   ModelDataRecord* m_pModelHeader = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
   HINSTANCE m_hInstance = nullptr;
+  // The PNG pictures the dialog drew, kept for its life.
+  zv::ui::KeptPictures m_pictures;
   WORD m_wLanguage = 9;
   UINT m_uCodePage = 0;
   bool m_bFarEast = false;
