@@ -7,6 +7,7 @@
 #include "gdi/gdi_internal.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/winuser_metrics.h"
 
@@ -49,10 +50,30 @@ constexpr COLORREF kSysColors[31] = {
 
 bool HasColor(int i) { return i >= 0 && i <= COLOR_MENUBAR && i != 25; }
 
-int Scale(int value) {
-  const int dpi = zv::screen::Dpi();
-  return static_cast<int>((static_cast<int64_t>(value) * dpi + 48) / 96);
+// The screen's dpi and size as last read by this thread, read again once the
+// settings change (the metrics are asked for at every measure and paint).
+struct ScreenLook {
+  uint64_t generation = ~uint64_t{0};
+  int dpi = 0;
+  int width = 0;
+  int height = 0;
+};
+
+const ScreenLook& Look() {
+  thread_local ScreenLook look;
+  const uint64_t generation = zv::settings::Generation();
+  if (look.generation != generation) {
+    look.dpi = zv::screen::Dpi();
+    look.width = zv::screen::Width();
+    look.height = zv::screen::Height();
+    look.generation = generation;
+  }
+  return look;
 }
+
+int ScaleAt(int value, int dpi) { return static_cast<int>((static_cast<int64_t>(value) * dpi + 48) / 96); }
+
+int Scale(int value) { return ScaleAt(value, Look().dpi); }
 
 // The metrics at 96 dpi, scaled when `scaled`.
 struct Metric {
@@ -144,28 +165,29 @@ HBRUSH GetSysColorBrush(int nIndex) {
 }
 
 int GetSystemMetrics(int nIndex) {
+  const ScreenLook& look = Look();
   switch (nIndex) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
     case SM_CXFULLSCREEN:
-      return zv::screen::Width();
+      return look.width;
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
     case SM_CYFULLSCREEN:
-      return zv::screen::Height();
+      return look.height;
     case SM_CMONITORS:
       return 1;
     // The largest size a window can be dragged to: the screen with the
     // sizing frame, padded border and edge beyond it on both sides.
     case SM_CXMAXTRACK:
-      return zv::screen::Width() + 2 * (Scale(4) + Scale(4) + 2);
+      return look.width + 2 * (ScaleAt(4, look.dpi) + ScaleAt(4, look.dpi) + 2);
     case SM_CYMAXTRACK:
-      return zv::screen::Height() + 2 * (Scale(4) + Scale(4) + 2);
+      return look.height + 2 * (ScaleAt(4, look.dpi) + ScaleAt(4, look.dpi) + 2);
     default:
       break;
   }
   for (const Metric& m : kMetrics)
-    if (m.index == nIndex) return m.scaled ? Scale(m.value) : m.value;
+    if (m.index == nIndex) return m.scaled ? ScaleAt(m.value, look.dpi) : m.value;
   return 0;
 }
 

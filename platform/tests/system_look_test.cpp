@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -75,6 +76,22 @@ TEST(SystemLookTest, MetricsScaleWithTheScreenDpi) {
   zv::settings::Clear(zv::screen::kWidthSetting);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
   EXPECT_EQ(GetSystemMetrics(1000), 0);
+}
+
+TEST(SystemLookTest, MetricsFollowADpiChangedOnAnotherThread) {
+  int before = 0, after = 0, restored = 0;
+  std::thread([&] { before = GetSystemMetrics(SM_CXVSCROLL); }).join();
+  {
+    Dpi dpi(144);
+    // A thread that read the metrics before the change reads them again.
+    std::thread reader([&] { after = GetSystemMetrics(SM_CXVSCROLL); });
+    reader.join();
+    EXPECT_EQ(GetSystemMetrics(SM_CXMAXTRACK), 1920 + 2 * (6 + 6 + 2));
+  }
+  restored = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(before, 17);
+  EXPECT_EQ(after, 26);
+  EXPECT_EQ(restored, 17);
 }
 
 std::u16string Face(const WCHAR* name) { return std::u16string(name); }

@@ -71,6 +71,20 @@ TEST_F(WmWindows, CreationAndDestructionComeInWindowsOrder) {
        },
        {"Own:DESTROY", "Own:NCDESTROY", "Top:DESTROY", "Kid:DESTROY", "Grandkid:DESTROY", "Grandkid:NCDESTROY",
         "Kid:NCDESTROY", "Top:NCDESTROY"}},
+      {"an owner given later takes its window along; one given to another owner or destroyed before does not count",
+       [](WmWindows* t) {
+         HWND top = t->Keep(Make(u"Top", WS_POPUP));
+         HWND other = t->Keep(Make(u"Other", WS_POPUP));
+         HWND late = t->Keep(Make(u"Late", WS_POPUP));
+         SetWindowLongPtrW(late, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
+         HWND away = t->Keep(Make(u"Away", WS_POPUP, top));
+         SetWindowLongPtrW(away, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
+         EXPECT_TRUE(DestroyWindow(Make(u"Gone", WS_POPUP, top)));
+         Log::Get().Start();
+         EXPECT_TRUE(DestroyWindow(top));
+         EXPECT_TRUE(IsWindow(away));
+       },
+       {"Late:DESTROY", "Late:NCDESTROY", "Top:DESTROY", "Top:NCDESTROY"}},
       {"destroying a child tells its parent before WM_DESTROY",
        [](WmWindows* t) {
          HWND top = t->Keep(Make(u"Top", WS_POPUP));

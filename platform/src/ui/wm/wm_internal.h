@@ -160,6 +160,9 @@ struct State {
   uint64_t timerSeq = 0;
   HWND foreground = nullptr;
   HWND capture = nullptr;
+  // How many windows of the table each owner has (Window::owner), so that a
+  // window that owns none is destroyed without a look through all windows.
+  std::unordered_map<HWND, uint32_t> ownedCount;
   // Goes up whenever a window's place on the screen may have changed: its
   // rectangle, client insets, parent, extended style (mirroring) or life, or
   // the table of windows. Screen rectangles worked out at one value hold

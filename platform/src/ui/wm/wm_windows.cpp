@@ -130,6 +130,11 @@ void UnlinkLocked(Window& w) {
   }
 }
 
+void DropOwnedLocked(State& s, HWND owner) {
+  auto it = s.ownedCount.find(owner);
+  if (it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
+}
+
 void RemoveLocked(Window& w) {
   ForgetWindowLocked(w);
   UnlinkLocked(w);
@@ -143,6 +148,7 @@ void RemoveLocked(Window& w) {
   }
   if (s.foreground == w.handle) s.foreground = nullptr;
   if (s.capture == w.handle) s.capture = nullptr;
+  if (w.owner && s.windows.Contains(Key(w.handle))) DropOwnedLocked(s, w.owner);
   s.windows.Erase(Key(w.handle));
 }
 
@@ -399,6 +405,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     }
     win->life = Life::kCreating;
     s.windows.Put(Key(win->handle), win);
+    if (win->owner) ++s.ownedCount[win->owner];
     GeometryChangedLocked(s);
     if (child) {
       p->children.push_back(win->handle);  // new children go to the bottom: creation order is tab order
@@ -620,8 +627,9 @@ BOOL DestroyWindow(HWND hWnd) {
     Window* w = LiveLocked(hWnd);
     if (!w) return TRUE;
     if (w->life == Life::kAlive) w->life = Life::kDestroying;
-    for (auto& [k, o] : s.windows)
-      if (o->owner == hWnd && o->life != Life::kGone && o->thread == w->thread) owned.push_back(o->handle);
+    if (s.ownedCount.count(hWnd))
+      for (auto& [k, o] : s.windows)
+        if (o->owner == hWnd && o->life != Life::kGone && o->thread == w->thread) owned.push_back(o->handle);
     visible = (w->style & WS_VISIBLE) != 0;
   }
   for (HWND o : owned) DestroyWindow(o);
@@ -781,7 +789,9 @@ LONG_PTR SetLongPtr(HWND hWnd, int nIndex, LONG_PTR value, bool unicode, size_t 
     case GWLP_HWNDPARENT:
       if (w->parent) return reinterpret_cast<LONG_PTR>(w->parent);  // children keep their parent
       old = reinterpret_cast<LONG_PTR>(w->owner);
+      if (w->owner) DropOwnedLocked(s, w->owner);
       w->owner = value ? RootLocked(reinterpret_cast<HWND>(value)) : nullptr;
+      if (w->owner) ++s.ownedCount[w->owner];
       return old;
     case GWLP_ID:
       old = static_cast<LONG_PTR>(w->id);
