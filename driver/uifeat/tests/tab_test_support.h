@@ -23,6 +23,7 @@
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/tab_base.h"
@@ -46,6 +47,18 @@ inline std::u16string ToolTipTextAt(HWND hTip, HWND hPage, HWND hControl) {
 }
 
 // The stand-in resource module, loaded once.
+// A combo box's entries in order: each item's text and item data.
+inline std::vector<std::pair<std::string, LRESULT>> ComboEntries(HWND hList) {
+  std::vector<std::pair<std::string, LRESULT>> out;
+  const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR sz[261] = {};
+    SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
+    out.emplace_back(zv::Utf16ToUtf8(sz), SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  }
+  return out;
+}
+
 inline HMODULE ResourceModule() {
   static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
   return h;

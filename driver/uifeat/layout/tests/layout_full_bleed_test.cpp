@@ -383,18 +383,6 @@ namespace {
 using layouttest::World;
 using namespace layout;
 
-// The mode list's entries: text and item data.
-std::vector<std::pair<std::string, LRESULT>> ModeEntries(HWND hList) {
-  std::vector<std::pair<std::string, LRESULT>> out;
-  const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    WCHAR sz[261] = {};
-    SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
-    out.emplace_back(zv::Utf16ToUtf8(sz), SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-  }
-  return out;
-}
-
 // Every filling of the mode list (entering the page, the check box, a
 // mode's picture) ends with the three modes once each, whatever the list
 // held before, and the selection of the page's mode.
@@ -405,7 +393,7 @@ TEST(LayoutFullBleed, ModeListHoldsTheThreeModesAfterEveryFilling) {
   w.pd.Main()->wFullBleed = 0x1 | (2 << 1);
   ASSERT_TRUE(OpenWithFullBleed(w));
   HWND hList = w.Item(kFullBleedModeList);
-  EXPECT_EQ(ModeEntries(hList), modes);
+  EXPECT_EQ(tabtest::ComboEntries(hList), modes);
   EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), 2);
   struct Step {
     const char* what;
@@ -439,7 +427,7 @@ TEST(LayoutFullBleed, ModeListHoldsTheThreeModesAfterEveryFilling) {
   for (const Step& s : steps) {
     s.act(w);
     zv::ui::PumpUntilIdle();
-    EXPECT_EQ(ModeEntries(hList), modes) << s.what;
+    EXPECT_EQ(tabtest::ComboEntries(hList), modes) << s.what;
     EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), s.selection) << s.what;
   }
 }

@@ -428,20 +428,10 @@ TEST(PublishingTabs, NumberingPastThePerSetCountAndPageZeroLast) {
 TEST(PublishingTabs, KindListHoldsTheFiveKindsAfterEveryEntering) {
   const std::vector<std::pair<std::string, LRESULT>> kinds = {
       {"Letter, 5 tabs", 2}, {"Letter, 8 tabs", 3}, {"A4, 5 tabs", 6}, {"A4, 10 tabs", 11}, {"Custom", 1}};
-  auto entries = [](HWND hList) {
-    std::vector<std::pair<std::string, LRESULT>> out;
-    const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      WCHAR sz[260] = {};
-      SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
-      out.emplace_back(zv::Utf16ToUtf8(sz), SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    }
-    return out;
-  };
   World w;
   ASSERT_TRUE(w.Open());
   HWND hList = w.Item(kTabKind);
-  EXPECT_EQ(entries(hList), kinds);
+  EXPECT_EQ(tabtest::ComboEntries(hList), kinds);
   EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), 0);
   struct Step {
     const char* what;
@@ -458,7 +448,7 @@ TEST(PublishingTabs, KindListHoldsTheFiveKindsAfterEveryEntering) {
     ASSERT_TRUE(w.tab->DeActivate(0)) << s.what;
     if (s.message) SendMessageW(hList, s.message, s.wParam, 0);
     ASSERT_TRUE(w.tab->Activate(0)) << s.what;
-    EXPECT_EQ(entries(hList), kinds) << s.what;
+    EXPECT_EQ(tabtest::ComboEntries(hList), kinds) << s.what;
     EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), 0) << s.what;
     EXPECT_EQ(w.tab->TabKind(), 2) << s.what;
   }
