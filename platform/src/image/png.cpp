@@ -77,11 +77,32 @@ bool ReadPaletteIndexes(png_image* image, int depth, Decoded* out) {
   return true;
 }
 
+// Whether every chunk up to IEND lies within the data. The reader takes a
+// chunk's length as given and makes a buffer of that size before it finds
+// the data short, so a few hundred bytes could ask for gigabytes; such data
+// fails to read all the same (it ends inside a chunk), and is refused here
+// first.
+bool ChunksWithin(const uint8_t* data, size_t size) {
+  size_t at = 8;
+  while (size - at >= 12) {
+    const uint32_t length = static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                            static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, Decoded* out) {
   if (!data || size < 8) {
     out->error = "PNG data too short";
+    return false;
+  }
+  if (!ChunksWithin(data, size)) {
+    out->error = "PNG data ends inside a chunk";
     return false;
   }
   png_image image;
