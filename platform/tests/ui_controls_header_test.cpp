@@ -10,6 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/commctrl.h"
+#include "platform/screen.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi_raster.h"
@@ -158,6 +161,39 @@ TEST_F(UiControlsHeader, ItemsLayoutAndHitTests) {
   ASSERT_TRUE(SendMessageW(h, HDM_DELETEITEM, 0, 0));
   EXPECT_EQ(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0), 2);
   EXPECT_EQ(Rect(h, 0).left, 0);
+}
+
+// The layout's height follows the font: its text height and 7, for each
+// font set, a font made again with the same handle value included.
+TEST_F(UiControlsHeader, LayoutHeightFollowsTheFont) {
+  HWND h = Make(HDS_BUTTONS);
+  const auto layoutHeight = [&] {
+    RECT rc{0, 0, 200, 100};
+    WINDOWPOS wp{};
+    HDLAYOUT lay{&rc, &wp};
+    EXPECT_TRUE(SendMessageW(h, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&lay)));
+    return wp.cy;
+  };
+  const auto textHeight = [](HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    EXPECT_TRUE(GetTextMetricsW(dc, &tm));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(tm.tmHeight);
+  };
+  for (int size : {-11, -20, -11, -32}) {
+    HFONT font = CreateFontW(size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Sans Serif");
+    ASSERT_NE(font, nullptr);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const int want = textHeight(font) + 7;
+    EXPECT_EQ(layoutHeight(), want) << size;
+    EXPECT_EQ(layoutHeight(), want) << size;
+    SendMessageW(h, WM_SETFONT, 0, FALSE);
+    DeleteObject(font);
+  }
+  EXPECT_EQ(layoutHeight(), textHeight(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) + 7);
 }
 
 TEST_F(UiControlsHeader, ClicksAndDividerDrags) {

@@ -194,6 +194,51 @@ TEST_F(UiControlsListBox, MessagesAndAnswers) {
   EXPECT_EQ(SendMessageW(l, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 200)), MAKELONG(7, 1));
 }
 
+// Texts stay each their item's through many deletions, insertions among
+// them (sorted and at an index) and a list emptied and filled again.
+TEST_F(UiControlsListBox, TextsStayTheirItemsThroughDeletionsAndRefills) {
+  for (DWORD style : {DWORD{0}, DWORD{LBS_SORT}}) {
+    HWND l = List(style);
+    std::vector<std::u16string> want;
+    const auto name = [](int i) {
+      std::u16string s = u"Paper size number ";
+      for (int d : {100, 10, 1}) s += static_cast<char16_t>(u'0' + (i / d) % 10);
+      return s + u" (long enough not to fit a short string)";
+    };
+    for (int i = 0; i < 120; ++i) {
+      want.push_back(name(i));
+      ASSERT_EQ(SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(want.back().c_str())), i);
+    }
+    // Most items go, from the front, so that the ones left move.
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(SendMessageW(l, LB_DELETESTRING, 0, 0), 119 - i);
+      want.erase(want.begin());
+    }
+    // Items join among those left, each where its text puts it or asked.
+    const std::u16string between = name(105) + u" and a half";
+    ASSERT_EQ(SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(between.c_str())), style ? 6 : 20);
+    want.insert(want.begin() + (style ? 6 : 20), between);
+    ASSERT_EQ(SendMessageW(l, LB_INSERTSTRING, 3, reinterpret_cast<LPARAM>(u"Letter")), 3);
+    want.insert(want.begin() + 3, u"Letter");
+    ASSERT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+      char16_t buf[128] = {};
+      EXPECT_EQ(SendMessageW(l, LB_GETTEXTLEN, i, 0), static_cast<LRESULT>(want[i].size())) << i;
+      EXPECT_EQ(SendMessageW(l, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf)), static_cast<LRESULT>(want[i].size())) << i;
+      EXPECT_EQ(std::u16string(buf), want[i]) << i;
+      EXPECT_EQ(SendMessageW(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(want[i].c_str())),
+                static_cast<LRESULT>(i));
+    }
+    // Emptied and filled again: only the new texts.
+    SendMessageW(l, LB_RESETCONTENT, 0, 0);
+    Add(l, {u"B5", u"A4"});
+    EXPECT_EQ(TextOf(l, 0), style ? u"A4" : u"B5");
+    EXPECT_EQ(TextOf(l, 1), style ? u"B5" : u"A4");
+    EXPECT_EQ(SendMessageW(l, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Paper")), LB_ERR);
+    DestroyWindow(l);
+  }
+}
+
 // A multi-column list fills its columns top down, one column width each
 // (LB_SETCOLUMNWIDTH); clicks find items by column and row, Right and Left
 // go a column, the horizontal scroll moves a column and the top index is

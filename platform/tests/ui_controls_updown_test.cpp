@@ -12,6 +12,9 @@
 
 #include "platform/clock.h"
 #include "platform/commctrl_updown.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/winuser.h"
 #include "platform/ui_test.h"
 #include "ui_bars_test_util.h"
 
@@ -325,6 +328,59 @@ TEST_F(UiControlsUpDown, AHeldArrowRepeatsAndSpeedsUpOnTheClock) {
   const LRESULT released = SendMessageW(ud, UDM_GETPOS32, 0, 0);
   zv::ui::AdvanceClock(1000);
   EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), released);
+}
+
+// The arrows drawn on a DC as the window's own paint has them are the
+// triangles the DC's polygon fill makes (as on a DC in the advanced
+// graphics mode): each kind, size, held arrow and mirrored DCs.
+TEST_F(UiControlsUpDown, ArrowsAreThePolygonsTheyStandFor) {
+  struct Kind {
+    DWORD style;
+    int cx, cy;
+    bool held;
+  };
+  const Kind kinds[] = {{0, 16, 22, false}, {0, 17, 23, false}, {0, 15, 30, true}, {UDS_HORZ, 32, 16, false},
+                        {UDS_HORZ, 33, 17, true}, {UDS_HORZ, 24, 11, false}};
+  for (const Kind& k : kinds) {
+    for (DWORD layout : {DWORD{0}, DWORD{LAYOUT_RTL}}) {
+      const std::string what = "style " + std::to_string(k.style) + " " + std::to_string(k.cx) + "x" +
+                               std::to_string(k.cy) + (k.held ? " held" : "") + " layout " + std::to_string(layout);
+      HWND ud = Make(k.style, 4, 4, k.cx, k.cy);
+      ASSERT_NE(ud, nullptr);
+      if (k.held) SendMessageW(ud, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+      std::vector<uint32_t> pixels[2];
+      for (int advanced = 0; advanced < 2; ++advanced) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = k.cx;
+        bi.bmiHeader.biHeight = -k.cy;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        uint32_t* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        ASSERT_TRUE(dc && bm && bits) << what;
+        HGDIOBJ old = SelectObject(dc, bm);
+        std::fill(bits, bits + k.cx * k.cy, 0x00123456u);
+        if (layout) SetLayout(dc, layout);
+        if (advanced) {
+          ASSERT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE) << what;
+        }
+        SendMessageW(ud, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+        pixels[advanced].assign(bits, bits + k.cx * k.cy);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+      }
+      EXPECT_TRUE(pixels[0] == pixels[1]) << what;
+      // Something was painted in the arrows' colour.
+      const uint32_t ink = GetSysColor(COLOR_BTNTEXT);
+      const uint32_t inkPixel = ((ink & 0xFF) << 16) | (ink & 0xFF00) | ((ink >> 16) & 0xFF);
+      EXPECT_GE(std::count(pixels[0].begin(), pixels[0].end(), inkPixel), 6) << what;
+      if (k.held) SendMessageW(ud, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+      DestroyWindow(ud);
+    }
+  }
 }
 
 TEST_F(UiControlsUpDown, TheLookOfEachKind) {

@@ -68,21 +68,30 @@ RECT ClientOf(HWND h) {
   return rc;
 }
 
-RECT ButtonRect(HWND h, const Combo& c) {
-  if (Type(Style(h)) == CBS_SIMPLE) return RECT{0, 0, 0, 0};
-  const RECT rc = ClientOf(h);
+// The parts of a combo box laid out from its style and client rectangle:
+// the drop button (empty for a simple combo box) and the field beside it.
+struct Parts {
+  RECT client{};
+  RECT button{};
+  RECT field{};
+};
+
+Parts PartsOf(HWND h, const Combo& c, DWORD style) {
+  Parts p;
+  p.client = ClientOf(h);
+  const RECT& rc = p.client;
   const int bottom = std::min<int>(rc.bottom, FieldWindowHeight(c));
-  return RECT{std::max<LONG>(rc.left + kEdge, rc.right - kEdge - GetSystemMetrics(SM_CXVSCROLL)), kEdge,
-              rc.right - kEdge, bottom - kEdge};
+  const bool simple = Type(style) == CBS_SIMPLE;
+  if (!simple)
+    p.button = RECT{std::max<LONG>(rc.left + kEdge, rc.right - kEdge - GetSystemMetrics(SM_CXVSCROLL)), kEdge,
+                    rc.right - kEdge, bottom - kEdge};
+  const int right = simple ? rc.right - kEdge : p.button.left;
+  p.field = RECT{kEdge, kEdge, std::max(kEdge, right), bottom - kEdge};
+  return p;
 }
 
-RECT FieldRect(HWND h, const Combo& c) {
-  const RECT rc = ClientOf(h);
-  const int bottom = std::min<int>(rc.bottom, FieldWindowHeight(c));
-  const RECT b = ButtonRect(h, c);
-  const int right = Type(Style(h)) == CBS_SIMPLE ? rc.right - kEdge : b.left;
-  return RECT{kEdge, kEdge, std::max(kEdge, right), bottom - kEdge};
-}
+RECT ButtonRect(HWND h, const Combo& c) { return PartsOf(h, c, Style(h)).button; }
+RECT FieldRect(HWND h, const Combo& c) { return PartsOf(h, c, Style(h)).field; }
 
 std::u16string ItemText(HWND list, int i) {
   const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -110,8 +119,9 @@ void ShowSelection(HWND h, Combo& c) {
 }
 
 void Layout(HWND h, Combo& c) {
-  const RECT rc = ClientOf(h);
-  const RECT f = FieldRect(h, c);
+  const Parts parts = PartsOf(h, c, Style(h));
+  const RECT& rc = parts.client;
+  const RECT& f = parts.field;
   if (c.edit) MoveWindow(c.edit, f.left + 1, f.top + 1, std::max<LONG>(0, f.right - f.left - 2),
                          std::max<LONG>(0, f.bottom - f.top - 2), TRUE);
   if (Type(Style(h)) == CBS_SIMPLE && c.list) {
@@ -160,9 +170,7 @@ void CloseUp(HWND h, Combo& c, bool ok) {
   if (IsWindow(h)) InvalidateRect(h, nullptr, FALSE);
 }
 
-void PaintField(HWND h, HDC dc, Combo& c, DWORD style) {
-  RECT f = FieldRect(h, c);
-  const bool enabled = IsWindowEnabled(h) != FALSE;
+void PaintField(HWND h, HDC dc, Combo& c, DWORD style, RECT f, bool enabled) {
   const int sel = CurSel(c);
   const bool hot = c.focus && !c.dropped;
   if (OwnerDraw(style)) {
@@ -194,7 +202,7 @@ void PaintField(HWND h, HDC dc, Combo& c, DWORD style) {
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT tr = item;
     tr.left += 1;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    DrawLineText(dc, text.c_str(), static_cast<int>(text.size()), tr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
     SelectObject(dc, old);
   }
   if (hot) DrawFocusRect(dc, &item);
@@ -202,14 +210,15 @@ void PaintField(HWND h, HDC dc, Combo& c, DWORD style) {
 
 void Paint(HWND h, HDC dc, Combo& c) {
   const DWORD style = Style(h);
-  const RECT rc = ClientOf(h);
+  const Parts parts = PartsOf(h, c, style);
+  const RECT& rc = parts.client;
   const bool enabled = IsWindowEnabled(h) != FALSE;
   RECT frame{0, 0, rc.right, std::min<int>(rc.bottom, FieldWindowHeight(c))};
   if (Type(style) == CBS_SIMPLE) frame.bottom = FieldWindowHeight(c);
   FillRect(dc, &frame, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
   DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
-  if (Type(style) == CBS_DROPDOWNLIST) PaintField(h, dc, c, style);
-  if (Type(style) != CBS_SIMPLE) PaintArrowButton(dc, ButtonRect(h, c), 1, c.dropped, !enabled);
+  if (Type(style) == CBS_DROPDOWNLIST) PaintField(h, dc, c, style, parts.field, enabled);
+  if (Type(style) != CBS_SIMPLE) PaintArrowButton(dc, parts.button, 1, c.dropped, !enabled);
 }
 
 void SendKeyToList(Combo& c, WPARAM vk) { SendMessageW(c.list, WM_KEYDOWN, vk, 0); }

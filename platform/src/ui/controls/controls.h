@@ -51,6 +51,13 @@ LRESULT PaintMessage(HWND hWnd, UINT msg, WPARAM wParam, PaintFn paint) {
   return 0;
 }
 
+// DrawTextW(dc, s, n, rc, format) for one line of text (DT_SINGLELINE)
+// placed by DT_LEFT, DT_CENTER, DT_RIGHT and DT_TOP, DT_VCENTER, DT_BOTTOM
+// and clipped to rc, the same pixels drawn without laying the text out:
+// no width measured for text at the left. Any other format, or mnemonic
+// markers to take out, goes to DrawTextW. Answers nothing.
+void DrawLineText(HDC dc, const char16_t* s, int n, const RECT& rc, UINT format);
+
 // The header of a 32-bit top-down DIB of w by h pixels (BI_RGB).
 BITMAPINFO Info32(int w, int h);
 

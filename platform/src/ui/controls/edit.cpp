@@ -212,7 +212,7 @@ void Paint(HWND h, HDC dc, Edit& e) {
       }
       SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       RECT tr{x, y, x + w + 1, y + lh};
-      DrawTextW(dc, shown.c_str() + a, static_cast<int>(b - a), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      DrawLineText(dc, shown.c_str() + a, static_cast<int>(b - a), tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
       x += w;
     }
   }

@@ -43,6 +43,10 @@ struct Header {
   int trackStartX = 0;
   int trackStartWidth = 0;
   int trackWidth = 0;
+  // The height last measured and the font it was measured with.
+  LOGFONTW heightFor{};
+  bool heightKnown = false;
+  int height = 0;
 };
 
 Header* Get(HWND h) { return reinterpret_cast<Header*>(GetWindowLongPtrW(h, 0)); }
@@ -234,15 +238,23 @@ void Paint(HWND h, HDC dc, Header& s) {
   SelectObject(dc, oldFont);
 }
 
-int Height(HWND h, const Header& s) {
+// The height for the font: measured again only for another font (by its
+// description, not its handle).
+int Height(HWND h, Header& s) {
   if (Style(h) & HDS_HIDDEN) return 0;
+  LOGFONTW lf{};
+  const bool known = GetObjectW(zv::look::FontOr(s.font), sizeof(lf), &lf) == static_cast<int>(sizeof(lf));
+  if (known && s.heightKnown && std::memcmp(&lf, &s.heightFor, sizeof(lf)) == 0) return s.height;
   HDC dc = GetDC(h);
   TEXTMETRICW tm{};
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
-  GetTextMetricsW(dc, &tm);
+  const bool measured = dc && GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(h, dc);
-  return tm.tmHeight + 7;
+  s.heightFor = lf;
+  s.heightKnown = known && measured;
+  s.height = tm.tmHeight + 7;
+  return s.height;
 }
 
 template <class HDI>

@@ -8,8 +8,10 @@
 // LB_SETCOLUMNWIDTH) laid out in columns that scroll across. The same
 // procedure serves the "ComboLBox" class, the list of a combo box.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -32,8 +34,10 @@ namespace {
 constexpr uint64_t kTypeAheadMs = 1000;
 constexpr int kTextMargin = 2;
 
+// An item's text is a piece of its list's text store.
 struct Item {
-  std::u16string text;
+  uint32_t at = 0;   // where its text starts in the store
+  uint32_t len = 0;  // its length
   ULONG_PTR data = 0;
   bool selected = false;
   int height = 0;  // variable-height lists
@@ -41,6 +45,11 @@ struct Item {
 
 struct ListBox {
   std::vector<Item> items;
+  // The items' texts one after the other, and how much of it belongs to
+  // items deleted since it was last packed; kept when emptied, so that
+  // filling a list again allocates nothing per item.
+  std::u16string texts;
+  size_t deadText = 0;
   int sel = -1;     // single selection
   int caret = -1;   // the focus item
   int anchor = -1;  // extended selection's fixed end
@@ -61,6 +70,11 @@ struct ListBox {
   std::u16string typed;
   uint64_t typedAt = 0;
 };
+
+std::u16string_view TextOf(const ListBox& lb, const Item& it) {
+  if (it.at > lb.texts.size()) return {};  // emptied while the item was being made
+  return std::u16string_view(lb.texts).substr(it.at, it.len);
+}
 
 ListBox* Get(HWND h) { return reinterpret_cast<ListBox*>(GetWindowLongPtrW(h, 0)); }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)); }
@@ -101,7 +115,7 @@ char16_t Fold(char16_t c) {
   return c;
 }
 
-int CompareText(const std::u16string& a, const std::u16string& b) {
+int CompareText(std::u16string_view a, std::u16string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     const char16_t x = Fold(a[i]), y = Fold(b[i]);
@@ -110,7 +124,7 @@ int CompareText(const std::u16string& a, const std::u16string& b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   if (prefix.size() > text.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (Fold(text[i]) != Fold(prefix[i])) return false;
@@ -324,7 +338,7 @@ void Measure(HWND h, ListBox& lb, int index, Item* item) {
 
 int Compare(HWND h, const ListBox& lb, const Item& a, int ia, const Item& b, int ib) {
   const DWORD style = Style(h);
-  if (HasStrings(style)) return CompareText(a.text, b.text);
+  if (HasStrings(style)) return CompareText(TextOf(lb, a), TextOf(lb, b));
   COMPAREITEMSTRUCT cis{};
   cis.CtlType = CtlType(lb);
   cis.CtlID = OwnerId(h, lb);
@@ -338,22 +352,43 @@ int Compare(HWND h, const ListBox& lb, const Item& a, int ia, const Item& b, int
   return owner ? static_cast<int>(SendMessageW(owner, WM_COMPAREITEM, cis.CtlID, reinterpret_cast<LPARAM>(&cis))) : 0;
 }
 
-Item FromParam(DWORD style, LPARAM l) {
+// A new item of the message's string (put in the store) or data.
+Item FromParam(ListBox& lb, DWORD style, LPARAM l) {
   Item it;
   if (HasStrings(style)) {
     const auto* s = reinterpret_cast<const char16_t*>(l);
-    if (s) it.text.assign(s, zv::StrLenN(s, zv::wm::kMaxText));
+    if (s) {
+      const size_t n = zv::StrLenN(s, zv::wm::kMaxText);
+      if (lb.texts.size() + n > UINT32_MAX) throw std::bad_alloc();
+      it.at = static_cast<uint32_t>(lb.texts.size());
+      it.len = static_cast<uint32_t>(n);
+      lb.texts.append(s, n);
+    }
   } else {
     it.data = static_cast<ULONG_PTR>(l);
   }
   return it;
 }
 
+// Drops the texts of deleted items from the store once they are most of it.
+void PackTexts(ListBox& lb) {
+  if (lb.deadText < 1024 || lb.deadText * 2 < lb.texts.size()) return;
+  std::u16string packed;
+  packed.reserve(lb.texts.size() - lb.deadText);
+  for (Item& it : lb.items) {
+    const uint32_t at = static_cast<uint32_t>(packed.size());
+    packed.append(TextOf(lb, it));
+    it.at = at;
+  }
+  lb.texts.swap(packed);
+  lb.deadText = 0;
+}
+
 LRESULT Insert(HWND h, ListBox& lb, int index, LPARAM l, bool sorted) {
   const DWORD style = Style(h);
   if (index < -1 || index > Count(lb)) return LB_ERR;
   try {
-    Item it = FromParam(style, l);
+    Item it = FromParam(lb, style, l);
     if (sorted) {
       int lo = 0, hi = Count(lb);
       while (lo < hi) {
@@ -371,7 +406,12 @@ LRESULT Insert(HWND h, ListBox& lb, int index, LPARAM l, bool sorted) {
       it.height = lb.itemHeight;
       Measure(h, lb, index, &it);
     }
-    lb.items.insert(lb.items.begin() + index, std::move(it));
+    try {
+      lb.items.insert(lb.items.begin() + index, it);
+    } catch (const std::bad_alloc&) {
+      lb.deadText += it.len;
+      throw;
+    }
   } catch (const std::bad_alloc&) {
     Notify(h, lb, LBN_ERRSPACE);
     return LB_ERRSPACE;
@@ -386,7 +426,9 @@ LRESULT Insert(HWND h, ListBox& lb, int index, LPARAM l, bool sorted) {
 
 LRESULT Delete(HWND h, ListBox& lb, int index) {
   if (index < 0 || index >= Count(lb)) return LB_ERR;
+  lb.deadText += lb.items[static_cast<size_t>(index)].len;
   lb.items.erase(lb.items.begin() + index);
+  PackTexts(lb);
   auto fix = [&](int& v) {
     if (v == index)
       v = -1;
@@ -404,6 +446,8 @@ LRESULT Delete(HWND h, ListBox& lb, int index) {
 
 void Reset(HWND h, ListBox& lb) {
   lb.items.clear();
+  lb.texts.clear();
+  lb.deadText = 0;
   lb.sel = lb.caret = lb.anchor = -1;
   lb.top = 0;
   UpdateScroll(h, lb);
@@ -466,17 +510,17 @@ LRESULT Find(HWND h, const ListBox& lb, int start, LPARAM l, bool exact) {
   const int n = Count(lb);
   if (n == 0) return LB_ERR;
   const DWORD style = Style(h);
-  std::u16string key;
+  std::u16string_view key;
   if (HasStrings(style)) {
     const auto* s = reinterpret_cast<const char16_t*>(l);
     if (!s) return LB_ERR;
-    key.assign(s, zv::StrLenN(s, zv::wm::kMaxText));
+    key = std::u16string_view(s, zv::StrLenN(s, zv::wm::kMaxText));
   }
   if (start < -1 || start >= n) start = -1;
   for (int k = 1; k <= n; ++k) {
     const int i = (start + k) % n;
     const Item& it = lb.items[static_cast<size_t>(i)];
-    const bool hit = HasStrings(style) ? (exact ? CompareText(it.text, key) == 0 : StartsWith(it.text, key))
+    const bool hit = HasStrings(style) ? (exact ? CompareText(TextOf(lb, it), key) == 0 : StartsWith(TextOf(lb, it), key))
                                        : it.data == static_cast<ULONG_PTR>(l);
     if (hit) return i;
   }
@@ -508,8 +552,9 @@ void PaintItem(HWND h, HDC dc, const ListBox& lb, int i, const RECT& rc, DWORD s
   SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT tr = rc;
   tr.left += kTextMargin;
-  DrawTextW(dc, it.text.c_str(), static_cast<int>(it.text.size()), &tr,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+  const std::u16string_view text = TextOf(lb, it);
+  DrawLineText(dc, text.data(), static_cast<int>(text.size()), tr,
+               DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
   if (focusItem) DrawFocusRect(dc, &rc);
 }
 
@@ -864,14 +909,15 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       }
       if (!l) return LB_ERR;
       auto* out = reinterpret_cast<char16_t*>(l);
-      std::copy(it.text.begin(), it.text.end(), out);
-      out[it.text.size()] = u'\0';
-      return static_cast<LRESULT>(it.text.size());
+      const std::u16string_view text = TextOf(b, it);
+      std::copy(text.begin(), text.end(), out);
+      out[text.size()] = u'\0';
+      return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN: {
       const int i = static_cast<int>(w);
       if (i < 0 || i >= Count(b)) return LB_ERR;
-      return HasStrings(style) ? static_cast<LRESULT>(b.items[static_cast<size_t>(i)].text.size())
+      return HasStrings(style) ? static_cast<LRESULT>(b.items[static_cast<size_t>(i)].len)
                                : static_cast<LRESULT>(sizeof(ULONG_PTR));
     }
     case LB_SETCURSEL: {

@@ -231,8 +231,8 @@ void Paint(HWND h, HDC dc, Tab& t) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     RECT tr = r;
-    DrawTextW(dc, t.items[i].text.c_str(), static_cast<int>(t.items[i].text.size()), &tr,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawLineText(dc, t.items[i].text.c_str(), static_cast<int>(t.items[i].text.size()), tr,
+                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
     if (t.focused && static_cast<int>(i) == t.focusItem) {
       RECT f = r;

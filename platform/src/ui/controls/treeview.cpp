@@ -878,7 +878,7 @@ void PaintRow(HWND h, Tree& s, const Metrics& m, HDC dc, const Row& row, int top
   SetTextColor(dc, cd.clrText);
   RECT tr{p.label.left + 2, p.label.top, p.label.right, p.label.bottom};
   if (!(s.label.edit && s.editItem == row.id))
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawLineText(dc, text.c_str(), static_cast<int>(text.size()), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (row.id == s.caret && s.focused) DrawItemFocus(dc, sel);
   if (r & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, cd, CDDS_ITEMPOSTPAINT, dc, p.row, row.id, cdis, lp, row.level);
 }

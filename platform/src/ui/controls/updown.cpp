@@ -7,6 +7,7 @@
 // arrow sends SB_ENDSCROLL. A held arrow repeats on the platform clock,
 // faster after the seconds of each acceleration step.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/commctrl_updown.h"
+#include "platform/wingdi_devcaps.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "platform/winuser_metrics.h"
@@ -266,8 +268,31 @@ int ArrowAt(HWND h, POINT p) {
   return p.y < (rc.bottom + 1) / 2 ? 1 : -1;
 }
 
+// The pixels Polygon fills for each arrow's triangle below, row by row
+// from the centre: the row, its first and its last column.
+struct ArrowRow {
+  int dy, from, to;
+};
+constexpr ArrowRow kUpRows[] = {{-2, -1, -1}, {-1, -2, 0}, {0, -3, 1}};
+constexpr ArrowRow kDownRows[] = {{-1, -3, 1}, {0, -2, 0}, {1, -1, -1}};
+constexpr ArrowRow kRightRows[] = {{-2, -2, -2}, {-1, -2, -1}, {0, -2, -1}, {1, -2, -2}};
+constexpr ArrowRow kLeftRows[] = {{-3, 1, 1}, {-2, 0, 1}, {-1, -1, 1}, {0, -1, 1}, {1, 0, 1}, {2, 1, 1}};
+
 void Arrow(HDC dc, RECT r, bool horizontal, bool up, bool enabled) {
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  // On a display or memory DC without a transform, the triangle's rows are
+  // filled as rectangles.
+  if (GetGraphicsMode(dc) == GM_COMPATIBLE && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {
+    const ArrowRow* rows = horizontal ? (up ? kRightRows : kLeftRows) : (up ? kUpRows : kDownRows);
+    const size_t n = horizontal ? (up ? std::size(kRightRows) : std::size(kLeftRows))
+                                : (up ? std::size(kUpRows) : std::size(kDownRows));
+    for (size_t i = 0; i < n; ++i) {
+      const RECT row{cx + rows[i].from, cy + rows[i].dy, cx + rows[i].to + 1, cy + rows[i].dy + 1};
+      FillRect(dc, &row, brush);
+    }
+    return;
+  }
   POINT tri[3];
   if (horizontal) {
     const int d = up ? 1 : -1;
@@ -280,7 +305,6 @@ void Arrow(HDC dc, RECT r, bool horizontal, bool up, bool enabled) {
     tri[1] = {cx + 3, cy - d * 1};
     tri[2] = {cx, cy + d * 2};
   }
-  HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   HGDIOBJ oldBrush = SelectObject(dc, brush);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   Polygon(dc, tri, 3);
