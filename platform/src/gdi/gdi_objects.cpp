@@ -327,9 +327,7 @@ namespace {
 // Selects the stock object into the slot (unless it holds it already, as
 // most DCs given back do).
 template <class T>
-void SelectStock(std::shared_ptr<T>& slot, int index) {
-  const std::shared_ptr<GdiObject>& stock =
-      index == kDefaultBitmap ? Stocks().defaultBitmap : Stocks().objects[index];
+inline void SelectStock(std::shared_ptr<T>& slot, const std::shared_ptr<GdiObject>& stock) {
   if (static_cast<GdiObject*>(slot.get()) != stock.get()) slot = std::static_pointer_cast<T>(stock);
 }
 
@@ -342,14 +340,15 @@ void ResetDcToNew(DcObject& dc) {
     HDC self = static_cast<HDC>(dc.Handle());
     dc.bitmap->selectedInto.compare_exchange_strong(self, nullptr);
   }
+  const StockTable& stocks = Stocks();
   if (dc.IsMemory())
-    SelectStock(dc.bitmap, kDefaultBitmap);
+    SelectStock(dc.bitmap, stocks.defaultBitmap);
   else
     dc.bitmap.reset();
-  SelectStock(dc.brush, WHITE_BRUSH);
-  SelectStock(dc.pen, BLACK_PEN);
-  SelectStock(dc.font, SYSTEM_FONT);
-  SelectStock(dc.palette, DEFAULT_PALETTE);
+  SelectStock(dc.brush, stocks.objects[WHITE_BRUSH]);
+  SelectStock(dc.pen, stocks.objects[BLACK_PEN]);
+  SelectStock(dc.font, stocks.objects[SYSTEM_FONT]);
+  SelectStock(dc.palette, stocks.objects[DEFAULT_PALETTE]);
   if (!dc.clip.Empty()) dc.clip = raster::Region{};
   dc.hasClip = false;
   dc.position = POINT{0, 0};
@@ -405,12 +404,12 @@ bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept) {
   return true;
 }
 
-bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+bool StartWindowDc(DcObject& dc, std::shared_ptr<BitmapObject>&& bitmap, bool onSurface, bool turned,
                    bool notShown) {
   if (!dc.IsMemory() || !dc.bitmap || !dc.bitmap->IsStock() || !bitmap || bitmap->IsStock()) return false;
   HDC none = nullptr;
   if (!bitmap->selectedInto.compare_exchange_strong(none, static_cast<HDC>(dc.Handle()))) return false;
-  dc.bitmap = bitmap;
+  dc.bitmap = std::move(bitmap);
   if (onSurface) dc.onSurface.store(true, std::memory_order_release);
   if (turned) {
     dc.turnedOnRelease = true;
@@ -895,9 +894,11 @@ uint32_t g_keptViewPixel = 0;
 
 }  // namespace
 
-bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept) {
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept, raster::Region* writable) {
   auto b = Get<BitmapObject>(view);
   if (!b || !b->limited || b->IsStock() || b->selectedInto.load()) return false;
+  // Its region goes to the caller whole (its room with it).
+  *writable = std::move(b->writable);
   PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, raster::Region{});
   SetCounted(*b, false);
   *kept = std::move(b);
