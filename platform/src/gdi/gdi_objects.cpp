@@ -870,8 +870,10 @@ bool ValidView(const BYTE* bits, int width, int height, size_t stride) {
   return bits && width >= 1 && height >= 1 && stride >= static_cast<size_t>(width) * 4;
 }
 
-// Makes `bitmap` a view of the pixels (checked by ValidView).
-void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
+// Makes `bitmap` a view of the pixels (checked by ValidView) that lets
+// drawing change those of `writable` (taken), or of the region it has when
+// null.
+void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region* writable) {
   bitmap.bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
   bitmap.header = BITMAPINFOHEADER{};
   bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -886,7 +888,7 @@ void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t s
   bitmap.header.biSizeImage = 0;
   bitmap.dibSection = true;
   bitmap.limited = true;
-  bitmap.writable = std::move(writable);
+  if (writable) bitmap.writable = std::move(*writable);
 }
 
 // The pixel a kept view shows.
@@ -899,7 +901,8 @@ bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept, raster::Region*
   if (!b || !b->limited || b->IsStock() || b->selectedInto.load()) return false;
   // Its region goes to the caller whole (its room with it).
   *writable = std::move(b->writable);
-  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, raster::Region{});
+  if (!b->writable.Empty()) b->writable = raster::Region{};
+  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, nullptr);
   SetCounted(*b, false);
   *kept = std::move(b);
   return true;
@@ -913,7 +916,7 @@ bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bi
     zv::handles::Close(view);
     return false;
   }
-  PointView(*kept, bits, width, height, stride, std::move(writable));
+  PointView(*kept, bits, width, height, stride, &writable);
   SetCounted(*kept, true);
   return true;
 }
@@ -921,7 +924,7 @@ bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bi
 HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
   if (!ValidView(bits, width, height, stride)) return nullptr;
   auto bitmap = std::make_unique<BitmapObject>();
-  PointView(*bitmap, bits, width, height, stride, std::move(writable));
+  PointView(*bitmap, bits, width, height, stride, &writable);
   return static_cast<HBITMAP>(Publish(std::move(bitmap)));
 }
 
