@@ -900,6 +900,40 @@ TEST(WmPaintVisible, RectVisibleFollowsTheUpdateRegion) {
   EXPECT_FALSE(RectVisible(nullptr, &r));
 }
 
+// A window painting over its whole client area changes only what its update
+// region covers, paint after paint, whichever parts that region had before
+// (the first part alike, the others not).
+TEST_F(WmPaint, EachPaintChangesWhatItsOwnUpdateRegionCovers) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 60, 40}, RGB(255, 0, 0));
+  Paint();
+  struct Step {
+    std::vector<RECT> parts;
+    COLORREF colour;
+  };
+  const RECT a{0, 0, 10, 10}, b{20, 20, 30, 30}, c{40, 0, 50, 10}, d{40, 20, 50, 30};
+  const std::vector<Step> steps{{{a, b}, RGB(0, 255, 0)}, {{a, c}, RGB(0, 0, 255)}, {{a, b}, RGB(255, 255, 0)},
+                                {{a, c, d}, RGB(0, 255, 255)}, {{a, b, d}, RGB(255, 0, 255)}};
+  // What each pixel of the window should show: its colour at the last paint
+  // whose region covered it.
+  std::vector<uint32_t> want(60 * 40, kRed);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const RECT& r : steps[i].parts) InvalidateRect(top, &r, FALSE);
+    g_colours[top] = steps[i].colour;
+    EXPECT_EQ(Paint(), std::vector<std::string>{"P:PAINT"});
+    const COLORREF c = steps[i].colour;
+    const uint32_t shown = (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    for (const RECT& r : steps[i].parts)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) want[static_cast<size_t>(y) * 60 + x] = shown;
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) wrong += Pixel(top, x, y) != want[static_cast<size_t>(y) * 60 + x];
+    EXPECT_EQ(wrong, 0);
+  }
+  g_colours.erase(top);
+}
+
 namespace {
 
 // What a DC's user can set on it, read back (its bitmap aside: handing it

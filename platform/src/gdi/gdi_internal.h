@@ -302,11 +302,12 @@ uint32_t* OwnViewPixels(HBITMAP view);
 // drawing on a surface rather than deleted. KeepView leaves the view
 // showing one pixel of its own that nothing drawn changes, out of
 // ObjectCount while kept; false for one that cannot be kept (no such view,
-// or one a DC holds). ReuseView makes a kept view (the object `kept` held
-// while keeping it) as NewPixelView makes one; false when its handle was
-// deleted meanwhile, or (deleting it) when NewPixelView would fail;
-// `writable` is taken only when it is true.
-bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept);
+// or one a DC holds); the region it let drawing change goes to `writable`
+// (so that its room serves the next). ReuseView makes a kept view (the
+// object `kept` held while keeping it) as NewPixelView makes one; false when
+// its handle was deleted meanwhile, or (deleting it) when NewPixelView would
+// fail; `writable` is taken only when it is true.
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept, raster::Region* writable);
 bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bits, int width, int height,
                size_t stride, raster::Region&& writable);
 
@@ -342,8 +343,9 @@ bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept);
 // SetOnSurface does, as turned (a DC of a right-to-left window: LAYOUT_RTL,
 // its pixels turned round by the window manager as they go back to the
 // window) and, for a window not shown, as ShowNothing and SetPixelsPending
-// do. False, changing nothing, for a DC or bitmap not as said.
-bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+// do. False, changing nothing (`bitmap` left as it was), for a DC or bitmap
+// not as said; else `bitmap` is taken.
+bool StartWindowDc(DcObject& dc, std::shared_ptr<BitmapObject>&& bitmap, bool onSurface, bool turned,
                    bool notShown);
 
 // What a DIB header with its colour table says, checked.

@@ -327,9 +327,7 @@ namespace {
 // Selects the stock object into the slot (unless it holds it already, as
 // most DCs given back do).
 template <class T>
-void SelectStock(std::shared_ptr<T>& slot, int index) {
-  const std::shared_ptr<GdiObject>& stock =
-      index == kDefaultBitmap ? Stocks().defaultBitmap : Stocks().objects[index];
+inline void SelectStock(std::shared_ptr<T>& slot, const std::shared_ptr<GdiObject>& stock) {
   if (static_cast<GdiObject*>(slot.get()) != stock.get()) slot = std::static_pointer_cast<T>(stock);
 }
 
@@ -342,14 +340,15 @@ void ResetDcToNew(DcObject& dc) {
     HDC self = static_cast<HDC>(dc.Handle());
     dc.bitmap->selectedInto.compare_exchange_strong(self, nullptr);
   }
+  const StockTable& stocks = Stocks();
   if (dc.IsMemory())
-    SelectStock(dc.bitmap, kDefaultBitmap);
+    SelectStock(dc.bitmap, stocks.defaultBitmap);
   else
     dc.bitmap.reset();
-  SelectStock(dc.brush, WHITE_BRUSH);
-  SelectStock(dc.pen, BLACK_PEN);
-  SelectStock(dc.font, SYSTEM_FONT);
-  SelectStock(dc.palette, DEFAULT_PALETTE);
+  SelectStock(dc.brush, stocks.objects[WHITE_BRUSH]);
+  SelectStock(dc.pen, stocks.objects[BLACK_PEN]);
+  SelectStock(dc.font, stocks.objects[SYSTEM_FONT]);
+  SelectStock(dc.palette, stocks.objects[DEFAULT_PALETTE]);
   if (!dc.clip.Empty()) dc.clip = raster::Region{};
   dc.hasClip = false;
   dc.position = POINT{0, 0};
@@ -405,12 +404,12 @@ bool ReuseDc(HDC hdc, const std::shared_ptr<DcObject>& kept) {
   return true;
 }
 
-bool StartWindowDc(DcObject& dc, const std::shared_ptr<BitmapObject>& bitmap, bool onSurface, bool turned,
+bool StartWindowDc(DcObject& dc, std::shared_ptr<BitmapObject>&& bitmap, bool onSurface, bool turned,
                    bool notShown) {
   if (!dc.IsMemory() || !dc.bitmap || !dc.bitmap->IsStock() || !bitmap || bitmap->IsStock()) return false;
   HDC none = nullptr;
   if (!bitmap->selectedInto.compare_exchange_strong(none, static_cast<HDC>(dc.Handle()))) return false;
-  dc.bitmap = bitmap;
+  dc.bitmap = std::move(bitmap);
   if (onSurface) dc.onSurface.store(true, std::memory_order_release);
   if (turned) {
     dc.turnedOnRelease = true;
@@ -871,8 +870,10 @@ bool ValidView(const BYTE* bits, int width, int height, size_t stride) {
   return bits && width >= 1 && height >= 1 && stride >= static_cast<size_t>(width) * 4;
 }
 
-// Makes `bitmap` a view of the pixels (checked by ValidView).
-void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
+// Makes `bitmap` a view of the pixels (checked by ValidView) that lets
+// drawing change those of `writable` (taken), or of the region it has when
+// null.
+void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t stride, raster::Region* writable) {
   bitmap.bits = std::unique_ptr<BYTE[], FreeDeleter>(bits, FreeDeleter{false});
   bitmap.header = BITMAPINFOHEADER{};
   bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -887,7 +888,7 @@ void PointView(BitmapObject& bitmap, BYTE* bits, int width, int height, size_t s
   bitmap.header.biSizeImage = 0;
   bitmap.dibSection = true;
   bitmap.limited = true;
-  bitmap.writable = std::move(writable);
+  if (writable) bitmap.writable = std::move(*writable);
 }
 
 // The pixel a kept view shows.
@@ -895,10 +896,13 @@ uint32_t g_keptViewPixel = 0;
 
 }  // namespace
 
-bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept) {
+bool KeepView(HBITMAP view, std::shared_ptr<BitmapObject>* kept, raster::Region* writable) {
   auto b = Get<BitmapObject>(view);
   if (!b || !b->limited || b->IsStock() || b->selectedInto.load()) return false;
-  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, raster::Region{});
+  // Its region goes to the caller whole (its room with it).
+  *writable = std::move(b->writable);
+  if (!b->writable.Empty()) b->writable = raster::Region{};
+  PointView(*b, reinterpret_cast<BYTE*>(&g_keptViewPixel), 1, 1, 4, nullptr);
   SetCounted(*b, false);
   *kept = std::move(b);
   return true;
@@ -912,7 +916,7 @@ bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bi
     zv::handles::Close(view);
     return false;
   }
-  PointView(*kept, bits, width, height, stride, std::move(writable));
+  PointView(*kept, bits, width, height, stride, &writable);
   SetCounted(*kept, true);
   return true;
 }
@@ -920,7 +924,7 @@ bool ReuseView(HBITMAP view, const std::shared_ptr<BitmapObject>& kept, BYTE* bi
 HBITMAP NewPixelView(BYTE* bits, int width, int height, size_t stride, raster::Region writable) {
   if (!ValidView(bits, width, height, stride)) return nullptr;
   auto bitmap = std::make_unique<BitmapObject>();
-  PointView(*bitmap, bits, width, height, stride, std::move(writable));
+  PointView(*bitmap, bits, width, height, stride, &writable);
   return static_cast<HBITMAP>(Publish(std::move(bitmap)));
 }
 

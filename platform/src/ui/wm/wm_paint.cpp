@@ -226,7 +226,10 @@ class OpenDcs {
   Iterator find(HDC dc) {
     return std::find_if(dcs_.begin(), dcs_.end(), [dc](const Entry& e) { return e.first == dc; });
   }
-  void Add(HDC dc, WindowDc d) { dcs_.emplace_back(dc, std::move(d)); }
+  // A new entry, last, for a DC being made (its handle null until it is).
+  Entry& Open() { return dcs_.emplace_back(); }
+  // Drops the last entry (one being made).
+  void DropLast() { dcs_.pop_back(); }
   // The last one takes its place.
   void erase(Iterator it) {
     if (it != dcs_.end() - 1) *it = std::move(dcs_.back());
@@ -291,30 +294,73 @@ KeptDcs& Kept() {
   return *kept;
 }
 
-// The same for the views of surfaces that DCs drawing there are given back
-// with (never handed out: a view handed out has pixels of its own).
+// What the views of DCs drawing on a surface let drawing change, as a
+// region, kept by the exact rectangles it was made from: a window paints
+// again with the visible part it painted with before, and making the region
+// again (and its room) costs more than finding it. A table of a fixed number
+// of places, each rectangle list going to one place (the last there wins).
+class ViewShapes {
+ public:
+  const zv::raster::Region& Of(const RectList& rects) {
+    Place& p = places_[Slot(rects.begin(), rects.size())];
+    if (!p.used || p.rects.size() != rects.size() ||
+        std::memcmp(p.rects.begin(), rects.begin(), rects.size() * sizeof(RECT)) != 0) {
+      p.rects = rects;
+      p.region = zv::raster::Region::FromRects(rects.begin(), rects.size());
+      p.used = true;
+    }
+    return p.region;
+  }
+
+ private:
+  static constexpr size_t kPlaces = 256;
+  // The place of a list of rectangles (FNV-1a over their coordinates).
+  static ZV_NO_COVERAGE size_t Slot(const RECT* rects, size_t n) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (size_t i = 0; i < n; ++i) {
+      const LONG v[4] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+      for (LONG x : v) h = (h ^ static_cast<uint32_t>(x)) * 0x100000001b3u;
+    }
+    return static_cast<size_t>(h ^ (h >> 32)) % kPlaces;
+  }
+  struct Place {
+    bool used = false;
+    RectList rects;
+    zv::raster::Region region;
+  };
+  std::unique_ptr<Place[]> places_{new Place[kPlaces]};
+};
+
+// The same as KeptDcs for the views of surfaces that DCs drawing there are
+// given back with (never handed out: a view handed out has pixels of its
+// own). Each keeps the room of the region it let drawing change, which the
+// next takes its region in.
 class KeptViews {
  public:
-  // A view of the pixels (its object in `object`), kept or new, or null.
-  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, zv::raster::Region writable,
+  // A view of the pixels (its object in `object`) that lets drawing change
+  // those of `writable` (in its coordinates), kept or new, or null.
+  HBITMAP Take(BYTE* bits, int width, int height, size_t stride, const RectList& writable,
                std::shared_ptr<zv::gdi::BitmapObject>* object) {
+    const zv::raster::Region& shape = shapes_.Of(writable);
     while (!kept_.empty()) {
-      auto [view, kept] = std::move(kept_.back());
+      Kept k = std::move(kept_.back());
       kept_.pop_back();
-      if (zv::gdi::ReuseView(view, kept, bits, width, height, stride, std::move(writable))) {
-        *object = std::move(kept);
-        return view;
+      k.writable = shape;
+      if (zv::gdi::ReuseView(k.view, k.object, bits, width, height, stride, std::move(k.writable))) {
+        *object = std::move(k.object);
+        return k.view;
       }
     }
-    HBITMAP view = zv::gdi::NewPixelView(bits, width, height, stride, std::move(writable));
+    HBITMAP view = zv::gdi::NewPixelView(bits, width, height, stride, shape);
     *object = zv::gdi::Get<zv::gdi::BitmapObject>(view);
     return view;
   }
   // Keeps the view given back, else deletes it.
   void Give(HBITMAP view) {
-    std::shared_ptr<zv::gdi::BitmapObject> object;
-    if (kept_.size() < kCount && zv::gdi::KeepView(view, &object)) {
-      kept_.emplace_back(view, std::move(object));
+    Kept k;
+    if (kept_.size() < kCount && zv::gdi::KeepView(view, &k.object, &k.writable)) {
+      k.view = view;
+      kept_.push_back(std::move(k));
       return;
     }
     DeleteObject(view);
@@ -322,11 +368,17 @@ class KeptViews {
 
  private:
   static constexpr size_t kCount = 8;
-  std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> kept_ = [] {
-    std::vector<std::pair<HBITMAP, std::shared_ptr<zv::gdi::BitmapObject>>> v;
+  struct Kept {
+    HBITMAP view = nullptr;
+    std::shared_ptr<zv::gdi::BitmapObject> object;
+    zv::raster::Region writable;
+  };
+  std::vector<Kept> kept_ = [] {
+    std::vector<Kept> v;
     v.reserve(kCount);
     return v;
   }();
+  ViewShapes shapes_;
 };
 
 KeptViews& Views() {
@@ -585,13 +637,27 @@ void TakePixelsLocked(HDC dc, WindowDc& d) {
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
-  Window* top = LiveLocked(RootLocked(h));
-  if (!top) return nullptr;
+  // Its top-level window (the last live one above it), and whether it is
+  // shown (as ShownLocked finds), in one walk up.
+  Window* top = w;
+  bool shown = true;
+  for (;;) {
+    if (!(top->style & WS_VISIBLE)) shown = false;
+    if (!top->parent) break;
+    Window* p = LiveLocked(top->parent);
+    if (!p) {
+      shown = false;
+      break;
+    }
+    top = p;
+  }
   Surface* surface = SurfaceLocked(*top);
   if (!surface) return nullptr;
   RECT topRect = WindowScreenRectLocked(*top);
   RECT screenArea = client ? ClientScreenRectLocked(*w) : WindowScreenRectLocked(*w);
-  WindowDc d;
+  // The DC is made in its entry (dropped when it cannot be made).
+  OpenDcs::Entry& entry = Dcs().Open();
+  WindowDc& d = entry.second;
   d.hwnd = h;
   d.top = top->handle;
   d.area = RECT{screenArea.left - topRect.left, screenArea.top - topRect.top, screenArea.right - topRect.left,
@@ -603,7 +669,6 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   // A window that is not shown has no visible region: while it is not, what
   // is drawn on its DC reaches no pixel, of the DC or of the window (the
   // DC's region is its window's when shown: a DC kept follows the window).
-  const bool shown = ShownLocked(*w);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     // The update region on the screen (moved, or turned round: its
@@ -624,7 +689,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   // The window's other open DCs draw on pixels of their own from now on.
   bool othersOpen = false;
   for (auto& [other, o] : Dcs()) {
-    if (o.top != top->handle) continue;
+    if (&o == &d || o.top != top->handle) continue;
     OwnPixelsLocked(other, o);
     othersOpen = true;
   }
@@ -647,14 +712,19 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
     }
     d.bits = surface->bits + static_cast<size_t>(d.area.top) * static_cast<size_t>(surface->width) + d.area.left;
     d.bitmap = Views().Take(reinterpret_cast<BYTE*>(d.bits), width, height,
-                            static_cast<size_t>(surface->width) * sizeof(uint32_t),
-                            zv::raster::Region::FromRects(writable.begin(), writable.size()), &bitmap);
-    if (!d.bitmap) return nullptr;
+                            static_cast<size_t>(surface->width) * sizeof(uint32_t), writable, &bitmap);
+    if (!d.bitmap) {
+      Dcs().DropLast();
+      return nullptr;
+    }
     d.direct = true;
     d.onSurface = top->surface;
   } else {
     d.bitmap = NewDib(width, height, &d.bits);
-    if (!d.bitmap || !d.bits) return nullptr;
+    if (!d.bitmap || !d.bits) {
+      Dcs().DropLast();
+      return nullptr;
+    }
     bitmap = zv::gdi::Get<zv::gdi::BitmapObject>(d.bitmap);
     // A window not shown takes its pixels when they are first needed.
     if (shown)
@@ -665,14 +735,16 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   HDC dc = Kept().Take(&d.object);
   if (!dc) {
     DeleteObject(d.bitmap);
+    Dcs().DropLast();
     return nullptr;
   }
-  if (!zv::gdi::StartWindowDc(*d.object, bitmap, d.direct, d.turned, !shown)) {
+  if (!zv::gdi::StartWindowDc(*d.object, std::move(bitmap), d.direct, d.turned, !shown)) {
     Kept().Give(dc, std::move(d.object));
     DeleteObject(d.bitmap);
+    Dcs().DropLast();
     return nullptr;
   }
-  Dcs().Add(dc, std::move(d));
+  entry.first = dc;
   return dc;
 }
 
@@ -736,15 +808,18 @@ void ShowDcLocked(const WindowDc& d) {
 bool ReleaseDcLocked(HDC dc) {
   auto it = Dcs().find(dc);
   if (it == Dcs().end()) return false;
-  WindowDc d = std::move(it->second);
-  Dcs().erase(it);
+  // Given back in its entry, dropped at the end (nothing below opens or
+  // gives back a window DC).
+  WindowDc& d = it->second;
   if (d.pending) {
     // Shown (it would have taken its pixels then), it puts them back as
     // they are; else they are not needed.
-    if (Window* w = LiveLocked(d.hwnd); w && ShownLocked(*w))
+    if (Window* w = LiveLocked(d.hwnd); w && ShownLocked(*w)) {
       TakePixelsLocked(dc, d);
-    else
+    } else {
+      d.pending.reset();
       zv::gdi::SetPixelsPending(dc, false);
+    }
   }
   // Its bitmap is taken out below, not handed out.
   if (d.direct) d.object->onSurface.store(false, std::memory_order_release);
@@ -761,6 +836,7 @@ bool ReleaseDcLocked(HDC dc) {
     DeleteObject(d.bitmap);
   else
     Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
+  Dcs().erase(it);
   return true;
 }
 
@@ -1161,26 +1237,27 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   *lpPaint = PAINTSTRUCT{};
   UpdateRegion update;
   bool erase, nc;
+  HDC dc = nullptr;
+  State& s = S();
   {
-    State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     Window* w = LiveLocked(hWnd);
     if (!w) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    update = w->update;
+    update = std::move(w->update);
     erase = w->erase;
     nc = w->ncPaint;
     w->update.Clear();
     w->erase = false;
     w->ncPaint = false;
     w->internalPaint = false;
+    // With no frame to paint first, the DC is made under the same lock.
+    if (!nc) dc = MakeDcLocked(hWnd, true, &update);
   }
-  if (nc) SendMessageW(hWnd, WM_NCPAINT, 1, 0);
-  HDC dc;
-  {
-    State& s = S();
+  if (nc) {
+    SendMessageW(hWnd, WM_NCPAINT, 1, 0);
     std::lock_guard<std::mutex> lock(s.mu);
     dc = MakeDcLocked(hWnd, true, &update);
   }
