@@ -1012,6 +1012,7 @@ bool CPanelDlg::DrawKeptTabItem(HDC hdc, const RECT& rc, POINT pt, const TabPict
       DeleteObject(m_keptTabItems.back().hBitmap);
       m_keptTabItems.pop_back();
     }
+    if (m_keptTabItems.empty()) m_keptTabItems.reserve(kKeptTabItems);
     KeptTabItem k;
     k.picture = picture.picture;
     k.cx = cx;
@@ -1262,7 +1263,9 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
     kept.bMetrics = bMetrics;
     kept.menuFont = bMetrics ? ncm.lfMenuFont : LOGFONTW{};
     kept.nDpi = nDpi;
-    kept.picture = std::move(pic);
+    // (Copied, not moved: the kept lists keep their room, and a paint
+    // gives back what it took.)
+    kept.picture = pic;
   }
   const bool bShown = BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY) != 0;
   SelectObject(hMem, hOld);
