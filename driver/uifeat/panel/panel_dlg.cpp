@@ -1195,15 +1195,21 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   if (bPosterShown) {
     const bool bColour = m_pModelHeader && ModelHeader(m_pModelHeader).IsColorDevice();
     const UINT uPicture = bColour ? kPosterColourPicture : kPosterMonoPicture;
-    if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
-      CxImage image;
-      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) {
-        hPoster = image.MakeBitmap(hdc);
-        BITMAP bm{};
-        if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
-          in.nPosterBitmapWidth = bm.bmWidth;
-          in.nPosterBitmapHeight = bm.bmHeight;
-        }
+    // The resource module's picture is decoded once from its bytes (again
+    // only when they differ).
+    CxImage image;
+    const CxImage* pImage = nullptr;
+    if (m_hInstance) {
+      pImage = m_pictures.Png(m_hInstance, uPicture);
+    } else if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
+      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) pImage = &image;
+    }
+    if (pImage) {
+      hPoster = pImage->MakeBitmap(hdc);
+      BITMAP bm{};
+      if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
+        in.nPosterBitmapWidth = bm.bmWidth;
+        in.nPosterBitmapHeight = bm.bmHeight;
       }
     }
   }
