@@ -122,6 +122,8 @@ CPanelDlg::~CPanelDlg() {
   m_pColourPreview.reset();
   m_pPanel3D.reset();
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
+  for (KeptTabItem& k : m_keptTabItems) DeleteObject(k.hBitmap);
+  m_keptTabItems.clear();
   m_pSettingsList.reset();
   if (m_hPanelFont) DeleteObject(m_hPanelFont);
   CPrinterCommonData::Init();
@@ -963,6 +965,74 @@ const CPanelDlg::TabPicture* CPanelDlg::FindTabPicture(HDC hdc, UINT uPicture) {
   return &m_tabPictures.back();
 }
 
+// A tab item of a window's paint is drawn from the bitmap of an earlier
+// paint that drew the same: its background filled with the same brush
+// colour and the same picture at the same place over it, with the same
+// background and text colours (a mask's two colours). Only in the
+// window's plain coordinates and with the picture wholly inside the item:
+// the item's pixels then come from these alone. False (nothing drawn) when
+// the item is to be drawn as it is.
+bool CPanelDlg::DrawKeptTabItem(HDC hdc, const RECT& rc, POINT pt, const TabPicture& picture, HBRUSH hFill,
+                                COLORREF crBack) {
+  if (!hdc || !hFill || !picture.picture || !WindowFromDC(hdc) || GetLayout(hdc) != 0 ||
+      GetGraphicsMode(hdc) != GM_COMPATIBLE)
+    return false;
+  const LONG cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+  const POINT offset{pt.x - rc.left, pt.y - rc.top};
+  if (cx <= 0 || cy <= 0 || offset.x < 0 || offset.y < 0 || offset.x + picture.nWidth > cx ||
+      offset.y + picture.nHeight > cy)
+    return false;
+  LOGBRUSH lb{};
+  if (GetObjectW(hFill, sizeof(lb), &lb) != sizeof(lb) || lb.lbStyle != BS_SOLID) return false;
+  const COLORREF crText = GetTextColor(hdc);
+  auto same = [&](const KeptTabItem& k) {
+    return k.picture == picture.picture && k.cx == cx && k.cy == cy && k.offset.x == offset.x &&
+           k.offset.y == offset.y && k.crFill == lb.lbColor && k.crBack == crBack && k.crText == crText;
+  };
+  auto it = std::find_if(m_keptTabItems.begin(), m_keptTabItems.end(), same);
+  if (it == m_keptTabItems.end()) {
+    HBITMAP hBitmap = CreateCompatibleBitmap(hdc, cx, cy);
+    if (!hBitmap) return false;
+    BITMAP bm{};
+    HDC hMem = nullptr;
+    if (GetObjectW(hBitmap, sizeof(bm), &bm) != sizeof(bm) || bm.bmBitsPixel != 32 || bm.bmPlanes != 1 ||
+        !(hMem = CreateCompatibleDC(hdc))) {
+      DeleteObject(hBitmap);
+      return false;
+    }
+    HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+    SetBkColor(hMem, crBack);
+    SetTextColor(hMem, crText);
+    const RECT rcAll{0, 0, cx, cy};
+    FillRect(hMem, &rcAll, hFill);
+    picture.picture->Draw(hMem, offset);
+    SelectObject(hMem, hOld);
+    DeleteDC(hMem);
+    if (m_keptTabItems.size() >= kKeptTabItems) {
+      DeleteObject(m_keptTabItems.back().hBitmap);
+      m_keptTabItems.pop_back();
+    }
+    if (m_keptTabItems.empty()) m_keptTabItems.reserve(kKeptTabItems);
+    KeptTabItem k;
+    k.picture = picture.picture;
+    k.cx = cx;
+    k.cy = cy;
+    k.offset = offset;
+    k.crFill = lb.lbColor;
+    k.crBack = crBack;
+    k.crText = crText;
+    k.hBitmap = hBitmap;
+    it = m_keptTabItems.insert(m_keptTabItems.begin(), std::move(k));
+  }
+  HDC hMem = CreateCompatibleDC(hdc);
+  if (!hMem) return false;
+  HGDIOBJ hOld = SelectObject(hMem, it->hBitmap);
+  const bool bDrawn = BitBlt(hdc, rc.left, rc.top, cx, cy, hMem, 0, 0, SRCCOPY) != FALSE;
+  SelectObject(hMem, hOld);
+  DeleteDC(hMem);
+  return bDrawn;
+}
+
 bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
   if (!pItem || pItem->itemID == static_cast<UINT>(-1)) return false;
   if (pItem->CtlType != ODT_TAB || pItem->CtlID != static_cast<UINT>(kPictureTab)) return true;
@@ -972,30 +1042,27 @@ bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
     const bool bSelected = (pItem->itemState & ODS_SELECTED) != 0;
     const COLORREF crBack = bSelected ? kBackgroundColour : static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE));
     const COLORREF crOld = SetBkColor(hdc, crBack);
-    if (bSelected) {
-      if (HBRUSH hBrush = CreateSolidBrush(crBack)) {
-        FillRect(hdc, &rc, hBrush);
-        DeleteObject(hBrush);
-      }
-    } else {
-      FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    }
+    HBRUSH hMadeBrush = bSelected ? CreateSolidBrush(crBack) : nullptr;
+    HBRUSH hFill = bSelected ? hMadeBrush : GetSysColorBrush(COLOR_BTNFACE);
     TCITEMW item{};
     item.mask = TCIF_PARAM;
     HWND hTab = pItem->hwndItem ? pItem->hwndItem : m_hTab;
     if (hTab) SendMessageW(hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item));
     const UINT uPicture = zv::uifeat::TabPictureForData(item.lParam);
-    if (m_hInstance) {
-      bool bDrawn = false;
-      if (const TabPicture* pPicture = FindTabPicture(hdc, uPicture)) {
-        LONG dx = (rc.right - rc.left - pPicture->nWidth) / 2;
-        if (bSelected && dx > 4) dx -= 4;
-        const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - pPicture->nHeight) / 2};
-        pPicture->picture->Draw(hdc, pt);
-        bDrawn = true;
-      }
-      zv::ui::NotePictureDraw(hWnd, kPictureTab, uPicture, bDrawn);
+    // (Finding the picture draws nothing: the background still goes first.)
+    const TabPicture* pPicture = m_hInstance ? FindTabPicture(hdc, uPicture) : nullptr;
+    POINT pt{0, 0};
+    if (pPicture) {
+      LONG dx = (rc.right - rc.left - pPicture->nWidth) / 2;
+      if (bSelected && dx > 4) dx -= 4;
+      pt = POINT{rc.left + dx, rc.top + (rc.bottom - rc.top - pPicture->nHeight) / 2};
     }
+    if (!pPicture || !DrawKeptTabItem(hdc, rc, pt, *pPicture, hFill, crBack)) {
+      if (hFill) FillRect(hdc, &rc, hFill);
+      if (pPicture) pPicture->picture->Draw(hdc, pt);
+    }
+    if (hMadeBrush) DeleteObject(hMadeBrush);
+    if (m_hInstance) zv::ui::NotePictureDraw(hWnd, kPictureTab, uPicture, pPicture != nullptr);
     SetBkColor(hdc, crOld);
     if (pItem->itemState & ODS_FOCUS) DrawFocusRect(hdc, &rc);
   } else if (pItem->itemAction & ODA_FOCUS) {
@@ -1128,15 +1195,21 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   if (bPosterShown) {
     const bool bColour = m_pModelHeader && ModelHeader(m_pModelHeader).IsColorDevice();
     const UINT uPicture = bColour ? kPosterColourPicture : kPosterMonoPicture;
-    if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
-      CxImage image;
-      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) {
-        hPoster = image.MakeBitmap(hdc);
-        BITMAP bm{};
-        if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
-          in.nPosterBitmapWidth = bm.bmWidth;
-          in.nPosterBitmapHeight = bm.bmHeight;
-        }
+    // The resource module's picture is decoded once from its bytes (again
+    // only when they differ).
+    CxImage image;
+    const CxImage* pImage = nullptr;
+    if (m_hInstance) {
+      pImage = m_pictures.Png(m_hInstance, uPicture);
+    } else if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
+      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) pImage = &image;
+    }
+    if (pImage) {
+      hPoster = pImage->MakeBitmap(hdc);
+      BITMAP bm{};
+      if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
+        in.nPosterBitmapWidth = bm.bmWidth;
+        in.nPosterBitmapHeight = bm.bmHeight;
       }
     }
   }
@@ -1166,6 +1239,7 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   const bool bAllPainted = hBrush || rcRest.top >= rcRest.bottom;
   if (!bAllPainted || !zv::ui::SameWindowBitmap(m_hLayoutBitmap, m_bLayoutBitmapOfWindow, hdc, w, h)) {
     if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
+    m_keptLayoutPaint.bKept = false;
     m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
     m_bLayoutBitmapOfWindow = WindowFromDC(hdc) != nullptr;
   }
@@ -1175,11 +1249,30 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
     return false;
   }
   HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
+  // The picture's texts take the menu font (or a size by the resolution).
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
+  const bool bMetrics = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0) != FALSE;
+  const INT nDpi = GetDeviceCaps(hMem, LOGPIXELSY);
+  KeptLayoutPaint& kept = m_keptLayoutPaint;
+  const bool bSame = kept.bKept && bAllPainted && kept.rcRest == rcRest && kept.bMetrics == bMetrics &&
+                     (!bMetrics || std::memcmp(&kept.menuFont, &ncm.lfMenuFont, sizeof(LOGFONTW)) == 0) &&
+                     kept.nDpi == nDpi && kept.picture == pic;
   if (hBrush) {
-    FillRect(hMem, &rcRest, hBrush);
+    if (!bSame) FillRect(hMem, &rcRest, hBrush);
     DeleteObject(hBrush);
   }
-  panel::PaintLayoutPicture(hMem, pic);
+  if (!bSame) {
+    panel::PaintLayoutPicture(hMem, pic);
+    kept.bKept = bAllPainted;
+    kept.rcRest = rcRest;
+    kept.bMetrics = bMetrics;
+    kept.menuFont = bMetrics ? ncm.lfMenuFont : LOGFONTW{};
+    kept.nDpi = nDpi;
+    // (Copied, not moved: the kept lists keep their room, and a paint
+    // gives back what it took.)
+    kept.picture = pic;
+  }
   const bool bShown = BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY) != 0;
   SelectObject(hMem, hOld);
   DeleteDC(hMem);

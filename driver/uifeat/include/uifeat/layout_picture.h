@@ -25,6 +25,13 @@
 #include "platform/types.h"
 #include "platform/wingdi.h"
 
+// Rectangles and points compare member by member (beside the platform's
+// types, where the comparisons of the pictures' lists find them).
+inline bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+
 namespace panel {
 
 constexpr size_t kPaperRecordSize = 58;
@@ -83,12 +90,16 @@ struct NupCell {
   INT nPageNumber = -1;            // 0-based reading position; -1 none
   INT nCellLeft = 0, nCellTop = 0, nCellWidth = 0, nCellHeight = 0;
   INT nColumn = 0, nRow = 0;
+
+  bool operator==(const NupCell&) const = default;
 };
 
 struct Badge {
   alignas(4) RECT rcEllipse{0, 0, 0, 0};
   alignas(4) POINT ptText{0, 0};
   INT nNumber = 0;  // shown number (page number + 1)
+
+  bool operator==(const Badge&) const = default;
 };
 
 struct OrderArrow {
@@ -96,16 +107,22 @@ struct OrderArrow {
   INT nPenWidth = 1;
   bool bHead = false;
   alignas(4) POINT head[3] = {};  // tip and the two other points
+
+  bool operator==(const OrderArrow&) const = default;
 };
 
 struct Stroke {
   alignas(4) POINT a{0, 0}, b{0, 0};
+
+  bool operator==(const Stroke&) const = default;
 };
 
 enum class ArrowDirection : BYTE { kRight, kDown, kLeft, kUp };
 struct ShiftBand {
   ArrowDirection dir = ArrowDirection::kRight;
   INT x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool operator==(const ShiftBand&) const = default;
 };
 
 enum class LayoutMode : BYTE { kPlain, kBooklet, kDuplex, kPoster };
@@ -116,6 +133,8 @@ enum class BindingSide : BYTE { kLeft, kRight, kTop, kBottom };
 enum class TurnedCornerAt : BYTE { kTopRight, kBottomLeft };
 struct Quad {
   alignas(4) POINT pt[4] = {};
+
+  bool operator==(const Quad&) const = default;
 };
 // The turned-over corner of a duplex sheet: the flap at the corner away
 // from the binding with the page's lines seen through it from the back,
@@ -134,6 +153,8 @@ struct TurnedCorner {
   alignas(4) RECT rcMovedPage{0, 0, 0, 0};
   std::vector<RECT> whiteFills;
   bool bBottomLeftEdges = false;      // the revealed corner's two edges are drawn
+
+  bool operator==(const TurnedCorner&) const = default;
 };
 
 // One page as a half-sheet of a booklet shows it at a scale other than 100.
@@ -145,11 +166,15 @@ struct PageShape {
   alignas(4) POINT reductionHead[3] = {};
   INT nLineLimitX = 0, nLineLimitY = 0;
   std::vector<RECT> pageLines;
+
+  bool operator==(const PageShape&) const = default;
 };
 
 struct BookletNumber {
   alignas(4) POINT pt{0, 0};  // the text's top-left corner
   INT nNumber = 0;
+
+  bool operator==(const BookletNumber&) const = default;
 };
 
 // One tile of the poster picture: the part of the sample picture (source)
@@ -161,8 +186,12 @@ struct PosterTile {
   INT nNumber = 0;
   bool bNumber = false;
   alignas(4) POINT ptNumber{0, 0};
+
+  bool operator==(const PosterTile&) const = default;
 };
 
+// Two pictures are the same when every member is: the paint then draws the
+// same pixels.
 struct LayoutPicture {
   LayoutMode mode = LayoutMode::kPlain;
   WORD wSheetOrientation = 1;            // 1 tall, 2 wide
@@ -236,6 +265,8 @@ struct LayoutPicture {
   WORD wStaple = 0;
   WORD wPunch = 0;
   bool bGuttersCleared = false;
+
+  bool operator==(const LayoutPicture&) const = default;
 };
 
 // The whole picture. Returns false (and an empty picture) without pdMain or

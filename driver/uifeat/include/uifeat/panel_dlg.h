@@ -306,6 +306,19 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::unique_ptr<CColorPreview> m_pColourPreview;
   HBITMAP m_hLayoutBitmap = nullptr;
   bool m_bLayoutBitmapOfWindow = false;  // made for a window's paint
+  // What the layout bitmap holds since the paint that drew it: that paint's
+  // picture and the rows filled below it, drawn with that paint's menu font
+  // (when the metrics could be had) and resolution. A paint of the same on
+  // the same bitmap draws what is there already.
+  struct KeptLayoutPaint {
+    bool bKept = false;
+    panel::LayoutPicture picture;
+    RECT rcRest{0, 0, 0, 0};
+    bool bMetrics = false;
+    LOGFONTW menuFont{};
+    INT nDpi = 0;
+  };
+  KeptLayoutPaint m_keptLayoutPaint;
   // The picture tab's item pictures, found when first drawn and kept while
   // the panel lives. A picture is made once a thread from the bytes of its
   // resource: the thread's panels share it, however many are made.
@@ -317,6 +330,21 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   };
   std::vector<TabPicture> m_tabPictures;
   const TabPicture* FindTabPicture(HDC hdc, UINT uPicture);
+  // The tab items as a window's paint last showed them: the item's
+  // background with its picture over it, kept by everything the pixels
+  // come from (the picture, the item's size, the picture's place in it,
+  // the fill, background and text colours). The panel owns the bitmaps.
+  struct KeptTabItem {
+    std::shared_ptr<const CTransparentBitmap> picture;
+    LONG cx = 0, cy = 0;
+    POINT offset{0, 0};
+    COLORREF crFill = 0, crBack = 0, crText = 0;
+    HBITMAP hBitmap = nullptr;
+  };
+  static constexpr size_t kKeptTabItems = 8;
+  std::vector<KeptTabItem> m_keptTabItems;
+  bool DrawKeptTabItem(HDC hdc, const RECT& rc, POINT pt, const TabPicture& picture, HBRUSH hFill,
+                       COLORREF crBack);
   BYTE m_bLayoutRewritten = 0;  // a paint of the layout picture changed pdMain
   BYTE m_bDevicePagePainted = 0;
   BYTE m_bJobStorageMark = 0;

@@ -564,6 +564,53 @@ TEST(PanelWindow, ALayoutPaintedAfterOthersShowsWhatAFirstPaintShows) {
   EXPECT_EQ(differ, 0u);
 }
 
+// A layout picture painted again shows what a first paint of its settings
+// shows: the same settings again, other settings, and the first ones back.
+TEST(PanelWindow, ALayoutPaintedAgainShowsWhatAFirstPaintOfItsSettingsShows) {
+  struct Settings {
+    const char* what;
+    WORD wPagesPerSheet, wDuplex, wBooklet;
+  };
+  const Settings steps[] = {
+      {"plain", 1, 0, 0},     {"plain again", 1, 0, 0}, {"four up", 4, 0, 0},
+      {"plain back", 1, 0, 0}, {"duplex", 1, 1, 0},     {"two up duplex", 2, 1, 0},
+      {"booklet", 1, 0, 1},   {"plain at last", 1, 0, 0},
+  };
+  auto apply = [](World& w, const Settings& st) {
+    w.pd.Main()->Nup.wPagesPerSheet = st.wPagesPerSheet;
+    w.pd.Main()->Duplex.wFlags = st.wDuplex;
+    w.pd.Main()->Booklet.wFlags = st.wBooklet;
+    w.pd.Main()->Scale.wScalePercent = 100;
+  };
+  World kept;
+  auto keptPanel = kept.Make();
+  ASSERT_EQ(kept.Create(*keptPanel), 0);
+  keptPanel->ShowLayoutPage();
+  zv::ui::PumpUntilIdle();
+  for (const Settings& st : steps) {
+    std::vector<uint32_t> first, again;
+    int cx = 0, cy = 0;
+    {
+      World w;
+      apply(w, st);
+      auto panel = w.Make();
+      ASSERT_EQ(w.Create(*panel), 0);
+      panel->ShowLayoutPage();
+      zv::ui::PumpUntilIdle();
+      ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &first, &cx, &cy));
+    }
+    apply(kept, st);
+    keptPanel->UpdateDocumentView();
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(zv::ui::SnapshotPixels(kept.hSheet, false, &again, &cx, &cy));
+    ASSERT_EQ(again.size(), first.size()) << st.what;
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+      if (first[i] != again[i]) ++differ;
+    EXPECT_EQ(differ, 0u) << st.what;
+  }
+}
+
 // ---- The profile buttons --------------------------------------------------------------
 
 // The profile module of the build, put in a driver folder of its own under
@@ -1587,6 +1634,84 @@ TEST(PanelWindow, ALaterPanelDrawsATabPictureWithoutMakingItAgain) {
     } else {
       EXPECT_EQ(pixels, first);
     }
+  }
+}
+
+// A tab item drawn in a window (from the bitmap of an earlier paint of the
+// same item) shows the pixels the same item drawn on a surface of its own
+// shows, whichever item, state and text colour, the first time and again.
+TEST(PanelWindow, ATabItemDrawnInAWindowShowsWhatItsDrawingShows) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  zv::ui::PumpUntilIdle();
+  HWND hTab = panel->GetTabWindow();
+  ASSERT_NE(hTab, nullptr);
+  RECT rcItem{};
+  ASSERT_TRUE(SendMessageW(hTab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rcItem)));
+  const int cx = rcItem.right - rcItem.left, cy = rcItem.bottom - rcItem.top;
+  ASSERT_GT(cx, 48);
+  ASSERT_GT(cy, 48);
+  POINT origin{rcItem.left, rcItem.top};
+  MapWindowPoints(hTab, w.hSheet, &origin, 1);
+  // The picture page's place over the tab control.
+  RECT rcPage{};
+  ASSERT_TRUE(GetWindowRect(panel->GetPicturePageWindow(), &rcPage));
+  MapWindowPoints(nullptr, hTab, reinterpret_cast<POINT*>(&rcPage), 2);
+  struct Case {
+    UINT itemId, action, state;
+    COLORREF text;
+  };
+  const Case cases[] = {
+      {0, ODA_DRAWENTIRE, ODS_SELECTED, RGB(0, 0, 0)},  {1, ODA_DRAWENTIRE, 0, RGB(0, 0, 0)},
+      {2, ODA_SELECT, 0, RGB(0, 0, 0)},                 {0, ODA_DRAWENTIRE, ODS_SELECTED, RGB(0, 0, 0)},
+      {2, ODA_DRAWENTIRE, ODS_SELECTED, RGB(0, 0, 0)},  {1, ODA_DRAWENTIRE, 0, RGB(200, 30, 90)},
+      {1, ODA_DRAWENTIRE, 0, RGB(0, 0, 0)},             {0, ODA_SELECT, ODS_SELECTED, RGB(200, 30, 90)},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    ++round;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_TAB;
+    dis.CtlID = CPanelDlg::kPictureTab;
+    dis.itemID = c.itemId;
+    dis.itemAction = c.action;
+    dis.itemState = c.state;
+    dis.hwndItem = hTab;
+    dis.rcItem = RECT{0, 0, cx, cy};
+    paneltest::Surface surface(cx, cy);
+    ASSERT_TRUE(surface.ok());
+    SetTextColor(surface.dc(), c.text);
+    dis.hDC = surface.dc();
+    ASSERT_TRUE(panel->DrawPictureTabItem(panel->GetPanelWindow(), &dis));
+    HDC hdc = GetDC(hTab);
+    ASSERT_NE(hdc, nullptr);
+    SetTextColor(hdc, c.text);
+    dis.hDC = hdc;
+    dis.rcItem = rcItem;
+    zv::ui::ClearPictureDrawLog();
+    const bool bDrawn = panel->DrawPictureTabItem(panel->GetPanelWindow(), &dis);
+    ReleaseDC(hTab, hdc);
+    ASSERT_TRUE(bDrawn);
+    EXPECT_EQ(zv::ui::ReadPictureDrawLog().size(), 1u) << round;
+    std::vector<uint32_t> pixels;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &sw, &sh));
+    ASSERT_LE(origin.x + cx, sw);
+    ASSERT_LE(origin.y + cy, sh);
+    int differ = 0, compared = 0;
+    for (int y = 0; y < cy; ++y)
+      for (int x = 0; x < cx; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(origin.y + y) * static_cast<size_t>(sw) +
+                                  static_cast<size_t>(origin.x + x)];
+        const POINT at{rcItem.left + x, rcItem.top + y};
+        if (at.x >= rcPage.left && at.x < rcPage.right && at.y >= rcPage.top && at.y < rcPage.bottom)
+          continue;  // the picture page lies over it
+        ++compared;
+        if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != surface.Pixel(x, y)) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "case " << round;
+    EXPECT_GT(compared, 48 * 48) << "case " << round;
   }
 }
 
