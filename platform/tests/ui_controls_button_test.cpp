@@ -447,3 +447,48 @@ TEST_F(UiControlsButton, MarksAndEdgesAreWhatTheShapesDrawInAnyBitmapDc) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<LRESULT> g_texts;  // what each WM_GETTEXT asked of the window gave
+WNDPROC g_classProc = nullptr;
+
+LRESULT TextWatch(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = CallWindowProcW(g_classProc, h, m, w, l);
+  if (m == WM_GETTEXT) g_texts.push_back(r);
+  return r;
+}
+
+// A button and a static paint the text WM_GETTEXT gives, asked of the
+// window itself: a short one at once, a long one whole.
+TEST_F(UiControlsButton, ButtonsAndStaticsPaintTheTextTheWindowGives) {
+  const std::u16string longText(300, u'i');
+  struct Case {
+    const char16_t* cls;
+    DWORD style;
+    const std::u16string text;
+  };
+  const Case cases[] = {{u"Button", BS_PUSHBUTTON, u"Print"},  {u"Button", BS_AUTOCHECKBOX, longText},
+                        {u"Static", SS_LEFT, u"Copies:"},       {u"Static", SS_LEFT, longText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.size() > 20 ? "long " : "short ") + (c.cls[0] == u'B' ? "button" : "static"));
+    HWND w = CreateWindowExW(0, c.cls, c.text.c_str(), WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 24, parent, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    g_classProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextWatch)));
+    ASSERT_NE(g_classProc, nullptr);
+    UpdateWindow(parent);
+    g_texts.clear();
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    ASSERT_FALSE(g_texts.empty());
+    EXPECT_EQ(g_texts.back(), static_cast<LRESULT>(c.text.size()));
+    if (c.text.size() < 255) {
+      EXPECT_EQ(g_texts.size(), 1u);
+    }
+    DestroyWindow(w);
+  }
+}
+
+}  // namespace
