@@ -45,17 +45,15 @@ void Notify(HWND h, WORD code) {
 }
 
 void SetCheck(HWND h, Button& b, UINT check) {
-  const UINT t = Type(h);
+  const DWORD style = Style(h);
+  const UINT t = style & BS_TYPEMASK;
   if (!IsCheck(t) && !IsRadio(t)) return;
   if (check > BST_INDETERMINATE) check = BST_CHECKED;
   if (check == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) check = BST_CHECKED;
   if (b.check == check) return;
   b.check = check;
   // A checked radio button is its group's tab stop.
-  if (IsRadio(t)) {
-    DWORD s = Style(h);
-    SetWindowLongPtrW(h, GWL_STYLE, check ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
-  }
+  if (IsRadio(t)) SetWindowLongPtrW(h, GWL_STYLE, check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
   InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -163,7 +161,22 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (ControlDataLife<Button>(h, m, w, l, &life)) return life;
   Button* b = Get(h);
   if (!b) return DefWindowProcW(h, m, w, l);
-  const UINT t = Type(h);
+  // The kind, read only for the messages that depend on it.
+  bool kindMatters = false;
+  switch (m) {
+    case WM_GETDLGCODE:
+    case BM_GETCHECK:
+    case BM_SETSTATE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_NCHITTEST:
+      kindMatters = true;
+      break;
+    default:
+      break;
+  }
+  const UINT t = kindMatters ? Type(h) : 0;
   switch (m) {
     case WM_GETDLGCODE:
       if (t == BS_GROUPBOX) return DLGC_STATIC;
