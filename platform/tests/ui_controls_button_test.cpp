@@ -4,13 +4,17 @@
 // buttons, and a golden picture of the look in each state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/screen.h"
 #include "platform/ui_snapshot.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/winuser.h"
+#include "platform/winuser_metrics.h"
 #include "ui/present/present_port.h"
 #include "ui_dialog_test_util.h"
 #include "ui_wm_test_util.h"
@@ -312,6 +316,179 @@ TEST_F(UiControlsButton, AGroupBoxRepaintedAloneLeavesTheControlsInsideIt) {
   for (int y = 30; y < 60; ++y)
     for (int x = 20; x < 120; ++x) changed += before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x];
   EXPECT_EQ(changed, 0) << "the group box painted over the button inside it";
+}
+
+}  // namespace
+
+namespace {
+
+// A radio button's mark is the two circles Ellipse draws with the shadow
+// pen round the inside colour (the dot a third, pen-less one), a check
+// box's and a push button's edges what DrawEdge draws, in whatever DC the
+// button paints into by WM_PRINTCLIENT: clipped to a region cutting through
+// the mark, a mirrored layout, a bitmap ending inside the mark, a palette
+// bitmap, a world transform. Each picture is checked against the one the
+// shapes draw: the face by FillRect, then the circles by Ellipse or the
+// edge by DrawEdge (and a check box's inside and tick by FillRect).
+TEST_F(UiControlsButton, MarksAndEdgesAreWhatTheShapesDrawInAnyBitmapDc) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width, height, bits;
+    bool clipped, mirrored, scaled, checked, disabled;
+  };
+  const Case cases[] = {
+      {"plain", BS_RADIOBUTTON, 24, 24, 32, false, false, false, false, false},
+      {"checked", BS_RADIOBUTTON, 24, 24, 32, false, false, false, true, false},
+      {"disabled and checked", BS_RADIOBUTTON, 24, 24, 32, false, false, false, true, true},
+      {"clipped", BS_RADIOBUTTON, 24, 24, 32, true, false, false, true, false},
+      {"mirrored", BS_RADIOBUTTON, 24, 24, 32, false, true, false, true, false},
+      {"mirrored and clipped", BS_RADIOBUTTON, 24, 24, 32, true, true, false, false, false},
+      {"bitmap ends in the mark", BS_RADIOBUTTON, 9, 10, 32, false, false, false, true, false},
+      {"palette bitmap", BS_RADIOBUTTON, 24, 24, 8, false, false, false, true, false},
+      {"world transform", BS_RADIOBUTTON, 48, 48, 32, false, false, true, true, false},
+      {"check box clipped", BS_CHECKBOX, 24, 24, 32, true, false, false, true, false},
+      {"check box mirrored", BS_CHECKBOX, 24, 24, 32, false, true, false, false, false},
+      {"check box in a palette bitmap", BS_CHECKBOX, 24, 24, 8, false, false, false, true, false},
+      {"check box in a short bitmap", BS_CHECKBOX, 10, 11, 32, false, false, false, false, false},
+      {"push button clipped", BS_PUSHBUTTON, 24, 24, 32, true, false, false, false, false},
+      {"push button mirrored", BS_PUSHBUTTON, 24, 24, 32, false, true, false, false, false},
+      {"push button transformed", BS_PUSHBUTTON, 48, 48, 32, false, false, true, false, false},
+  };
+  HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));  // what the parent answers WM_CTLCOLORSTATIC with
+  HPEN ring = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND b = Make(c.style, 1, u"", 0, 0, 20, 20);
+    ASSERT_NE(b, nullptr);
+    if (c.checked) SendMessageW(b, BM_SETCHECK, BST_CHECKED, 0);
+    if (c.disabled) EnableWindow(b, FALSE);
+    std::vector<uint8_t> pictures[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+      auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+      bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, -c.height, 1,
+                                       static_cast<WORD>(c.bits), BI_RGB, 0, 0, 0, 0, 0};
+      for (int i = 0; i < 256; ++i)  // a palette holding none of the system colours exactly
+        bi->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i * 37), static_cast<BYTE>(i * 11), static_cast<BYTE>(i), 0};
+      void* bits = nullptr;
+      HBITMAP bitmap = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(bitmap, nullptr);
+      HDC dc = CreateCompatibleDC(nullptr);
+      ASSERT_NE(dc, nullptr);
+      HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+      const size_t stride = ((static_cast<size_t>(c.width) * c.bits + 31) / 32) * 4;
+      std::fill_n(static_cast<uint8_t*>(bits), stride * c.height, uint8_t{0x5A});
+      if (c.mirrored) {
+        ASSERT_NE(SetLayout(dc, LAYOUT_RTL), GDI_ERROR);
+      }
+      if (c.scaled) {
+        ASSERT_TRUE(SetGraphicsMode(dc, GM_ADVANCED));
+        const XFORM twice{2, 0, 0, 2, 1, 0};
+        ASSERT_TRUE(SetWorldTransform(dc, &twice));
+      }
+      if (c.clipped) {
+        // What is left crosses the mark (at 0, 3 to 13, 16): a band through
+        // its left part and one through its lower right.
+        HRGN clip = CreateRectRgn(0, 0, 24, 24);
+        ASSERT_NE(SelectClipRgn(dc, clip), ERROR);
+        DeleteObject(clip);
+        ASSERT_NE(ExcludeClipRect(dc, 5, 0, 24, 9), ERROR);
+        ASSERT_NE(ExcludeClipRect(dc, 5, 14, 24, 24), ERROR);
+        ASSERT_NE(ExcludeClipRect(dc, 5, 9, 8, 14), ERROR);
+      }
+      if (pass == 0) {
+        SendMessageW(b, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+      } else {
+        // The same by the shapes: the face, then the mark or the edge.
+        const RECT whole{0, 0, 20, 20}, box{0, 3, 13, 16};
+        ASSERT_TRUE(FillRect(dc, &whole, face));
+        const int inside = c.disabled ? COLOR_BTNFACE : COLOR_WINDOW;
+        const int ink = c.disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+        if (c.style == BS_RADIOBUTTON) {
+          HGDIOBJ oldPen = SelectObject(dc, ring);
+          HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(inside));
+          ASSERT_TRUE(Ellipse(dc, 0, 3, 12, 15));
+          if (c.checked) {
+            SelectObject(dc, GetSysColorBrush(ink));
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            ASSERT_TRUE(Ellipse(dc, 4, 7, 9, 12));
+          }
+          SelectObject(dc, oldBrush);
+          SelectObject(dc, oldPen);
+        } else if (c.style == BS_CHECKBOX) {
+          ASSERT_TRUE(FillRect(dc, &box, GetSysColorBrush(inside)));
+          RECT edge = box;
+          ASSERT_TRUE(DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT));
+          const int tick[7] = {2, 3, 4, 3, 2, 1, 0};  // the top of each column's 3 pixels
+          for (int i = 0; c.checked && i < 7; ++i) {
+            const RECT column{3 + i, 6 + tick[i], 4 + i, 9 + tick[i]};
+            ASSERT_TRUE(FillRect(dc, &column, GetSysColorBrush(ink)));
+          }
+        } else {
+          RECT edge = whole;
+          ASSERT_TRUE(DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT));
+        }
+      }
+      const auto* p = static_cast<const uint8_t*>(bits);
+      pictures[pass].assign(p, p + stride * c.height);
+      SelectObject(dc, oldBitmap);
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+    }
+    EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t{0x5A}),
+              static_cast<std::ptrdiff_t>(pictures[0].size()))
+        << "the button drew nothing";
+    EXPECT_EQ(pictures[0], pictures[1]);
+    DestroyWindow(b);
+  }
+  DeleteObject(ring);
+  DeleteObject(face);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<LRESULT> g_texts;  // what each WM_GETTEXT asked of the window gave
+WNDPROC g_classProc = nullptr;
+
+LRESULT TextWatch(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = CallWindowProcW(g_classProc, h, m, w, l);
+  if (m == WM_GETTEXT) g_texts.push_back(r);
+  return r;
+}
+
+// A button and a static paint the text WM_GETTEXT gives, asked of the
+// window itself: a short one at once, a long one whole.
+TEST_F(UiControlsButton, ButtonsAndStaticsPaintTheTextTheWindowGives) {
+  const std::u16string longText(300, u'i');
+  struct Case {
+    const char16_t* cls;
+    DWORD style;
+    const std::u16string text;
+  };
+  const Case cases[] = {{u"Button", BS_PUSHBUTTON, u"Print"},  {u"Button", BS_AUTOCHECKBOX, longText},
+                        {u"Static", SS_LEFT, u"Copies:"},       {u"Static", SS_LEFT, longText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.size() > 20 ? "long " : "short ") + (c.cls[0] == u'B' ? "button" : "static"));
+    HWND w = CreateWindowExW(0, c.cls, c.text.c_str(), WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 24, parent, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    g_classProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextWatch)));
+    ASSERT_NE(g_classProc, nullptr);
+    UpdateWindow(parent);
+    g_texts.clear();
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    ASSERT_FALSE(g_texts.empty());
+    EXPECT_EQ(g_texts.back(), static_cast<LRESULT>(c.text.size()));
+    if (c.text.size() < 255) {
+      EXPECT_EQ(g_texts.size(), 1u);
+    }
+    DestroyWindow(w);
+  }
 }
 
 }  // namespace

@@ -45,17 +45,15 @@ void Notify(HWND h, WORD code) {
 }
 
 void SetCheck(HWND h, Button& b, UINT check) {
-  const UINT t = Type(h);
+  const DWORD style = Style(h);
+  const UINT t = style & BS_TYPEMASK;
   if (!IsCheck(t) && !IsRadio(t)) return;
   if (check > BST_INDETERMINATE) check = BST_CHECKED;
   if (check == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) check = BST_CHECKED;
   if (b.check == check) return;
   b.check = check;
   // A checked radio button is its group's tab stop.
-  if (IsRadio(t)) {
-    DWORD s = Style(h);
-    SetWindowLongPtrW(h, GWL_STYLE, check ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
-  }
+  if (IsRadio(t)) SetWindowLongPtrW(h, GWL_STYLE, check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
   InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -93,7 +91,12 @@ void SetPushed(HWND h, Button& b, bool pushed) {
   InvalidateRect(h, nullptr, FALSE);
 }
 
+// The window's text as WM_GETTEXT gives it: one message for the short
+// texts controls show, the length asked first only for a longer one.
 std::u16string Text(HWND h) {
+  char16_t shortText[256];
+  const int first = GetWindowTextW(h, shortText, 256);
+  if (first < 255) return first > 0 ? std::u16string(shortText, static_cast<size_t>(first)) : std::u16string();
   int n = GetWindowTextLengthW(h);
   std::u16string s(static_cast<size_t>(n > 0 ? n : 0) + 1, u'\0');
   int got = GetWindowTextW(h, s.data(), n + 1);
@@ -104,12 +107,13 @@ std::u16string Text(HWND h) {
 void Paint(HWND h, HDC dc, Button& b) {
   RECT rc{};
   GetClientRect(h, &rc);
-  const UINT t = Type(h);
   const DWORD style = Style(h);
+  const UINT t = style & BS_TYPEMASK;
+  const bool enabled = (style & WS_DISABLED) == 0;
   unsigned state = 0;
   if (b.pushed) state |= zv::look::kPushed;
   if (b.focus) state |= zv::look::kFocus;
-  if (!IsWindowEnabled(h)) state |= zv::look::kDisabled;
+  if (!enabled) state |= zv::look::kDisabled;
   if (b.check == BST_CHECKED) state |= zv::look::kChecked;
   if (b.check == BST_INDETERMINATE) state |= zv::look::kMixed;
   HWND parent = GetParent(h);
@@ -124,7 +128,7 @@ void Paint(HWND h, HDC dc, Button& b) {
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
     dis.itemAction = ODA_DRAWENTIRE;
     dis.itemState = (b.pushed ? ODS_SELECTED : 0u) | (b.focus ? ODS_FOCUS : 0u) |
-                    (IsWindowEnabled(h) ? 0u : ODS_DISABLED);
+                    (enabled ? 0u : ODS_DISABLED);
     dis.hwndItem = h;
     dis.hDC = dc;
     dis.rcItem = rc;
@@ -157,7 +161,22 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (ControlDataLife<Button>(h, m, w, l, &life)) return life;
   Button* b = Get(h);
   if (!b) return DefWindowProcW(h, m, w, l);
-  const UINT t = Type(h);
+  // The kind, read only for the messages that depend on it.
+  bool kindMatters = false;
+  switch (m) {
+    case WM_GETDLGCODE:
+    case BM_GETCHECK:
+    case BM_SETSTATE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_NCHITTEST:
+      kindMatters = true;
+      break;
+    default:
+      break;
+  }
+  const UINT t = kindMatters ? Type(h) : 0;
   switch (m) {
     case WM_GETDLGCODE:
       if (t == BS_GROUPBOX) return DLGC_STATIC;

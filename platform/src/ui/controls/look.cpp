@@ -1,10 +1,15 @@
-// The classic look: edges by DrawEdge, faces and texts in the system colours.
+// The classic look: edges as DrawEdge draws them, faces and texts in the
+// system colours.
 #include "ui/controls/look.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 
+#include "gdi/gdi_blit.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/gdi_transform.h"
 
 #include "platform/wingdi_raster.h"
 #include "platform/wingdi_print.h"
@@ -77,6 +82,124 @@ HPEN ShadowPen() {
   return pen;
 }
 
+// A rectangle to fill with a solid system colour.
+struct Part {
+  RECTL rect;
+  int color;
+};
+
+// Fills the parts in order straight into a bitmap DC in device units, each
+// as PatRect copies a solid brush of its colour (cut to the bitmap and the
+// DC's clip), all of them lying inside `bounds`; false, drawing nothing, for
+// any other DC (a printer's, one with a world transform).
+bool FillParts(HDC hdc, const RECTL& bounds, const Part* parts, size_t count) {
+  const auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!dc || dc->printer || !dc->bitmap || !dc->bitmap->bits || zv::gdi::Transformed(*dc)) return false;
+  const zv::gdi::DibView view = zv::gdi::DibView::OfDc(*dc);
+  const uint32_t mask = view.ValueMask();
+  // The bitmap's value of each colour met (at most a few), found once.
+  constexpr size_t kColours = 6;
+  int colours[kColours];
+  uint32_t values[kColours];
+  bool paints[kColours];
+  size_t known = 0;
+  const auto value = [&](int color, uint32_t* v) {
+    for (size_t i = 0; i < known; ++i)
+      if (colours[i] == color) {
+        *v = values[i];
+        return paints[i];
+      }
+    zv::gdi::BrushDesc brush;
+    brush.lb = LOGBRUSH{BS_SOLID, GetSysColor(color), 0};
+    const zv::gdi::PatternValues p = zv::gdi::PatternOf(brush, *dc, view);
+    const bool solid = p.paints && p.values.size() == 1;
+    *v = solid ? p.values[0] & mask : 0;
+    if (known < kColours) colours[known] = color, values[known] = *v, paints[known] = solid, ++known;
+    return solid;
+  };
+  zv::gdi::ForEachDrawableRect(*dc, bounds, [&](const RECTL& c) {
+    for (size_t i = 0; i < count; ++i) {
+      const RECTL& r = parts[i].rect;
+      const LONG t = std::max<LONG>(r.top, c.top), b = std::min<LONG>(r.bottom, c.bottom);
+      const LONG l = std::max<LONG>(r.left, c.left), rr = std::min<LONG>(r.right, c.right);
+      uint32_t v = 0;
+      if (t < b && l < rr && value(parts[i].color, &v)) view.FillRows(t, b, l, rr, v);
+    }
+  });
+  return true;
+}
+
+// The edges drawn here (all four sides of rc, as DrawEdge draws them): the
+// parts of each one-pixel border, outer then inner, the right and bottom
+// sides taking the corners they share with the others.
+size_t EdgeParts(RECT rc, UINT edge, Part* out) {
+  struct Border {
+    UINT bit;
+    int topLeft, bottomRight;
+  };
+  const Border outer[] = {{BDR_RAISEDOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW},
+                          {BDR_SUNKENOUTER, COLOR_3DSHADOW, COLOR_3DHILIGHT}};
+  const Border inner[] = {{BDR_RAISEDINNER, COLOR_3DHILIGHT, COLOR_3DSHADOW},
+                          {BDR_SUNKENINNER, COLOR_3DDKSHADOW, COLOR_3DLIGHT}};
+  size_t n = 0;
+  const auto border = [&](const Border& c) {
+    const LONG l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+    const RECTL sides[4] = {{l, t, l + 1, b - 1}, {l, t, r - 1, t + 1}, {r - 1, t, r, b}, {l, b - 1, r, b}};
+    for (int i = 0; i < 4; ++i)
+      if (sides[i].left < sides[i].right && sides[i].top < sides[i].bottom)
+        out[n++] = Part{sides[i], i < 2 ? c.topLeft : c.bottomRight};
+    ++rc.left, ++rc.top, --rc.right, --rc.bottom;
+  };
+  for (const Border* part : {outer, inner}) {
+    const UINT bits = edge & (part[0].bit | part[1].bit);
+    if (bits == part[0].bit) border(part[0]);
+    else if (bits == part[1].bit) border(part[1]);
+  }
+  return n;
+}
+
+// DrawEdge(dc, rc, edge, BF_RECT) for the plain edges above, straight into
+// a bitmap DC.
+void Edge(HDC dc, const RECT& rc, UINT edge) {
+  Part parts[8];
+  const size_t n = EdgeParts(rc, edge, parts);
+  if (n == 0 || FillParts(dc, RECTL{rc.left, rc.top, rc.right, rc.bottom}, parts, n)) return;
+  RECT e = rc;
+  DrawEdge(dc, &e, edge, BF_RECT);
+}
+
+// The radio button's mark as Ellipse draws it: the ring of a one-pixel
+// pen round the 12 x 12 box, its inside, and the 5 x 5 dot 4 pixels in.
+// Each band holds rows top to bottom - 1 of the box alike: the ring from
+// left to right, the inside from insideLeft to insideRight (none when
+// equal).
+struct MarkBand {
+  int8_t top, bottom, left, insideLeft, insideRight, right;
+};
+constexpr MarkBand kRing[] = {{0, 1, 4, 8, 8, 8},    {1, 2, 2, 4, 8, 10},  {2, 4, 1, 2, 10, 11},
+                              {4, 8, 0, 1, 11, 12},  {8, 10, 1, 2, 10, 11}, {10, 11, 2, 4, 8, 10},
+                              {11, 12, 4, 8, 8, 8}};
+constexpr MarkBand kDot[] = {{4, 5, 5, 5, 5, 8}, {5, 8, 4, 4, 4, 9}, {8, 9, 5, 5, 5, 8}};
+
+// The mark at box (left, top) with its inside colour and its dot's (none
+// when negative), straight into a bitmap DC; false for any other DC.
+bool RadioMark(HDC dc, const RECT& box, int inside, int dot) {
+  Part parts[3 * std::size(kRing) + std::size(kDot)];
+  size_t n = 0;
+  const LONG x = box.left, y = box.top;
+  const auto add = [&](int top, int bottom, int left, int right, int color) {
+    if (left < right) parts[n++] = Part{RECTL{x + left, y + top, x + right, y + bottom}, color};
+  };
+  for (const MarkBand& m : kRing) {
+    add(m.top, m.bottom, m.insideLeft, m.insideRight, inside);
+    add(m.top, m.bottom, m.left, m.insideLeft, COLOR_BTNSHADOW);
+    add(m.top, m.bottom, m.insideRight, m.right, COLOR_BTNSHADOW);
+  }
+  if (dot >= 0)
+    for (const MarkBand& m : kDot) add(m.top, m.bottom, m.left, m.right, dot);
+  return FillParts(dc, RECTL{x, y, x + kMark - 1, y + kMark - 1}, parts, n);
+}
+
 }  // namespace
 
 HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -102,8 +225,7 @@ void PushButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigne
   if (state & kPushed) {
     FrameRect(dc, &edge, GetSysColorBrush(COLOR_BTNSHADOW));
   } else {
-    RECT e = edge;
-    DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+    Edge(dc, edge, EDGE_RAISED);
   }
   RECT t = rc;
   if (state & kPushed) OffsetRect(&t, 1, 1);
@@ -148,11 +270,11 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
   const int inside = ((state & (kPushed | kDisabled)) ? COLOR_BTNFACE : COLOR_WINDOW);
   if (!radio) {
     Fill(dc, box, inside);
-    RECT e = box;
-    DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+    Edge(dc, box, EDGE_SUNKEN);
     if (state & (kChecked | kMixed))
       Tick(dc, box.left + 3, box.top + 3, (state & (kDisabled | kMixed)) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-  } else {
+  } else if (!RadioMark(dc, box, inside,
+                        (state & kChecked) ? ((state & kDisabled) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT) : -1)) {
     HGDIOBJ oldPen = SelectObject(dc, ShadowPen());
     HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(inside));
     Ellipse(dc, box.left, box.top, box.right - 1, box.bottom - 1);
@@ -185,7 +307,7 @@ void GroupBox(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned 
   RECT m = Measure(dc, text.empty() ? kLine : text, font, DT_SINGLELINE);
   const int h = m.bottom - m.top;
   RECT frame{rc.left, rc.top + h / 2, rc.right, rc.bottom};
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  Edge(dc, frame, EDGE_ETCHED);
   if (text.empty()) return;
   RECT t{rc.left + 8, rc.top, rc.left + 8 + (m.right - m.left) + 4, rc.top + h};
   FillRect(dc, &t, background ? background : GetSysColorBrush(COLOR_BTNFACE));

@@ -71,7 +71,12 @@ HANDLE SetImage(HWND h, Static& s, HANDLE image) {
   return old;
 }
 
+// The window's text as WM_GETTEXT gives it: one message for the short
+// texts controls show, the length asked first only for a longer one.
 std::u16string Text(HWND h) {
+  char16_t shortText[256];
+  const int first = GetWindowTextW(h, shortText, 256);
+  if (first < 255) return first > 0 ? std::u16string(shortText, static_cast<size_t>(first)) : std::u16string();
   int n = GetWindowTextLengthW(h);
   std::u16string s(static_cast<size_t>(n > 0 ? n : 0) + 1, u'\0');
   int got = GetWindowTextW(h, s.data(), n + 1);
@@ -90,7 +95,7 @@ void Paint(HWND h, HDC dc, Static& s) {
     dis.CtlType = ODT_STATIC;
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = IsWindowEnabled(h) ? 0u : ODS_DISABLED;
+    dis.itemState = (style & WS_DISABLED) ? ODS_DISABLED : 0u;
     dis.hwndItem = h;
     dis.hDC = dc;
     dis.rcItem = rc;
@@ -164,7 +169,7 @@ void Paint(HWND h, HDC dc, Static& s) {
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inner, format);
   SelectObject(dc, old);
 }
