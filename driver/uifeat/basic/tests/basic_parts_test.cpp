@@ -380,6 +380,30 @@ TEST(BasicDestination, CopiesLimitedToTheModelMaximum) {
   }
 }
 
+// A count typed is taken from the edit's change notice, also after the
+// page has put a count of its own in the edit (a limited one, or the one
+// taken when the field is left); a count outside the range is shown
+// limited at once.
+TEST(BasicDestination, CopiesTypedAfterTheShownCountAreTaken) {
+  World w;
+  w.pd.SetHeaderWord(176, 250);
+  ASSERT_TRUE(w.Open());
+  const struct {
+    UINT nTyped;
+    bool bLeft;  // the field is left after typing
+    WORD wStored;
+    const char* shown;
+  } rows[] = {{12, true, 12, "12"}, {7, false, 7, "7"},    {999, false, 250, "250"}, {8, false, 8, "8"},
+              {0, false, 1, "1"},   {9, false, 9, "9"},    {300, true, 250, "250"},  {6, false, 6, "6"}};
+  for (const auto& r : rows) {
+    SetDlgItemInt(w.Page(), kCopiesEdit, r.nTyped, FALSE);
+    if (r.bLeft) SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kCopiesEdit, EN_KILLFOCUS), 0);
+    EXPECT_EQ(w.Main()->wCopies, r.wStored) << r.nTyped;
+    EXPECT_EQ(w.Dev()->dmCopies, static_cast<SHORT>(r.wStored)) << r.nTyped;
+    EXPECT_EQ(w.Text(kCopiesEdit), r.shown) << r.nTyped;
+  }
+}
+
 // ---- Panel rows --------------------------------------------------------------------
 
 TEST(BasicPanel, EveryCodeFindsItsRows) {
