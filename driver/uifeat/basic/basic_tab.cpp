@@ -787,7 +787,9 @@ void CControlSetBasic2::FillPaperSizeList() {
     for (const auto& item : due) AddComboItem(m_hWnd, kPaperSizeList, item.first.c_str(), item.second);
   }
   // A size beyond the model's and the custom sizes counts as the first.
-  if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
+  // (A model size needs no count of the stored custom sizes.)
+  if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes &&
+      m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
     m_pdMain->Paper.wDestPaperSizeIdx = 0;
   // A list filled again has no selection until its size is selected; a kept
   // one without the size ends so too.
@@ -816,7 +818,8 @@ void CControlSetBasic2::FillPrintSizeList() {
 // the first entry.
 void CControlSetBasic2::SelectPrintSize() {
   if (!m_hWnd || !m_pdMain) return;
-  if (m_pdMain->Paper.wPaperSizeIdx >= m_nPaperSizes + CustomSizeCount()) m_pdMain->Paper.wPaperSizeIdx = 0;
+  const WORD wSize = m_pdMain->Paper.wPaperSizeIdx;
+  if (wSize >= m_nPaperSizes && wSize >= m_nPaperSizes + CustomSizeCount()) m_pdMain->Paper.wPaperSizeIdx = 0;
   const LPARAM want = m_pdMain->Paper.wPaperSizeIdx;
   if (!SelectComboItem(m_hWnd, kPrintSizeList, [&](LPARAM d) { return (d & 0xFFFF) == want; }))
     SendDlgItemMessageW(m_hWnd, kPrintSizeList, CB_SETCURSEL, 0, 0);

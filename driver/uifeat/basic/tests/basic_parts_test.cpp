@@ -682,6 +682,26 @@ TEST(BasicSafety, IndexesBeyondTheirTables) {
   }
 }
 
+// Without stored custom sizes the last model size is kept, the index after
+// it counts as the first size (print size and output paper size alike).
+TEST(BasicSafety, SizeIndexesAtTheEndOfTheModelSizes) {
+  World probe;
+  const INT n = probe.pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  ASSERT_GT(n, 1);
+  const struct {
+    INT nStored;
+    WORD wAfter;
+  } rows[] = {{n - 1, static_cast<WORD>(n - 1)}, {n, 0}, {n + 1, 0}};
+  for (const auto& r : rows) {
+    World w;
+    w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(r.nStored);
+    w.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(r.nStored);
+    ASSERT_TRUE(w.Open()) << r.nStored;
+    EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, r.wAfter) << r.nStored;
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, r.wAfter) << r.nStored;
+  }
+}
+
 }  // namespace
 
 namespace {
