@@ -657,15 +657,16 @@ bool SelectComboItem(HWND h, INT id, Test test) {
 // Whether combo box id holds exactly these items (texts and item data, in
 // this order).
 bool ComboHolds(HWND h, INT id, const std::vector<std::pair<std::u16string, LPARAM>>& items) {
-  if (SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(items.size())) return false;
+  HWND hList = GetDlgItem(h, id);
+  if (!hList || SendMessageW(hList, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(items.size())) return false;
   std::vector<WCHAR> text;
   for (size_t i = 0; i < items.size(); ++i) {
     const auto w = static_cast<WPARAM>(i);
-    if (SendDlgItemMessageW(h, id, CB_GETITEMDATA, w, 0) != items[i].second) return false;
-    const LRESULT n = SendDlgItemMessageW(h, id, CB_GETLBTEXTLEN, w, 0);
+    if (SendMessageW(hList, CB_GETITEMDATA, w, 0) != items[i].second) return false;
+    const LRESULT n = SendMessageW(hList, CB_GETLBTEXTLEN, w, 0);
     if (n != static_cast<LRESULT>(items[i].first.size())) return false;
-    text.assign(static_cast<size_t>(n) + 1, 0);
-    if (SendDlgItemMessageW(h, id, CB_GETLBTEXT, w, reinterpret_cast<LPARAM>(text.data())) != n) return false;
+    text.resize(static_cast<size_t>(n) + 1);
+    if (SendMessageW(hList, CB_GETLBTEXT, w, reinterpret_cast<LPARAM>(text.data())) != n) return false;
     if (items[i].first.compare(0, std::u16string::npos, text.data(), static_cast<size_t>(n)) != 0) return false;
   }
   return true;
