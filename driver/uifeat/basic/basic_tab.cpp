@@ -47,11 +47,6 @@ const TabTextEntry kTexts[] = {
     {kDuplexFrameLabel, 0}, {23210, 23210}, {23211, 23211}, {23212, 23212}, {23213, 23213},
 };
 
-// Whether a picture's rectangle reaches into the area being painted.
-bool Overlaps(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 }  // namespace
 
 namespace basic {
@@ -470,8 +465,13 @@ INT_PTR CControlSetBasic2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
                         {&m_rcShortEdgePicture, &CControlSetBasic2::DrawShortEdgePicture},
                         {&m_rcCarbonCopyPicture, &CControlSetBasic2::DrawCarbonCopyPicture},
                         {&m_rcMonoPicture, &CControlSetBasic2::DrawMonoPicture}};
-        for (const auto& p : painters)
-          if (Overlaps(ps.rcPaint, *p.pRect)) (this->*p.pfn)(&ps);
+        // A painter runs only where its picture's rectangle is in the part
+        // being painted (not merely within the bounds of that part).
+        for (const auto& p : painters) {
+          RECT rc{};
+          std::memcpy(&rc, p.pRect, sizeof(rc));
+          if (RectVisible(hdc, &rc)) (this->*p.pfn)(&ps);
+        }
         DrawLockPicture(&ps);
         m_bPainted = 1;
       }
