@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basic/basic_panel_rows.h"
@@ -213,10 +214,16 @@ INT CControlSetBasic2::AddPaperSizeItem(const CommonRecordEntry* pEntry, INT nIn
     else
       text = text + u"  [" + Number(nPercent) + u"%]";
   }
-  const LRESULT r = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (r == CB_ERR || r < 0) return -1;
   const DWORD dwData = (static_cast<DWORD>(ReadMDField<WORD>(pEntry->pRecord, 16)) << 16) |
                        (static_cast<DWORD>(nIndex) & 0xFFFFu);
+  // While the list's filling gathers its items, the item is noted at the
+  // position it is to take.
+  if (m_pPaperSizeItemsDue) {
+    m_pPaperSizeItemsDue->emplace_back(std::move(text), static_cast<LPARAM>(dwData));
+    return static_cast<INT>(m_pPaperSizeItemsDue->size() - 1);
+  }
+  const LRESULT r = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (r == CB_ERR || r < 0) return -1;
   SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_SETITEMDATA, static_cast<WPARAM>(r), static_cast<LPARAM>(dwData));
   return static_cast<INT>(r);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
@@ -43,11 +46,6 @@ const TabTextEntry kTexts[] = {
     {kCarbonCopyButton, 23229}, {kBatchCopyButton, 23229}, {kCarbonCopyFrame, 0}, {kLeanPrintGroup, 0},
     {kDuplexFrameLabel, 0}, {23210, 23210}, {23211, 23211}, {23212, 23212}, {23213, 23213},
 };
-
-// Whether a picture's rectangle reaches into the area being painted.
-bool Overlaps(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 }  // namespace
 
@@ -467,8 +465,13 @@ INT_PTR CControlSetBasic2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
                         {&m_rcShortEdgePicture, &CControlSetBasic2::DrawShortEdgePicture},
                         {&m_rcCarbonCopyPicture, &CControlSetBasic2::DrawCarbonCopyPicture},
                         {&m_rcMonoPicture, &CControlSetBasic2::DrawMonoPicture}};
-        for (const auto& p : painters)
-          if (Overlaps(ps.rcPaint, *p.pRect)) (this->*p.pfn)(&ps);
+        // A painter runs only where its picture's rectangle is in the part
+        // being painted (not merely within the bounds of that part).
+        for (const auto& p : painters) {
+          RECT rc{};
+          std::memcpy(&rc, p.pRect, sizeof(rc));
+          if (RectVisible(hdc, &rc)) (this->*p.pfn)(&ps);
+        }
         DrawLockPicture(&ps);
         m_bPainted = 1;
       }
@@ -575,7 +578,13 @@ void CControlSetBasic2::SetCopies(INT nCopies, bool bShow) {
   zv::settings::AgreeCopies(m_pDevMode, m_pdMain);
   // The spin steps from the count taken, typed or not.
   if (m_hWnd) SendDlgItemMessageW(m_hWnd, kCopiesSpin, UDM_SETPOS32, 0, nCopies);
-  if (bShow) SetDlgItemInt(m_hWnd, kCopiesEdit, static_cast<UINT>(nCopies), FALSE);
+  if (bShow) {
+    // The edit's change notice for the number put in it here brings the
+    // count just taken: it is not taken a second time.
+    m_bShowingTakenCopies = 1;
+    SetDlgItemInt(m_hWnd, kCopiesEdit, static_cast<UINT>(nCopies), FALSE);
+    m_bShowingTakenCopies = 0;
+  }
   if (bChanged) MarkChanged();
   RefreshCollate();
   UpdatePanelItem(kCopiesEdit, 1);
@@ -643,6 +652,24 @@ bool SelectComboItem(HWND h, INT id, Test test) {
     }
   }
   return false;
+}
+
+// Whether combo box id holds exactly these items (texts and item data, in
+// this order).
+bool ComboHolds(HWND h, INT id, const std::vector<std::pair<std::u16string, LPARAM>>& items) {
+  HWND hList = GetDlgItem(h, id);
+  if (!hList || SendMessageW(hList, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(items.size())) return false;
+  std::vector<WCHAR> text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto w = static_cast<WPARAM>(i);
+    if (SendMessageW(hList, CB_GETITEMDATA, w, 0) != items[i].second) return false;
+    const LRESULT n = SendMessageW(hList, CB_GETLBTEXTLEN, w, 0);
+    if (n != static_cast<LRESULT>(items[i].first.size())) return false;
+    text.resize(static_cast<size_t>(n) + 1);
+    if (SendMessageW(hList, CB_GETLBTEXT, w, reinterpret_cast<LPARAM>(text.data())) != n) return false;
+    if (items[i].first.compare(0, std::u16string::npos, text.data(), static_cast<size_t>(n)) != 0) return false;
+  }
+  return true;
 }
 
 LPARAM SelectedData(HWND h, INT id) {
@@ -729,11 +756,14 @@ void CControlSetBasic2::SelectMediaType() {
 
 void CControlSetBasic2::FillPaperSizeList() {
   if (!m_hWnd || !m_pCommonData) return;
-  ClearCombo(m_hWnd, kPaperSizeList);
   if (!m_pCommonData->GetMediaSizeTable(&m_pPaperSizes, &m_nPaperSizes)) {
     m_pPaperSizes = nullptr;
     m_nPaperSizes = 0;
   }
+  // The items due are gathered first; a list that holds exactly them (texts
+  // and item data, in order) is not emptied and filled again.
+  PaperSizeItems due;
+  m_pPaperSizeItemsDue = &due;
   // The stored preferences name sizes by paper code: the first size of
   // each code stands for it.
   std::map<WORD, INT> preferred;
@@ -744,18 +774,31 @@ void CControlSetBasic2::FillPaperSizeList() {
   // Then the rest in model order; a size listed as preferred is not listed
   // again.
   std::vector<bool> listed(static_cast<size_t>(std::max(m_nPaperSizes, 0)), false);
-  const LRESULT nListed = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < nListed; ++i) {
-    const LRESULT d = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-    const INT nIndex = static_cast<INT>(static_cast<DWORD>(d) & 0xFFFFu);
-    if (d != CB_ERR && nIndex < m_nPaperSizes) listed[static_cast<size_t>(nIndex)] = true;
+  for (const auto& item : due) {
+    const INT nIndex = static_cast<INT>(static_cast<DWORD>(item.second) & 0xFFFFu);
+    if (nIndex < m_nPaperSizes) listed[static_cast<size_t>(nIndex)] = true;
   }
   for (INT i = 0; i < m_nPaperSizes; ++i)
     if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag && !listed[static_cast<size_t>(i)])
       AddPaperSizeItem(&m_pPaperSizes[i], i);
+  m_pPaperSizeItemsDue = nullptr;
+  const bool bKept = ComboHolds(m_hWnd, kPaperSizeList, due);
+  if (!bKept) {
+    ClearCombo(m_hWnd, kPaperSizeList);
+    for (const auto& item : due) AddComboItem(m_hWnd, kPaperSizeList, item.first.c_str(), item.second);
+  }
   // A size beyond the model's and the custom sizes counts as the first.
-  if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
+  // (A model size needs no count of the stored custom sizes.)
+  if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes &&
+      m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
     m_pdMain->Paper.wDestPaperSizeIdx = 0;
+  // A list filled again has no selection until its size is selected; a kept
+  // one without the size ends so too.
+  if (bKept && (!m_pdMain ||
+                std::none_of(due.begin(), due.end(), [this](const PaperSizeItems::value_type& item) {
+                  return (static_cast<DWORD>(item.second) & 0xFFFFu) == m_pdMain->Paper.wDestPaperSizeIdx;
+                })))
+    SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   SelectCurrentPaperSize();
 }
 
@@ -776,7 +819,8 @@ void CControlSetBasic2::FillPrintSizeList() {
 // the first entry.
 void CControlSetBasic2::SelectPrintSize() {
   if (!m_hWnd || !m_pdMain) return;
-  if (m_pdMain->Paper.wPaperSizeIdx >= m_nPaperSizes + CustomSizeCount()) m_pdMain->Paper.wPaperSizeIdx = 0;
+  const WORD wSize = m_pdMain->Paper.wPaperSizeIdx;
+  if (wSize >= m_nPaperSizes && wSize >= m_nPaperSizes + CustomSizeCount()) m_pdMain->Paper.wPaperSizeIdx = 0;
   const LPARAM want = m_pdMain->Paper.wPaperSizeIdx;
   if (!SelectComboItem(m_hWnd, kPrintSizeList, [&](LPARAM d) { return (d & 0xFFFF) == want; }))
     SendDlgItemMessageW(m_hWnd, kPrintSizeList, CB_SETCURSEL, 0, 0);
@@ -1031,6 +1075,7 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
     // Copies.
     case kCopiesEdit: {
       if (code != EN_KILLFOCUS && code != EN_CHANGE) return false;
+      if (code == EN_CHANGE && m_bShowingTakenCopies) return true;
       BOOL bOk = FALSE;
       const UINT n = GetDlgItemInt(h, kCopiesEdit, &bOk, FALSE);
       if (!bOk) {

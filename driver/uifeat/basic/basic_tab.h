@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/custom_paper_store.h"
@@ -438,6 +440,8 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   INT m_nMaxCopies = 999;
   INT m_nCopies = 1;
   BYTE m_bCopiesShown = 0;
+  // SetCopies is showing the count it took in the copies edit.
+  BYTE m_bShowingTakenCopies = 0;
   BYTE m_bDuplexStandard = 0;
   BYTE m_bDuplexOptional = 0;
   BYTE m_bDuplexInstalled = 0;
@@ -459,6 +463,12 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // a long paper took them (per tab, so two sheets never share them).
   BYTE m_bNupSaved = 0;
   BYTE m_bStorageSaved = 0;
+
+  // The paper-size list's items (text, item data) in the order they are
+  // due; while FillPaperSizeList gathers them, AddPaperSizeItem puts its
+  // item here in place of the list.
+  using PaperSizeItems = std::vector<std::pair<std::u16string, LPARAM>>;
+  PaperSizeItems* m_pPaperSizeItemsDue = nullptr;
 
   // ---- Picture rectangles (client rectangles of the picture controls) ------
   RECT m_rcCopiesPicture{}, m_rcUncollatedPicture{}, m_rcCollatedPicture{}, m_rcCollatedReversePicture{},

@@ -372,3 +372,58 @@ TEST(BasicPictures, AChoiceRedrawsItsPicturesAtOnce) {
     EXPECT_FALSE(GetUpdateRect(w.Page(), nullptr, FALSE)) << c.what;
   }
 }
+
+namespace {
+
+using namespace basictab;
+using namespace basic;
+
+bool Meet(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A paint of two pictures' rectangles draws those two and not a picture
+// that lies between them (within the bounds of the part painted, outside
+// the part itself).
+TEST(BasicPictures, APaintDrawsOnlyThePicturesInThePartPainted) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  const INT pictures[] = {kPicCopies,      kPicUncollated,     kPicCollated,   kPicCollatedReverse,
+                          kPicUncollatedReverse, kPicPortrait, kPicPortraitRotated, kPicLandscape,
+                          kPicLandscapeRotated,  kPicColor,    kPicMono,       kPicColorMode4,
+                          kPicLeanPrintOff, kPicLeanPrintOn,  kPicDuplexOff,  kPicLongEdge, kPicShortEdge};
+  Repaint(w, kPicCopies);
+  std::vector<INT> drawn;
+  for (INT id : pictures)
+    if (!DrawnInto(id).empty()) drawn.push_back(id);
+  // Two drawn pictures with a third drawn one between them.
+  INT a = 0, b = 0, c = 0;
+  for (size_t i = 0; i < drawn.size() && !c; ++i)
+    for (size_t j = i + 1; j < drawn.size() && !c; ++j) {
+      const RECT ra = w.ItemRect(drawn[i]), rb = w.ItemRect(drawn[j]);
+      if (Meet(ra, rb)) continue;
+      const RECT bounds{std::min(ra.left, rb.left), std::min(ra.top, rb.top), std::max(ra.right, rb.right),
+                        std::max(ra.bottom, rb.bottom)};
+      for (INT id : drawn) {
+        const RECT rc = w.ItemRect(id);
+        if (id != drawn[i] && id != drawn[j] && Meet(rc, bounds) && !Meet(rc, ra) && !Meet(rc, rb)) {
+          a = drawn[i];
+          b = drawn[j];
+          c = id;
+          break;
+        }
+      }
+    }
+  ASSERT_NE(c, 0) << "no picture lies between two others";
+  zv::ui::ClearPictureDrawLog();
+  for (INT id : {a, b}) {
+    const RECT rc = w.ItemRect(id);
+    InvalidateRect(w.Page(), &rc, FALSE);
+  }
+  UpdateWindow(w.Page());
+  EXPECT_FALSE(DrawnInto(a).empty()) << a;
+  EXPECT_FALSE(DrawnInto(b).empty()) << b;
+  EXPECT_TRUE(DrawnInto(c).empty()) << c << " between " << a << " and " << b;
+}
+
+}  // namespace

@@ -315,6 +315,83 @@ TEST(BasicPaper, SelectsTheItemOfTheStoredPaperSize) {
   }
 }
 
+// Every filling of the paper-size list (entering the page, the list
+// enhancement, a print size) ends with the sizes a new page lists, whatever
+// the list held before, and the stored size selected; with the stored size
+// not listed, nothing is selected.
+TEST(BasicPaper, PaperSizeListHoldsItsSizesAfterEveryFilling) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  HWND hList = w.Item(kPaperSizeList);
+  const auto sizes = tabtest::ComboEntries(hList);
+  ASSERT_GT(sizes.size(), 3u);
+  auto selected = [&w]() { return w.SelectedData(kPaperSizeList) & 0xFFFF; };
+  EXPECT_EQ(selected(), w.Main()->Paper.wDestPaperSizeIdx);
+  const auto second = sizes[1];
+  struct Step {
+    const char* what;
+    std::function<void(World&)> act;
+  };
+  const Step steps[] = {
+      {"entered again",
+       [](World& w) {
+         ASSERT_TRUE(w.tab->DeActivate(0));
+         ASSERT_TRUE(w.tab->Activate(0));
+       }},
+      {"the list emptied, then entered again",
+       [](World& w) {
+         SendMessageW(w.Item(kPaperSizeList), CB_RESETCONTENT, 0, 0);
+         ASSERT_TRUE(w.tab->DeActivate(0));
+         ASSERT_TRUE(w.tab->Activate(0));
+       }},
+      {"an item's text replaced by one as long, then the list enhancement",
+       [&second](World& w) {
+         HWND h = w.Item(kPaperSizeList);
+         const std::u16string other(second.first.size(), u'X');
+         SendMessageW(h, CB_DELETESTRING, 1, 0);
+         SendMessageW(h, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(other.c_str()));
+         SendMessageW(h, CB_SETITEMDATA, 1, second.second);
+         w.Check(kListEnhancementCheck, true);
+       }},
+      {"an item's data changed, then the print size chosen again",
+       [](World& w) {
+         SendMessageW(w.Item(kPaperSizeList), CB_SETITEMDATA, 0, 0x7FFF0000);
+         ASSERT_TRUE(w.Choose(kPrintSizeList, w.Main()->Paper.wPaperSizeIdx, true));
+       }},
+      {"an item taken away and the stored size another, then entered again",
+       [&sizes](World& w) {
+         SendMessageW(w.Item(kPaperSizeList), CB_DELETESTRING, 2, 0);
+         ASSERT_TRUE(w.tab->DeActivate(0));
+         w.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(sizes[3].second & 0xFFFF);
+         ASSERT_TRUE(w.tab->Activate(0));
+       }},
+  };
+  for (const Step& s : steps) {
+    s.act(w);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(tabtest::ComboEntries(hList), sizes) << s.what;
+    EXPECT_EQ(selected(), w.Main()->Paper.wDestPaperSizeIdx) << s.what;
+  }
+  // A size left out (no fit percentage) and stored: the list as it is holds
+  // the other sizes, and nothing is selected.
+  CommonRecordEntry* pSizes = nullptr;
+  INT n = 0;
+  ASSERT_TRUE(w.tab->GetPrinterCommonData()->GetMediaSizeTable(&pSizes, &n));
+  const auto leftOut = static_cast<WORD>(sizes.back().second & 0xFFFF);
+  ASSERT_NE(leftOut, w.Main()->Paper.wPaperSizeIdx) << "the print size keeps its size";
+  SendMessageW(hList, CB_DELETESTRING, static_cast<WPARAM>(sizes.size() - 1), 0);
+  auto* r = reinterpret_cast<MDMediaSizeRecord*>(pSizes[leftOut].pRecord);
+  r->sWidth = 0;
+  r->sLength = 0;
+  r->wPrintablePort[0] = r->wPrintablePort[1] = r->wPrintableLand[0] = r->wPrintableLand[1] = 0;
+  ASSERT_LT(w.tab->GetFitScale(leftOut), 0);
+  w.Main()->Paper.wDestPaperSizeIdx = leftOut;
+  SendMessageW(hList, CB_SETCURSEL, 0, 0);
+  w.tab->FillPaperSizeList();
+  EXPECT_EQ(tabtest::ComboEntries(hList), decltype(sizes)(sizes.begin(), sizes.end() - 1));
+  EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
 // The demo printer with a stored print-size preference list.
 class PreferencePrinterData : public basictab::BasicPrinterData {
  public:

@@ -380,6 +380,30 @@ TEST(BasicDestination, CopiesLimitedToTheModelMaximum) {
   }
 }
 
+// A count typed is taken from the edit's change notice, also after the
+// page has put a count of its own in the edit (a limited one, or the one
+// taken when the field is left); a count outside the range is shown
+// limited at once.
+TEST(BasicDestination, CopiesTypedAfterTheShownCountAreTaken) {
+  World w;
+  w.pd.SetHeaderWord(176, 250);
+  ASSERT_TRUE(w.Open());
+  const struct {
+    UINT nTyped;
+    bool bLeft;  // the field is left after typing
+    WORD wStored;
+    const char* shown;
+  } rows[] = {{12, true, 12, "12"}, {7, false, 7, "7"},    {999, false, 250, "250"}, {8, false, 8, "8"},
+              {0, false, 1, "1"},   {9, false, 9, "9"},    {300, true, 250, "250"},  {6, false, 6, "6"}};
+  for (const auto& r : rows) {
+    SetDlgItemInt(w.Page(), kCopiesEdit, r.nTyped, FALSE);
+    if (r.bLeft) SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kCopiesEdit, EN_KILLFOCUS), 0);
+    EXPECT_EQ(w.Main()->wCopies, r.wStored) << r.nTyped;
+    EXPECT_EQ(w.Dev()->dmCopies, static_cast<SHORT>(r.wStored)) << r.nTyped;
+    EXPECT_EQ(w.Text(kCopiesEdit), r.shown) << r.nTyped;
+  }
+}
+
 // ---- Panel rows --------------------------------------------------------------------
 
 TEST(BasicPanel, EveryCodeFindsItsRows) {
@@ -655,6 +679,26 @@ TEST(BasicSafety, IndexesBeyondTheirTables) {
     EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0);
     EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, 0);
     EXPECT_EQ(w.SelectedData(kPrintSizeList) & 0xFFFF, 0);
+  }
+}
+
+// Without stored custom sizes the last model size is kept, the index after
+// it counts as the first size (print size and output paper size alike).
+TEST(BasicSafety, SizeIndexesAtTheEndOfTheModelSizes) {
+  World probe;
+  const INT n = probe.pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  ASSERT_GT(n, 1);
+  const struct {
+    INT nStored;
+    WORD wAfter;
+  } rows[] = {{n - 1, static_cast<WORD>(n - 1)}, {n, 0}, {n + 1, 0}};
+  for (const auto& r : rows) {
+    World w;
+    w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(r.nStored);
+    w.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(r.nStored);
+    ASSERT_TRUE(w.Open()) << r.nStored;
+    EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, r.wAfter) << r.nStored;
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, r.wAfter) << r.nStored;
   }
 }
 
