@@ -170,7 +170,27 @@ struct State {
   uint64_t geometryEpoch = 1;
 };
 
-State& S();
+// The window manager's own calls of its most used look-ups bind inside the
+// library (no call through the procedure linkage table), while the library
+// still exports them.
+#if defined(platform_EXPORTS) && defined(__GNUC__)
+#define ZV_WM_BOUND __attribute__((visibility("protected")))
+#else
+#define ZV_WM_BOUND
+#endif
+
+namespace detail {
+// The state once made (by MakeState, on the first call of S()).
+extern std::atomic<State*> g_state;
+ZV_WM_BOUND State& MakeState();
+}  // namespace detail
+
+// The state (made on first use, never destroyed: windows are asked about
+// during exit too).
+ZV_NO_COVERAGE inline State& S() {
+  State* s = detail::g_state.load(std::memory_order_acquire);
+  return s ? *s : detail::MakeState();
+}
 
 // After a change to what a window's screen rectangles are worked out from.
 inline void GeometryChangedLocked(State& s) { ++s.geometryEpoch; }
@@ -179,11 +199,16 @@ inline void GeometryChangedLocked(State& s) { ++s.geometryEpoch; }
 HWND Desktop();
 
 // Under S().mu.
-std::shared_ptr<Window> FindLocked(HWND h);
-// A live window (creating, alive or being destroyed) or null.
-Window* LiveLocked(HWND h);
-RECT WindowScreenRectLocked(const Window& w);
-RECT ClientScreenRectLocked(const Window& w);
+ZV_WM_BOUND std::shared_ptr<Window> FindLocked(HWND h);
+// A live window (creating, alive or being destroyed) or null. Asked on
+// nearly every call, often for each child of a window: built into callers.
+ZV_NO_COVERAGE inline Window* LiveLocked(HWND h) {
+  const auto v = reinterpret_cast<uintptr_t>(h);
+  Window* w = v > 0xFFFFFFFFu ? nullptr : S().windows.Get(static_cast<uint32_t>(v));
+  return w && w->life != Life::kGone ? w : nullptr;
+}
+ZV_WM_BOUND RECT WindowScreenRectLocked(const Window& w);
+ZV_WM_BOUND RECT ClientScreenRectLocked(const Window& w);
 // The same rectangles of a child of `parent`, given the parent's client
 // rectangle on the screen (what walking up from the child finds).
 RECT ChildScreenRect(const Window& child, const Window& parent, const RECT& parentClient);
@@ -199,12 +224,12 @@ HWND RootLocked(HWND h);
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
 
 // The calling thread's queue (made on first use).
-ThreadState& Self();
+ZV_WM_BOUND ThreadState& Self();
 std::shared_ptr<ThreadState> SelfRef();
 
 // Calls a window procedure of the given form with a message of the given
 // form, converting text messages through the ANSI code page as needed.
-LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND h, UINT msg, WPARAM w, LPARAM l, bool msgUnicode);
+ZV_WM_BOUND LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND h, UINT msg, WPARAM w, LPARAM l, bool msgUnicode);
 // What GetWindowLongPtr(GWLP_WNDPROC) answers for a procedure of a form.
 WNDPROC ProcFor(WNDPROC proc, bool procUnicode, bool askerUnicode);
 // The procedure and form behind a value from ProcFor (or a plain procedure,
@@ -214,8 +239,8 @@ void ResolveProc(WNDPROC value, bool defaultUnicode, WNDPROC* proc, bool* unicod
 // Delivers a message on the calling thread (the window must be of it).
 LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
 // The same with the window's procedure and its form, as just found.
-LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode);
-LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
+ZV_WM_BOUND LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode);
+ZV_WM_BOUND LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
 
 // Classes (wm_classes.cpp).
 std::shared_ptr<Class> FindClassLocked(LPCWSTR name, HINSTANCE instance);

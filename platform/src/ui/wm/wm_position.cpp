@@ -25,14 +25,15 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The client rectangle in the parent's client coordinates.
 RECT ClientInParentLocked(const Window& w) {
-  if (!w.parent) return ClientScreenRectLocked(w);
-  Window* p = LiveLocked(w.parent);
-  if (!p) return ClientScreenRectLocked(w);
+  // Under a parent laid out left to right (or none) the client rectangle
+  // follows from the window's own rectangle and insets alone: where the
+  // parent lies on the screen cancels out.
+  Window* p = w.parent ? LiveLocked(w.parent) : nullptr;
+  if (!p || !MirroredLocked(*p)) return ClientOfScreenRect(w, w.rc);
   // The parent's client rectangle, found once: the window's follows from it.
   const RECT pc = ClientScreenRectLocked(*p);
   const RECT c = ClientOfScreenRect(w, ChildScreenRect(w, *p, pc));
-  if (MirroredLocked(*p)) return RECT{pc.right - c.right, c.top - pc.top, pc.right - c.left, c.bottom - pc.top};
-  return RECT{c.left - pc.left, c.top - pc.top, c.right - pc.left, c.bottom - pc.top};
+  return RECT{pc.right - c.right, c.top - pc.top, pc.right - c.left, c.bottom - pc.top};
 }
 
 // Owned windows stay above their owner: those below it move to just above

@@ -22,12 +22,17 @@ constexpr uint32_t kFirstHandle = 0x00020000u;
 constexpr uint32_t kLastHandle = 0x7FFFFFFCu;
 constexpr uintptr_t kDesktopHandle = 0x00010010u;
 
-// Called on every window call: the fuzz builds leave its one-time set-up
-// check without coverage tracing.
-ZV_NO_COVERAGE State& S() {
+namespace detail {
+
+std::atomic<State*> g_state{nullptr};
+
+State& MakeState() {
   static State* s = new State;  // never destroyed: windows are asked about during exit too
+  g_state.store(s, std::memory_order_release);
   return *s;
 }
+
+}  // namespace detail
 
 HWND Desktop() { return reinterpret_cast<HWND>(kDesktopHandle); }
 
@@ -63,14 +68,6 @@ ZV_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
   const std::shared_ptr<Window>* w = S().windows.Find(k);
   if (!w || (*w)->life == Life::kGone) return nullptr;
   return *w;
-}
-
-ZV_NO_COVERAGE Window* LiveLocked(HWND h) {
-  uint32_t k = Key(h);
-  if (!k) return nullptr;
-  const std::shared_ptr<Window>* w = S().windows.Find(k);
-  if (!w || (*w)->life == Life::kGone) return nullptr;
-  return w->get();
 }
 
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid) {
