@@ -179,6 +179,15 @@ struct State {
 #define ZV_WM_BOUND
 #endif
 
+// Thread-local state of the window manager, read on every message: the
+// library is loaded with the program (never later, never unloaded), so its
+// thread-local variables sit at fixed offsets from the thread pointer.
+#if defined(platform_EXPORTS) && defined(__GNUC__)
+#define ZV_WM_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define ZV_WM_TLS
+#endif
+
 namespace detail {
 // The state once made (by MakeState, on the first call of S()).
 extern std::atomic<State*> g_state;
@@ -209,14 +218,25 @@ ZV_NO_COVERAGE inline Window* LiveLocked(HWND h) {
 }
 ZV_WM_BOUND RECT WindowScreenRectLocked(const Window& w);
 ZV_WM_BOUND RECT ClientScreenRectLocked(const Window& w);
-// The same rectangles of a child of `parent`, given the parent's client
-// rectangle on the screen (what walking up from the child finds).
-RECT ChildScreenRect(const Window& child, const Window& parent, const RECT& parentClient);
-RECT ClientOfScreenRect(const Window& w, const RECT& windowScreen);
 // A right-to-left window: its client area and its whole window (frame,
 // caption and scroll bars too) are laid out mirrored, and GetDC and
 // GetWindowDC answer mirrored DCs.
-bool MirroredLocked(const Window& w);
+inline bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
+// The same rectangles of a child of `parent`, given the parent's client
+// rectangle on the screen (what walking up from the child finds).
+inline RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
+  if (MirroredLocked(p))
+    return RECT{pc.right - w.rc.right, pc.top + w.rc.top, pc.right - w.rc.left, pc.top + w.rc.bottom};
+  return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
+}
+inline RECT ClientOfScreenRect(const Window& w, const RECT& r) {
+  const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
+  const LONG right = MirroredLocked(w) ? w.nc.left : w.nc.right;
+  RECT c{r.left + left, r.top + w.nc.top, r.right - right, r.bottom - w.nc.bottom};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
 bool IsChildLocked(HWND parent, HWND h);
 // After the window's children, their order or a child's id changed.
 inline void ChildrenChangedLocked(Window& w) { w.idIndexStale = true; }

@@ -58,7 +58,7 @@ struct ThreadHolder {
   std::shared_ptr<ThreadState> ts;
   ~ThreadHolder();
 };
-thread_local ThreadHolder t_holder;
+ZV_WM_TLS thread_local ThreadHolder t_holder;
 
 }  // namespace
 
@@ -170,14 +170,6 @@ ThreadHolder::~ThreadHolder() {
 
 }  // namespace
 
-bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
-
-RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
-  if (MirroredLocked(p))
-    return RECT{pc.right - w.rc.right, pc.top + w.rc.top, pc.right - w.rc.left, pc.top + w.rc.bottom};
-  return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
-}
-
 namespace {
 
 // Works out (or finds worked out since the last change) the window's screen
@@ -200,15 +192,6 @@ const Window& ScreenRectsLocked(const Window& w) {
 RECT WindowScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenWindow; }
 
 RECT ClientScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenClient; }
-
-RECT ClientOfScreenRect(const Window& w, const RECT& r) {
-  const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
-  const LONG right = MirroredLocked(w) ? w.nc.left : w.nc.right;
-  RECT c{r.left + left, r.top + w.nc.top, r.right - right, r.bottom - w.nc.bottom};
-  if (c.right < c.left) c.right = c.left;
-  if (c.bottom < c.top) c.bottom = c.top;
-  return c;
-}
 
 bool IsChildLocked(HWND parent, HWND h) {
   Window* w = LiveLocked(h);
@@ -234,7 +217,7 @@ HWND RootLocked(HWND h) {
 // Delivery on the window's own thread
 
 namespace {
-thread_local int t_depth = 0;
+ZV_WM_TLS thread_local int t_depth = 0;
 
 std::atomic<int> g_spyCount{0};
 std::mutex g_spyMutex;
