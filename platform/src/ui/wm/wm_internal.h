@@ -211,7 +211,7 @@ HWND Desktop();
 ZV_WM_BOUND std::shared_ptr<Window> FindLocked(HWND h);
 // A live window (creating, alive or being destroyed) or null. Asked on
 // nearly every call, often for each child of a window: built into callers.
-ZV_NO_COVERAGE inline Window* LiveLocked(HWND h) {
+ZV_NO_COVERAGE ZV_TABLE_INLINE inline Window* LiveLocked(HWND h) {
   const auto v = reinterpret_cast<uintptr_t>(h);
   Window* w = v > 0xFFFFFFFFu ? nullptr : S().windows.Get(static_cast<uint32_t>(v));
   return w && w->life != Life::kGone ? w : nullptr;
