@@ -20,6 +20,9 @@ constexpr int kMinimizedWidth = 160;
 constexpr int kMinimizedHeight = 28;
 constexpr int kMinimizedPos = -32000;
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -168,11 +171,16 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
     std::lock_guard<std::mutex> lock(s.mu);
     Window* w = LiveLocked(h);
     if (!w) return FALSE;
-    if (haveClient)
-      w->nc = RECT{std::max<LONG>(newClient.left - newRc.left, 0), std::max<LONG>(newClient.top - newRc.top, 0),
-                   std::max<LONG>(newRc.right - newClient.right, 0), std::max<LONG>(newRc.bottom - newClient.bottom, 0)};
+    const RECT nc = haveClient ? RECT{std::max<LONG>(newClient.left - newRc.left, 0),
+                                      std::max<LONG>(newClient.top - newRc.top, 0),
+                                      std::max<LONG>(newRc.right - newClient.right, 0),
+                                      std::max<LONG>(newRc.bottom - newClient.bottom, 0)}
+                               : w->nc;
+    // Screen rectangles worked out before stay right when the window keeps
+    // its place and insets (shown, hidden or restacked only).
+    if (!SameRect(nc, w->nc) || !SameRect(newRc, w->rc)) GeometryChangedLocked(s);
+    w->nc = nc;
     w->rc = newRc;
-    GeometryChangedLocked(s);
     if (!(flags & SWP_NOZORDER)) ReorderLocked(*w, after);
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
