@@ -359,6 +359,47 @@ TEST_F(WmWindows, GeometryOfPlainAndMirroredParents) {
   EXPECT_EQ(r.bottom, 57);
 }
 
+// WM_NCCALCSIZE of a move and size tells the client rectangle the window had
+// (rgrc[2]) in its parent's client coordinates: where the child's client
+// area lay in the parent, as mapping it there finds, under parents nested
+// at an offset and under a mirrored parent, for insets wider on one side
+// (a vertical scroll bar) than the other.
+TEST_F(WmWindows, SizingTellsTheOldClientRectangleInTheParent) {
+  HWND top = Keep(Make(u"Top", WS_POPUP | WS_BORDER, nullptr, 100, 50, 402, 302));
+  HWND mid = Make(u"Mid", WS_CHILD | WS_BORDER, top, 7, 9, 300, 200);
+  HWND rtl = Keep(Make(u"Rtl", WS_POPUP, nullptr, 500, 50, 300, 200, WS_EX_LAYOUTRTL));
+  HWND rmid = Make(u"RMid", WS_CHILD | WS_BORDER, rtl, 11, 13, 250, 150);
+  struct Case {
+    const char* what;
+    HWND parent;
+    DWORD style;
+  };
+  for (const Case& c : std::vector<Case>{{"a plain child", top, WS_CHILD},
+                                         {"bordered with a scroll bar", top, WS_CHILD | WS_BORDER | WS_VSCROLL},
+                                         {"two parents down", mid, WS_CHILD | WS_BORDER | WS_VSCROLL},
+                                         {"in a mirrored parent", rtl, WS_CHILD | WS_BORDER | WS_VSCROLL},
+                                         {"two mirrored parents down", rmid, WS_CHILD | WS_BORDER | WS_VSCROLL}}) {
+    SCOPED_TRACE(c.what);
+    HWND kid = Make(u"Kid", c.style, c.parent, 20, 30, 80, 60);
+    RECT before;
+    ASSERT_TRUE(GetClientRect(kid, &before));
+    MapWindowPoints(kid, c.parent, reinterpret_cast<POINT*>(&before), 2);
+    RECT told{-1, -1, -1, -1};
+    uiwm_test::CurrentAnswer() = [&](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT*) {
+      if (h == kid && m == WM_NCCALCSIZE && w) told = reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[2];
+      return false;
+    };
+    EXPECT_TRUE(SetWindowPos(kid, nullptr, 25, 33, 90, 70, SWP_NOZORDER | SWP_NOACTIVATE));
+    uiwm_test::CurrentAnswer() = nullptr;
+    EXPECT_EQ(told.left, before.left);
+    EXPECT_EQ(told.top, before.top);
+    EXPECT_EQ(told.right, before.right);
+    EXPECT_EQ(told.bottom, before.bottom);
+    EXPECT_GT(told.right - told.left, 0);
+    DestroyWindow(kid);
+  }
+}
+
 // Screen rectangles asked for at one moment must not be answered again after
 // what they come from changed: the window's rectangle and client insets as
 // it is made, a parent's layout and a new parent.

@@ -15,6 +15,14 @@
 
 #include "no_coverage.h"
 
+// The look-up is small and on every window and handle call: it is built
+// into its callers.
+#if defined(__GNUC__)
+#define ZV_TABLE_INLINE __attribute__((always_inline))
+#else
+#define ZV_TABLE_INLINE
+#endif
+
 namespace zv::wm {
 
 template <class T, class Key = uint32_t>
@@ -53,9 +61,15 @@ class WindowTable {
   Iterator end() { return Iterator(slots_.data() + slots_.size(), slots_.data() + slots_.size()); }
 
   // The value of the key (never 0), or null.
-  ZV_NO_COVERAGE const std::shared_ptr<T>* Find(Key key) const {
+  ZV_NO_COVERAGE ZV_TABLE_INLINE const std::shared_ptr<T>* Find(Key key) const {
     const size_t at = Locate(key);
     return at == kNone ? nullptr : &slots_[at].value;
+  }
+  // The object of the key, or null: for callers that hold the table's lock
+  // for as long as they use it (no count taken).
+  ZV_NO_COVERAGE ZV_TABLE_INLINE T* Get(Key key) const {
+    const size_t at = Locate(key);
+    return at == kNone ? nullptr : slots_[at].value.get();
   }
   ZV_NO_COVERAGE bool Contains(Key key) const { return Locate(key) != kNone; }
 
@@ -94,16 +108,16 @@ class WindowTable {
   static constexpr size_t kNone = ~size_t{0};
   static constexpr unsigned kMinBits = 6;
 
-  ZV_NO_COVERAGE size_t Mask() const { return slots_.size() - 1; }
+  ZV_NO_COVERAGE ZV_TABLE_INLINE size_t Mask() const { return slots_.size() - 1; }
   // Handles go up in steps of 4; a multiplicative hash of the step number
   // spreads windows made at any time over the whole array.
-  ZV_NO_COVERAGE size_t Home(Key key) const {
+  ZV_NO_COVERAGE ZV_TABLE_INLINE size_t Home(Key key) const {
     if constexpr (std::is_same_v<Key, uint32_t>)
       return static_cast<size_t>(static_cast<uint32_t>((key >> 2) * 0x9E3779B1u) >> (32 - bits_));
     else
       return static_cast<size_t>(((key >> 2) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
   }
-  ZV_NO_COVERAGE size_t Locate(Key key) const {
+  ZV_NO_COVERAGE ZV_TABLE_INLINE size_t Locate(Key key) const {
     if (key == 0 || slots_.empty()) return kNone;
     for (size_t i = Home(key);; i = (i + 1) & Mask()) {
       if (slots_[i].key == key) return i;

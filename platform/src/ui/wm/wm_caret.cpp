@@ -29,10 +29,10 @@ struct Caret {
   bool drawn = false;        // inverted in the window now
 };
 
-thread_local Caret t_caret;
+ZV_WM_TLS thread_local Caret t_caret;
 // The windows of the thread between BeginPaint and EndPaint (what they draw
 // is put on the surface at EndPaint: the caret stays off meanwhile).
-thread_local std::vector<HWND> t_painting;
+ZV_WM_TLS thread_local std::vector<HWND> t_painting;
 
 // A window's painting covers the caret of its own and of its descendants.
 bool Covers(HWND painted, HWND caret) { return painted == caret || IsChild(painted, caret); }

@@ -28,20 +28,19 @@ HWND TopOf(HWND h) {
 }
 
 LRESULT SetText(HWND h, LPCWSTR text) {
-  std::u16string t;
-  if (text && !IS_INTRESOURCE(text)) {
-    const size_t n = zv::StrLenN(text, kMaxText + 1);
-    if (n > kMaxText) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    t.assign(text, n);
+  const bool given = text && !IS_INTRESOURCE(text);
+  const size_t n = given ? zv::StrLenN(text, kMaxText + 1) : 0;
+  if (n > kMaxText) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   Window* w = LiveLocked(h);
   if (!w) return FALSE;
-  w->text = std::move(t);
+  // Into the text's own storage: a text set again, or one no longer than
+  // before, allocates nothing.
+  w->text.assign(given ? text : u"", n);
   if (!w->parent && (w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
   // A top-level window's text is its title where it is shown.
   if (!w->parent)

@@ -170,7 +170,36 @@ struct State {
   uint64_t geometryEpoch = 1;
 };
 
-State& S();
+// The window manager's own calls of its most used look-ups bind inside the
+// library (no call through the procedure linkage table), while the library
+// still exports them.
+#if defined(platform_EXPORTS) && defined(__GNUC__)
+#define ZV_WM_BOUND __attribute__((visibility("protected")))
+#else
+#define ZV_WM_BOUND
+#endif
+
+// Thread-local state of the window manager, read on every message: the
+// library is loaded with the program (never later, never unloaded), so its
+// thread-local variables sit at fixed offsets from the thread pointer.
+#if defined(platform_EXPORTS) && defined(__GNUC__)
+#define ZV_WM_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define ZV_WM_TLS
+#endif
+
+namespace detail {
+// The state once made (by MakeState, on the first call of S()).
+extern std::atomic<State*> g_state;
+ZV_WM_BOUND State& MakeState();
+}  // namespace detail
+
+// The state (made on first use, never destroyed: windows are asked about
+// during exit too).
+ZV_NO_COVERAGE inline State& S() {
+  State* s = detail::g_state.load(std::memory_order_acquire);
+  return s ? *s : detail::MakeState();
+}
 
 // After a change to what a window's screen rectangles are worked out from.
 inline void GeometryChangedLocked(State& s) { ++s.geometryEpoch; }
@@ -179,19 +208,35 @@ inline void GeometryChangedLocked(State& s) { ++s.geometryEpoch; }
 HWND Desktop();
 
 // Under S().mu.
-std::shared_ptr<Window> FindLocked(HWND h);
-// A live window (creating, alive or being destroyed) or null.
-Window* LiveLocked(HWND h);
-RECT WindowScreenRectLocked(const Window& w);
-RECT ClientScreenRectLocked(const Window& w);
-// The same rectangles of a child of `parent`, given the parent's client
-// rectangle on the screen (what walking up from the child finds).
-RECT ChildScreenRect(const Window& child, const Window& parent, const RECT& parentClient);
-RECT ClientOfScreenRect(const Window& w, const RECT& windowScreen);
+ZV_WM_BOUND std::shared_ptr<Window> FindLocked(HWND h);
+// A live window (creating, alive or being destroyed) or null. Asked on
+// nearly every call, often for each child of a window: built into callers.
+ZV_NO_COVERAGE ZV_TABLE_INLINE inline Window* LiveLocked(HWND h) {
+  const auto v = reinterpret_cast<uintptr_t>(h);
+  Window* w = v > 0xFFFFFFFFu ? nullptr : S().windows.Get(static_cast<uint32_t>(v));
+  return w && w->life != Life::kGone ? w : nullptr;
+}
+ZV_WM_BOUND RECT WindowScreenRectLocked(const Window& w);
+ZV_WM_BOUND RECT ClientScreenRectLocked(const Window& w);
 // A right-to-left window: its client area and its whole window (frame,
 // caption and scroll bars too) are laid out mirrored, and GetDC and
 // GetWindowDC answer mirrored DCs.
-bool MirroredLocked(const Window& w);
+inline bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
+// The same rectangles of a child of `parent`, given the parent's client
+// rectangle on the screen (what walking up from the child finds).
+inline RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
+  if (MirroredLocked(p))
+    return RECT{pc.right - w.rc.right, pc.top + w.rc.top, pc.right - w.rc.left, pc.top + w.rc.bottom};
+  return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
+}
+inline RECT ClientOfScreenRect(const Window& w, const RECT& r) {
+  const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
+  const LONG right = MirroredLocked(w) ? w.nc.left : w.nc.right;
+  RECT c{r.left + left, r.top + w.nc.top, r.right - right, r.bottom - w.nc.bottom};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
 bool IsChildLocked(HWND parent, HWND h);
 // After the window's children, their order or a child's id changed.
 inline void ChildrenChangedLocked(Window& w) { w.idIndexStale = true; }
@@ -199,12 +244,12 @@ HWND RootLocked(HWND h);
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
 
 // The calling thread's queue (made on first use).
-ThreadState& Self();
+ZV_WM_BOUND ThreadState& Self();
 std::shared_ptr<ThreadState> SelfRef();
 
 // Calls a window procedure of the given form with a message of the given
 // form, converting text messages through the ANSI code page as needed.
-LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND h, UINT msg, WPARAM w, LPARAM l, bool msgUnicode);
+ZV_WM_BOUND LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND h, UINT msg, WPARAM w, LPARAM l, bool msgUnicode);
 // What GetWindowLongPtr(GWLP_WNDPROC) answers for a procedure of a form.
 WNDPROC ProcFor(WNDPROC proc, bool procUnicode, bool askerUnicode);
 // The procedure and form behind a value from ProcFor (or a plain procedure,
@@ -214,8 +259,8 @@ void ResolveProc(WNDPROC value, bool defaultUnicode, WNDPROC* proc, bool* unicod
 // Delivers a message on the calling thread (the window must be of it).
 LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
 // The same with the window's procedure and its form, as just found.
-LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode);
-LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
+ZV_WM_BOUND LRESULT DeliverTo(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode, WNDPROC proc, bool procUnicode);
+ZV_WM_BOUND LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
 
 // Classes (wm_classes.cpp).
 std::shared_ptr<Class> FindClassLocked(LPCWSTR name, HINSTANCE instance);

@@ -14,8 +14,8 @@
 namespace zv::wm {
 namespace {
 
-thread_local SentMessage* t_inSend = nullptr;
-thread_local InputFilter t_inputFilter = nullptr;
+ZV_WM_TLS thread_local SentMessage* t_inSend = nullptr;
+ZV_WM_TLS thread_local InputFilter t_inputFilter = nullptr;
 
 bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
 

@@ -20,19 +20,23 @@ constexpr int kMinimizedWidth = 160;
 constexpr int kMinimizedHeight = 28;
 constexpr int kMinimizedPos = -32000;
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The client rectangle in the parent's client coordinates.
 RECT ClientInParentLocked(const Window& w) {
-  if (!w.parent) return ClientScreenRectLocked(w);
-  Window* p = LiveLocked(w.parent);
-  if (!p) return ClientScreenRectLocked(w);
+  // Under a parent laid out left to right (or none) the client rectangle
+  // follows from the window's own rectangle and insets alone: where the
+  // parent lies on the screen cancels out.
+  Window* p = w.parent ? LiveLocked(w.parent) : nullptr;
+  if (!p || !MirroredLocked(*p)) return ClientOfScreenRect(w, w.rc);
   // The parent's client rectangle, found once: the window's follows from it.
   const RECT pc = ClientScreenRectLocked(*p);
   const RECT c = ClientOfScreenRect(w, ChildScreenRect(w, *p, pc));
-  if (MirroredLocked(*p)) return RECT{pc.right - c.right, c.top - pc.top, pc.right - c.left, c.bottom - pc.top};
-  return RECT{c.left - pc.left, c.top - pc.top, c.right - pc.left, c.bottom - pc.top};
+  return RECT{pc.right - c.right, c.top - pc.top, pc.right - c.left, c.bottom - pc.top};
 }
 
 // Owned windows stay above their owner: those below it move to just above
@@ -167,11 +171,16 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
     std::lock_guard<std::mutex> lock(s.mu);
     Window* w = LiveLocked(h);
     if (!w) return FALSE;
-    if (haveClient)
-      w->nc = RECT{std::max<LONG>(newClient.left - newRc.left, 0), std::max<LONG>(newClient.top - newRc.top, 0),
-                   std::max<LONG>(newRc.right - newClient.right, 0), std::max<LONG>(newRc.bottom - newClient.bottom, 0)};
+    const RECT nc = haveClient ? RECT{std::max<LONG>(newClient.left - newRc.left, 0),
+                                      std::max<LONG>(newClient.top - newRc.top, 0),
+                                      std::max<LONG>(newRc.right - newClient.right, 0),
+                                      std::max<LONG>(newRc.bottom - newClient.bottom, 0)}
+                               : w->nc;
+    // Screen rectangles worked out before stay right when the window keeps
+    // its place and insets (shown, hidden or restacked only).
+    if (!SameRect(nc, w->nc) || !SameRect(newRc, w->rc)) GeometryChangedLocked(s);
+    w->nc = nc;
     w->rc = newRc;
-    GeometryChangedLocked(s);
     if (!(flags & SWP_NOZORDER)) ReorderLocked(*w, after);
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;

@@ -22,12 +22,17 @@ constexpr uint32_t kFirstHandle = 0x00020000u;
 constexpr uint32_t kLastHandle = 0x7FFFFFFCu;
 constexpr uintptr_t kDesktopHandle = 0x00010010u;
 
-// Called on every window call: the fuzz builds leave its one-time set-up
-// check without coverage tracing.
-ZV_NO_COVERAGE State& S() {
+namespace detail {
+
+std::atomic<State*> g_state{nullptr};
+
+State& MakeState() {
   static State* s = new State;  // never destroyed: windows are asked about during exit too
+  g_state.store(s, std::memory_order_release);
   return *s;
 }
+
+}  // namespace detail
 
 HWND Desktop() { return reinterpret_cast<HWND>(kDesktopHandle); }
 
@@ -53,7 +58,7 @@ struct ThreadHolder {
   std::shared_ptr<ThreadState> ts;
   ~ThreadHolder();
 };
-thread_local ThreadHolder t_holder;
+ZV_WM_TLS thread_local ThreadHolder t_holder;
 
 }  // namespace
 
@@ -63,14 +68,6 @@ ZV_NO_COVERAGE std::shared_ptr<Window> FindLocked(HWND h) {
   const std::shared_ptr<Window>* w = S().windows.Find(k);
   if (!w || (*w)->life == Life::kGone) return nullptr;
   return *w;
-}
-
-ZV_NO_COVERAGE Window* LiveLocked(HWND h) {
-  uint32_t k = Key(h);
-  if (!k) return nullptr;
-  const std::shared_ptr<Window>* w = S().windows.Find(k);
-  if (!w || (*w)->life == Life::kGone) return nullptr;
-  return w->get();
 }
 
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid) {
@@ -173,14 +170,6 @@ ThreadHolder::~ThreadHolder() {
 
 }  // namespace
 
-bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
-
-RECT ChildScreenRect(const Window& w, const Window& p, const RECT& pc) {
-  if (MirroredLocked(p))
-    return RECT{pc.right - w.rc.right, pc.top + w.rc.top, pc.right - w.rc.left, pc.top + w.rc.bottom};
-  return RECT{pc.left + w.rc.left, pc.top + w.rc.top, pc.left + w.rc.right, pc.top + w.rc.bottom};
-}
-
 namespace {
 
 // Works out (or finds worked out since the last change) the window's screen
@@ -203,15 +192,6 @@ const Window& ScreenRectsLocked(const Window& w) {
 RECT WindowScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenWindow; }
 
 RECT ClientScreenRectLocked(const Window& w) { return ScreenRectsLocked(w).screenClient; }
-
-RECT ClientOfScreenRect(const Window& w, const RECT& r) {
-  const LONG left = MirroredLocked(w) ? w.nc.right : w.nc.left;
-  const LONG right = MirroredLocked(w) ? w.nc.left : w.nc.right;
-  RECT c{r.left + left, r.top + w.nc.top, r.right - right, r.bottom - w.nc.bottom};
-  if (c.right < c.left) c.right = c.left;
-  if (c.bottom < c.top) c.bottom = c.top;
-  return c;
-}
 
 bool IsChildLocked(HWND parent, HWND h) {
   Window* w = LiveLocked(h);
@@ -237,7 +217,7 @@ HWND RootLocked(HWND h) {
 // Delivery on the window's own thread
 
 namespace {
-thread_local int t_depth = 0;
+ZV_WM_TLS thread_local int t_depth = 0;
 
 std::atomic<int> g_spyCount{0};
 std::mutex g_spyMutex;
