@@ -11,14 +11,15 @@
 // (bit 7). Nothing may misbehave, and the block headers and the copies stay
 // sound.
 //
-// The page is kept for the process: one for each of the last sixteen
+// The page is kept for the process: one for each of the last thirty-two
 // set-ups (the write permission, the language and the setup record's words,
 // all a page sets itself up from), built when an input of a new set-up
-// comes. A fuzzing run's corpus soon holds inputs of many set-ups, a few of
-// them in most inputs: with room for four pages about one input in seven
-// built its page again (its set-up's page had gone) and so kept more than it
-// freed, which libFuzzer answers by running the input again to look for a
-// leak. A
+// comes. A fuzzing run's corpus soon holds inputs of many set-ups (some 250
+// in 45 seconds), a few of them in most inputs: with room for four pages
+// about one input in seven built its page again (its set-up's page had
+// gone) and so kept more than it freed, which libFuzzer answers by running
+// the input again to look for a leak; with room for sixteen one in nine
+// still did, with thirty-two one in sixteen. A
 // kept page is given the next input's DEVMODE as a sheet gives one that
 // changed under it (the collection and every tab told), and its windows
 // paint whole at the next paint, as a new page's. With
@@ -178,7 +179,7 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetBasic2>;
 
 Pages& KeptPages() {
-  static Pages* pages = new Pages(16, 760, 470, 420, basic::kTabId);
+  static Pages* pages = new Pages(32, 760, 470, 420, basic::kTabId);
   return *pages;
 }
 

@@ -21,6 +21,7 @@
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/ui/kept_pictures.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -575,6 +576,7 @@ class KeptPages {
   bool Show(Page* p, Before before) {
     p->sets = std::make_unique<CMainControlSets>(nullptr);
     p->tab = MakeDocumentTabs<Tab>(*p->sets, &p->pd, &p->manager, m_dwTabId);
+    if (p->tab) p->tab->KeptPngs().Swap(m_spare);  // a dropped page's pictures (Drop)
     if (p->tab) before(p->tab);
     p->bShown = p->tab && p->tab->Show(p->sheet->Host());
     if (!p->bShown) {
@@ -647,10 +649,17 @@ class KeptPages {
     p->sheet->EndKeptInput();
   }
   // The page and its collection go; its sheet is left as it was before.
+  // The PNG pictures its tab decoded are kept for the next page made (Show),
+  // when they are more than those kept already: else each new page decodes
+  // them again as it draws them, and the first inputs of its set-up keep
+  // more than they free (which libFuzzer answers by running each again to
+  // look for a leak). A picture is found by its exact bytes, so what a page
+  // draws stays the same.
   void Drop(Page* p) {
     if (!p) return;
     for (size_t i = 0; i < m_pages.size(); ++i) {
       if (m_pages[i].get() != p) continue;
+      if (p->tab && p->tab->KeptPngs().Count() > m_spare.Count()) m_spare.Swap(p->tab->KeptPngs());
       FuzzSheet* sheet = p->sheet;
       m_pages[i].reset();
       sheet->EndInput();
@@ -663,6 +672,7 @@ class KeptPages {
   void DropAll() {
     for (auto& p : m_pages)
       if (p && IsWindow(p->sheet->Sheet())) Drop(p.get());
+    zv::ui::KeptPictures().Swap(m_spare);
   }
 
  private:
@@ -670,6 +680,7 @@ class KeptPages {
   DWORD m_dwTabId;
   std::vector<std::unique_ptr<Page>> m_pages;
   std::vector<FuzzSheet*> m_sheets;
+  zv::ui::KeptPictures m_spare;  // a dropped page's pictures, until a new page takes them
   unsigned long long m_clock = 0;
   inline static KeptPages* s_pAtExit = nullptr;
   struct DropAtThreadEnd {

@@ -134,6 +134,8 @@ TEST_F(BaseDlgDrawTest, PngAtTheControlCornerScaledByDpi) {
 // A kept picture is its resource as decoding the resource gives it, each
 // picture its own (the alpha one and the opaque one), the same kept one at
 // each later asking; a module without the picture, or none, gives none.
+// Pictures handed to another owner are that owner's, the same objects,
+// and the one that handed them has none until it decodes again.
 TEST_F(BaseDlgDrawTest, KeptPicturesAreTheirResourcesDecodedOnce) {
   Bind("0x0409");
   TestDlg dlg;
@@ -173,6 +175,20 @@ TEST_F(BaseDlgDrawTest, KeptPicturesAreTheirResourcesDecodedOnce) {
   EXPECT_EQ(kept.Png(nullptr, 32100), nullptr);
   EXPECT_EQ(kept.Png(hModule, 0), nullptr);
   EXPECT_EQ(kept.Count(), 2u);
+
+  zv::ui::KeptPictures taken;
+  taken.Swap(kept);
+  EXPECT_EQ(taken.Count(), 2u);
+  EXPECT_EQ(kept.Count(), 0u);
+  EXPECT_EQ(taken.Png(hModule, kPng100x60), first[1]);
+  EXPECT_EQ(taken.Png(hModule, 32100), first[0]);
+  EXPECT_EQ(taken.Count(), 2u);
+  const CxImage* again = kept.Png(hModule, 32100);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, first[0]);
+  EXPECT_EQ(again->GetBitsSize(), first[0]->GetBitsSize());
+  EXPECT_EQ(std::memcmp(again->GetBits(), first[0]->GetBits(), again->GetBitsSize()), 0);
+  EXPECT_EQ(kept.Count(), 1u);
 }
 
 TEST_F(BaseDlgDrawTest, MissingPictureControlOrPrinterDataDrawsNothing) {

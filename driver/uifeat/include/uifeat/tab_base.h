@@ -169,6 +169,9 @@ class CAPIMainControlSet : public CApiControlSet {
   CApiUIManager* GetSheetManager();
   PDMAIN* GetMainBlock() const { return m_pdMain; }
   HWND GetPageWindow() const { return m_hWnd; }
+  // The PNG pictures the page decoded and keeps (a page made in place of
+  // another may take that one's: KeptPictures::Swap).
+  zv::ui::KeptPictures& KeptPngs() { return m_pictures; }
   // Makes the modeless page from the template in hParent, the tab object in
   // the window's user data; null when the template cannot be loaded.
   HWND CreatePage(HWND hParent);

@@ -56,6 +56,10 @@ class KeptPictures {
   }
 
   size_t Count() const { return m_kept.size(); }
+  // Trades pictures with another owner (a page made in place of one that
+  // goes takes what that one decoded): each picture is still found only by
+  // its exact bytes, so what is drawn stays the same.
+  void Swap(KeptPictures& other) noexcept { m_kept.swap(other.m_kept); }
 
  private:
   struct Kept {
