@@ -200,10 +200,10 @@ struct Transfer {
 void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
   const int64_t bytes = src.bpp / 8;
   const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
-  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+  ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) {
     const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
     const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
-    if (left >= right) continue;
+    if (left >= right) return;
     for (LONG y = r.top; y < r.bottom; ++y) {
       const int64_t sy = t.ys + (y - t.yd);
       if (sy < 0 || sy >= src.height) continue;
@@ -214,7 +214,7 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
       TouchEnds(from, n);
       CopyBytes(to, from, n);
     }
-  }
+  });
 }
 
 // The values of pixels sx to sx + n - 1 of a row of 1, 4 or 8 bits at p,
@@ -306,15 +306,48 @@ ZV_PER_PIXEL inline void CombineWords(const BYTE* from, BYTE* to, int64_t n, uin
   }
 }
 
+// The codes of one source and the target alone that copying uses most
+// (SRCCOPY, SRCAND, SRCPAINT, SRCINVERT).
+enum class WordOp { kCopy, kAnd, kOr, kXor };
+
+// CombineWords of such a code, its words read and written unchecked (the
+// caller checks the ends of both rows).
+template <WordOp op>
+ZV_UNCHECKED inline void CombineWordsUnchecked(const BYTE* from, BYTE* to, int64_t n, uint32_t mask) {
+  for (int64_t i = 0; i < n; ++i, from += 4, to += 4) {
+    uint32_t s, d, v;
+    __builtin_memcpy(&s, from, 4);
+    __builtin_memcpy(&d, to, 4);
+    if constexpr (op == WordOp::kCopy) v = s;
+    if constexpr (op == WordOp::kAnd) v = s & d;
+    if constexpr (op == WordOp::kOr) v = s | d;
+    if constexpr (op == WordOp::kXor) v = s ^ d;
+    v &= mask;
+    __builtin_memcpy(to, &v, 4);
+  }
+}
+
+ZV_CHECKED_BLOCK void CombineWordsOf(WordOp op, const BYTE* from, BYTE* to, int64_t n, uint32_t mask) {
+  switch (op) {
+    case WordOp::kCopy: CombineWordsUnchecked<WordOp::kCopy>(from, to, n, mask); return;
+    case WordOp::kAnd: CombineWordsUnchecked<WordOp::kAnd>(from, to, n, mask); return;
+    case WordOp::kOr: CombineWordsUnchecked<WordOp::kOr>(from, to, n, mask); return;
+    case WordOp::kXor: CombineWordsUnchecked<WordOp::kXor>(from, to, n, mask); return;
+  }
+}
+
 // n target words at `to` combined with the source words at `from` (apart
 // from them) by the raster operation, the pattern's value p: RopValue on
-// each, the usual codes worked out in loops of their own.
+// each, the usual codes worked out in loops of their own over rows whose
+// ends are checked once.
 ZV_PER_PIXEL void CombineRow(BYTE rop, uint32_t p, uint32_t mask, const BYTE* from, BYTE* to, int64_t n) {
+  if (n <= 0) return;
+  const size_t bytes = 4 * static_cast<size_t>(n);
   switch (rop) {
-    case 0xCC: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t) { return s; }); return;
-    case 0x88: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s & d; }); return;
-    case 0xEE: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s | d; }); return;
-    case 0x66: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s ^ d; }); return;
+    case 0xCC: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kCopy, from, to, n, mask); return;
+    case 0x88: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kAnd, from, to, n, mask); return;
+    case 0xEE: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kOr, from, to, n, mask); return;
+    case 0x66: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kXor, from, to, n, mask); return;
     default:
       CombineWords(from, to, n, mask, [rop, p](uint32_t s, uint32_t d) { return RopValue(rop, p, s, d); });
       return;
@@ -412,7 +445,7 @@ BOOL Run(const Transfer& t) {
   const bool readsTarget = ((t.rop >> 1) & 0x55) != (t.rop & 0x55);
   if (!useSource && pattern.values.size() == 1 && !readsTarget) {
     const uint32_t v = Rop3(t.rop, pattern.values[0], 0, 0) & mask;
-    for (const RECTL& r : DrawableRects(*t.dst, target)) dst.FillRows(r.top, r.bottom, r.left, r.right, v);
+    ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) { dst.FillRows(r.top, r.bottom, r.left, r.right, v); });
     return TRUE;
   }
   // Without a stretch or a mirror each target pixel reads the one source
@@ -425,7 +458,7 @@ BOOL Run(const Transfer& t) {
   const bool sourceWords = words && src.bpp == 32 && src.SameFormat(dst) && !src.mirrored;
   std::optional<SourceRow> sourceRow;
   if (words && !sourceWords) sourceRow.emplace(src, *convert);
-  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+  ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) {
     if (plain) {
       const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
       const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
@@ -448,7 +481,7 @@ BOOL Run(const Transfer& t) {
           PlainRow(t, src, *convert, dst, pattern, y, left, right, static_cast<int>(sy), mask);
         }
       }
-      continue;
+      return;
     }
     for (LONG y = r.top; y < r.bottom; ++y) {
       // The source rows that fall on this row.
@@ -464,7 +497,7 @@ BOOL Run(const Transfer& t) {
       }
       StretchRow(t, useSource, src, convert ? &*convert : nullptr, dst, pattern, y, r.left, r.right, y0, y1, mask);
     }
-  }
+  });
   return TRUE;
 }
 
