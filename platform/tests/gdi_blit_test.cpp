@@ -642,4 +642,68 @@ TEST(GdiBlitTest, ExtremeCoordinatesAreCutToTheBitmap) {
   EXPECT_EQ(all.At(3, 3), kBlack);
 }
 
+// Rows of every length about the points where filling and copying change
+// how they write (a plain loop for short rows, the processor's string
+// instructions for long ones) change their own pixels and no others: each
+// takes its value, the pixels beside it and the rows around keep theirs.
+TEST(GdiBlitTest, FilledAndCopiedRowsOfEveryLengthChangeOnlyTheirPixels) {
+  constexpr int kWidth = 2100, kHeight = 4, kLeft = 3;
+  std::vector<RGBQUAD> greys(256);
+  for (int i = 0; i < 256; ++i) greys[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+  const uint32_t kBefore32 = 0x00123456, kBefore8 = 0x21;
+  auto source32 = [](int x, int y) { return static_cast<uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF); };
+  enum class Op { kFillRect32, kPatBlt32, kPatBlt8, kCopy32, kCopy8 };
+  struct Case {
+    Op op;
+    WORD bpp;
+  };
+  const Case cases[] = {{Op::kFillRect32, 32}, {Op::kPatBlt32, 32}, {Op::kPatBlt8, 8}, {Op::kCopy32, 32}, {Op::kCopy8, 8}};
+  const int lengths[] = {1, 2, 3, 7, 8, 9, 63, 64, 65, 255, 256, 257, 511, 512, 513,
+                         1023, 1024, 1025, 2047, 2048, 2049, kWidth - kLeft, kWidth};
+  for (const Case& c : cases)
+    for (const int n : lengths) {
+      const int left = n == kWidth ? 0 : kLeft;
+      Dib dst(kWidth, kHeight, c.bpp, c.bpp == 8 ? greys : std::vector<RGBQUAD>{});
+      Dib src(kWidth, kHeight, c.bpp, c.bpp == 8 ? greys : std::vector<RGBQUAD>{});
+      ASSERT_TRUE(dst.ok() && src.ok());
+      const uint32_t before = c.bpp == 8 ? kBefore8 : kBefore32;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          dst.SetRaw(x, y, before);
+          src.SetRaw(x, y, c.bpp == 8 ? source32(x, y) & 0xFF : source32(x, y));
+        }
+      // Rows 1 and 2 change; the filled value is grey 0x9C (index 0x9C at 8 bits).
+      const COLORREF fill = RGB(0x9C, 0x9C, 0x9C);
+      HBRUSH brush = CreateSolidBrush(fill);
+      HGDIOBJ old = SelectObject(dst.dc(), brush);
+      const RECT r{left, 1, left + n, 3};
+      switch (c.op) {
+        case Op::kFillRect32: ASSERT_TRUE(FillRect(dst.dc(), &r, brush)); break;
+        case Op::kPatBlt32:
+        case Op::kPatBlt8: ASSERT_TRUE(PatBlt(dst.dc(), left, 1, n, 2, PATCOPY)); break;
+        case Op::kCopy32:
+        case Op::kCopy8: ASSERT_TRUE(BitBlt(dst.dc(), left, 1, n, 2, src.dc(), 0, 0, SRCCOPY)); break;
+      }
+      SelectObject(dst.dc(), old);
+      DeleteObject(brush);
+      const bool copy = c.op == Op::kCopy32 || c.op == Op::kCopy8;
+      int wrong = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          uint32_t want = before;
+          if (y >= 1 && y < 3 && x >= left && x < left + n) {
+            if (copy)
+              want = src.Raw(x - left, y - 1);
+            else
+              want = c.bpp == 8 ? 0x9C : 0x9C9C9C;
+          }
+          const uint32_t got = c.bpp == 8 ? dst.Raw(x, y) : dst.Raw(x, y) & 0xFFFFFF;
+          if (got != want && ++wrong <= 3)
+            ADD_FAILURE() << "case " << static_cast<int>(c.op) << " length " << n << " pixel " << x << "," << y
+                          << std::hex << " got " << got << " want " << want;
+        }
+      EXPECT_EQ(wrong, 0) << "case " << static_cast<int>(c.op) << " length " << n;
+    }
+}
+
 }  // namespace
