@@ -706,4 +706,60 @@ TEST(GdiBlitTest, FilledAndCopiedRowsOfEveryLengthChangeOnlyTheirPixels) {
     }
 }
 
+// A copying stretch onto a 32-bit bitmap puts the pixels the same stretch
+// puts onto a 24-bit one (whose colours it holds as they are): growing,
+// shrinking each mode, mirrored either way, partly off the source and the
+// target, from sources of each depth.
+TEST(GdiBlitTest, StretchesOntoThirtyTwoBitsMatchThoseOntoTwentyFour) {
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[i] = {static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 11), 0};
+  struct Geometry {
+    int xd, yd, wd, hd, xs, ys, ws, hs;
+  };
+  const Geometry geometries[] = {
+      {0, 0, 13, 9, 0, 0, 5, 4},     {2, 1, 11, 7, 1, 1, 5, 3},    {0, 0, 7, 5, 0, 0, 7, 5},
+      {12, 0, -13, 9, 0, 0, 5, 4},   {0, 8, 13, -9, 0, 0, 5, 4},   {1, 1, 9, 6, 6, 3, -5, -3},
+      {-3, -2, 17, 13, -1, -1, 8, 6}, {0, 0, 5, 3, 0, 0, 7, 5},    {3, 2, 4, 2, 0, 0, 7, 5},
+      {0, 0, 13, 3, 0, 0, 5, 5},     {9, 6, 8, 8, 2, 2, 3, 3},     {0, 0, 31, 2, 0, 0, 2, 1},
+  };
+  const int modes[] = {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE};
+  for (const WORD srcBpp : {WORD{1}, WORD{4}, WORD{8}, WORD{24}, WORD{32}}) {
+    std::vector<RGBQUAD> table;
+    if (srcBpp <= 8) table.assign(palette.begin(), palette.begin() + (1 << srcBpp));
+    if (srcBpp == 1) table = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    Dib src(7, 5, srcBpp, table);
+    ASSERT_TRUE(src.ok());
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const uint32_t v = static_cast<uint32_t>(x * 2654435761u + y * 40503u);
+        src.SetRaw(x, y, srcBpp >= 24 ? v & 0xFFFFFF : v % (1u << srcBpp));
+      }
+    for (const Geometry& g : geometries)
+      for (const int mode : modes) {
+        Dib wide(14, 10, 32), narrow(14, 10, 24);
+        ASSERT_TRUE(wide.ok() && narrow.ok());
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 14; ++x) {
+            const uint32_t v = static_cast<uint32_t>((x * 19 + y * 7) * 0x010305) & 0xFFFFFF;
+            wide.SetRaw(x, y, v), narrow.SetRaw(x, y, v);
+          }
+        SetStretchBltMode(wide.dc(), mode), SetStretchBltMode(narrow.dc(), mode);
+        SetTextColor(wide.dc(), RGB(10, 20, 30)), SetTextColor(narrow.dc(), RGB(10, 20, 30));
+        SetBkColor(wide.dc(), RGB(200, 150, 100)), SetBkColor(narrow.dc(), RGB(200, 150, 100));
+        ASSERT_TRUE(StretchBlt(wide.dc(), g.xd, g.yd, g.wd, g.hd, src.dc(), g.xs, g.ys, g.ws, g.hs, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(narrow.dc(), g.xd, g.yd, g.wd, g.hd, src.dc(), g.xs, g.ys, g.ws, g.hs, SRCCOPY));
+        int wrong = 0;
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 14; ++x)
+            if ((wide.Raw(x, y) & 0xFFFFFF) != narrow.Raw(x, y) && ++wrong <= 2)
+              ADD_FAILURE() << "source " << srcBpp << " bits, mode " << mode << ", to " << g.xd << "," << g.yd << " "
+                            << g.wd << "x" << g.hd << " from " << g.xs << "," << g.ys << " " << g.ws << "x" << g.hs
+                            << ": pixel " << x << "," << y << std::hex << " " << wide.Raw(x, y) << " against "
+                            << narrow.Raw(x, y);
+        EXPECT_EQ(wrong, 0);
+      }
+  }
+}
+
 }  // namespace

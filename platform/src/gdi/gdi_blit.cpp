@@ -408,6 +408,31 @@ ZV_PER_PIXEL void StretchRow(const Transfer& t, bool useSource, const DibView& s
   }
 }
 
+// The source column each target column from `left` on takes the one pixel
+// of, as StretchRow finds it where a pixel takes one (-1: none, the pixel is
+// left alone).
+ZV_PER_PIXEL void PickedColumns(const Transfer& t, int64_t srcWidth, LONG left, size_t n, int64_t* columns) {
+  for (size_t k = 0; k < n; ++k) {
+    int64_t i = left + static_cast<int64_t>(k) - t.xd;
+    if (t.flipX) i = t.wd - 1 - i;
+    int64_t x0 = t.xs + i * t.ws / t.wd;
+    int64_t x1 = std::max<int64_t>(t.xs + (i + 1) * t.ws / t.wd, x0 + 1);
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, srcWidth);
+    columns[k] = x0 < x1 ? x0 : -1;
+  }
+}
+
+// Row y of a copying stretch onto a 32-bpp bitmap held left to right whose
+// pixels each take one source pixel: the values of the source row's pixels
+// from `first` on (converted) put at the picked columns.
+ZV_PER_PIXEL void PickedRow(const DibView& dst, LONG y, LONG left, size_t n, const int64_t* columns,
+                            const uint32_t* values, int64_t first) {
+  BYTE* row = dst.Row(y) + 4 * static_cast<size_t>(left);
+  for (size_t k = 0; k < n; ++k, row += 4)
+    if (columns[k] >= 0) std::memcpy(row, &values[columns[k] - first], 4);
+}
+
 BOOL Run(const Transfer& t) {
   BitmapObject& dstBitmap = *t.dst->bitmap;
   DibView dst = DibView::OfDc(*t.dst);
@@ -456,8 +481,16 @@ BOOL Run(const Transfer& t) {
   // (and the source's too when it is such a bitmap of the same format).
   const bool words = plain && dst.bpp == 32 && !dst.mirrored && pattern.values.size() == 1;
   const bool sourceWords = words && src.bpp == 32 && src.SameFormat(dst) && !src.mirrored;
+  // A stretch that copies (SRCCOPY) onto such a bitmap from a source held
+  // left to right, each target pixel taking the one source pixel under it
+  // (as every pixel does when the stretch grows the picture, or in
+  // COLORONCOLOR): each source row read once, the columns found once.
+  const bool picked = useSource && !plain && t.rop == 0xCC && dst.bpp == 32 && !dst.mirrored && !src.mirrored &&
+                      (t.mode == COLORONCOLOR || (t.ws <= t.wd && t.hs <= t.hd));
   std::optional<SourceRow> sourceRow;
-  if (words && !sourceWords) sourceRow.emplace(src, *convert);
+  if ((words && !sourceWords) || picked) sourceRow.emplace(src, *convert);
+  std::vector<int64_t> columns;
+  std::vector<uint32_t> values;
   ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) {
     if (plain) {
       const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
@@ -483,6 +516,18 @@ BOOL Run(const Transfer& t) {
       }
       return;
     }
+    int64_t first = 0;
+    if (picked) {
+      columns.resize(static_cast<size_t>(r.right - r.left));
+      PickedColumns(t, src.width, r.left, columns.size(), columns.data());
+      // The source pixels between the first and the last picked column.
+      int64_t low = -1, high = -1;
+      for (const int64_t c : columns)
+        if (c >= 0) low = low < 0 ? c : std::min(low, c), high = std::max(high, c);
+      if (low < 0) return;
+      first = low;
+      values.resize(static_cast<size_t>(high - low + 1));
+    }
     for (LONG y = r.top; y < r.bottom; ++y) {
       // The source rows that fall on this row.
       int64_t j = y - t.yd;
@@ -494,6 +539,11 @@ BOOL Run(const Transfer& t) {
         y0 = std::max<int64_t>(y0, 0);
         y1 = std::min<int64_t>(y1, src.height);
         if (y0 >= y1) continue;
+      }
+      if (picked) {
+        sourceRow->Read(first, static_cast<int>(y0), static_cast<int64_t>(values.size()), values.data());
+        PickedRow(dst, y, r.left, columns.size(), columns.data(), values.data(), first);
+        continue;
       }
       StretchRow(t, useSource, src, convert ? &*convert : nullptr, dst, pattern, y, r.left, r.right, y0, y1, mask);
     }
