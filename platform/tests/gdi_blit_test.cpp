@@ -642,4 +642,124 @@ TEST(GdiBlitTest, ExtremeCoordinatesAreCutToTheBitmap) {
   EXPECT_EQ(all.At(3, 3), kBlack);
 }
 
+// Rows of every length about the points where filling and copying change
+// how they write (a plain loop for short rows, the processor's string
+// instructions for long ones) change their own pixels and no others: each
+// takes its value, the pixels beside it and the rows around keep theirs.
+TEST(GdiBlitTest, FilledAndCopiedRowsOfEveryLengthChangeOnlyTheirPixels) {
+  constexpr int kWidth = 2100, kHeight = 4, kLeft = 3;
+  std::vector<RGBQUAD> greys(256);
+  for (int i = 0; i < 256; ++i) greys[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+  const uint32_t kBefore32 = 0x00123456, kBefore8 = 0x21;
+  auto source32 = [](int x, int y) { return static_cast<uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF); };
+  enum class Op { kFillRect32, kPatBlt32, kPatBlt8, kCopy32, kCopy8 };
+  struct Case {
+    Op op;
+    WORD bpp;
+  };
+  const Case cases[] = {{Op::kFillRect32, 32}, {Op::kPatBlt32, 32}, {Op::kPatBlt8, 8}, {Op::kCopy32, 32}, {Op::kCopy8, 8}};
+  const int lengths[] = {1, 2, 3, 7, 8, 9, 63, 64, 65, 255, 256, 257, 511, 512, 513,
+                         1023, 1024, 1025, 2047, 2048, 2049, kWidth - kLeft, kWidth};
+  for (const Case& c : cases)
+    for (const int n : lengths) {
+      const int left = n == kWidth ? 0 : kLeft;
+      Dib dst(kWidth, kHeight, c.bpp, c.bpp == 8 ? greys : std::vector<RGBQUAD>{});
+      Dib src(kWidth, kHeight, c.bpp, c.bpp == 8 ? greys : std::vector<RGBQUAD>{});
+      ASSERT_TRUE(dst.ok() && src.ok());
+      const uint32_t before = c.bpp == 8 ? kBefore8 : kBefore32;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          dst.SetRaw(x, y, before);
+          src.SetRaw(x, y, c.bpp == 8 ? source32(x, y) & 0xFF : source32(x, y));
+        }
+      // Rows 1 and 2 change; the filled value is grey 0x9C (index 0x9C at 8 bits).
+      const COLORREF fill = RGB(0x9C, 0x9C, 0x9C);
+      HBRUSH brush = CreateSolidBrush(fill);
+      HGDIOBJ old = SelectObject(dst.dc(), brush);
+      const RECT r{left, 1, left + n, 3};
+      switch (c.op) {
+        case Op::kFillRect32: ASSERT_TRUE(FillRect(dst.dc(), &r, brush)); break;
+        case Op::kPatBlt32:
+        case Op::kPatBlt8: ASSERT_TRUE(PatBlt(dst.dc(), left, 1, n, 2, PATCOPY)); break;
+        case Op::kCopy32:
+        case Op::kCopy8: ASSERT_TRUE(BitBlt(dst.dc(), left, 1, n, 2, src.dc(), 0, 0, SRCCOPY)); break;
+      }
+      SelectObject(dst.dc(), old);
+      DeleteObject(brush);
+      const bool copy = c.op == Op::kCopy32 || c.op == Op::kCopy8;
+      int wrong = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          uint32_t want = before;
+          if (y >= 1 && y < 3 && x >= left && x < left + n) {
+            if (copy)
+              want = src.Raw(x - left, y - 1);
+            else
+              want = c.bpp == 8 ? 0x9C : 0x9C9C9C;
+          }
+          const uint32_t got = c.bpp == 8 ? dst.Raw(x, y) : dst.Raw(x, y) & 0xFFFFFF;
+          if (got != want && ++wrong <= 3)
+            ADD_FAILURE() << "case " << static_cast<int>(c.op) << " length " << n << " pixel " << x << "," << y
+                          << std::hex << " got " << got << " want " << want;
+        }
+      EXPECT_EQ(wrong, 0) << "case " << static_cast<int>(c.op) << " length " << n;
+    }
+}
+
+// A copying stretch onto a 32-bit bitmap puts the pixels the same stretch
+// puts onto a 24-bit one (whose colours it holds as they are): growing,
+// shrinking each mode, mirrored either way, partly off the source and the
+// target, from sources of each depth.
+TEST(GdiBlitTest, StretchesOntoThirtyTwoBitsMatchThoseOntoTwentyFour) {
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[i] = {static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 11), 0};
+  struct Geometry {
+    int xd, yd, wd, hd, xs, ys, ws, hs;
+  };
+  const Geometry geometries[] = {
+      {0, 0, 13, 9, 0, 0, 5, 4},     {2, 1, 11, 7, 1, 1, 5, 3},    {0, 0, 7, 5, 0, 0, 7, 5},
+      {12, 0, -13, 9, 0, 0, 5, 4},   {0, 8, 13, -9, 0, 0, 5, 4},   {1, 1, 9, 6, 6, 3, -5, -3},
+      {-3, -2, 17, 13, -1, -1, 8, 6}, {0, 0, 5, 3, 0, 0, 7, 5},    {3, 2, 4, 2, 0, 0, 7, 5},
+      {0, 0, 13, 3, 0, 0, 5, 5},     {9, 6, 8, 8, 2, 2, 3, 3},     {0, 0, 31, 2, 0, 0, 2, 1},
+  };
+  const int modes[] = {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE};
+  for (const WORD srcBpp : {WORD{1}, WORD{4}, WORD{8}, WORD{24}, WORD{32}}) {
+    std::vector<RGBQUAD> table;
+    if (srcBpp <= 8) table.assign(palette.begin(), palette.begin() + (1 << srcBpp));
+    if (srcBpp == 1) table = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    Dib src(7, 5, srcBpp, table);
+    ASSERT_TRUE(src.ok());
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const uint32_t v = static_cast<uint32_t>(x * 2654435761u + y * 40503u);
+        src.SetRaw(x, y, srcBpp >= 24 ? v & 0xFFFFFF : v % (1u << srcBpp));
+      }
+    for (const Geometry& g : geometries)
+      for (const int mode : modes) {
+        Dib wide(14, 10, 32), narrow(14, 10, 24);
+        ASSERT_TRUE(wide.ok() && narrow.ok());
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 14; ++x) {
+            const uint32_t v = static_cast<uint32_t>((x * 19 + y * 7) * 0x010305) & 0xFFFFFF;
+            wide.SetRaw(x, y, v), narrow.SetRaw(x, y, v);
+          }
+        SetStretchBltMode(wide.dc(), mode), SetStretchBltMode(narrow.dc(), mode);
+        SetTextColor(wide.dc(), RGB(10, 20, 30)), SetTextColor(narrow.dc(), RGB(10, 20, 30));
+        SetBkColor(wide.dc(), RGB(200, 150, 100)), SetBkColor(narrow.dc(), RGB(200, 150, 100));
+        ASSERT_TRUE(StretchBlt(wide.dc(), g.xd, g.yd, g.wd, g.hd, src.dc(), g.xs, g.ys, g.ws, g.hs, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(narrow.dc(), g.xd, g.yd, g.wd, g.hd, src.dc(), g.xs, g.ys, g.ws, g.hs, SRCCOPY));
+        int wrong = 0;
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 14; ++x)
+            if ((wide.Raw(x, y) & 0xFFFFFF) != narrow.Raw(x, y) && ++wrong <= 2)
+              ADD_FAILURE() << "source " << srcBpp << " bits, mode " << mode << ", to " << g.xd << "," << g.yd << " "
+                            << g.wd << "x" << g.hd << " from " << g.xs << "," << g.ys << " " << g.ws << "x" << g.hs
+                            << ": pixel " << x << "," << y << std::hex << " " << wide.Raw(x, y) << " against "
+                            << narrow.Raw(x, y);
+        EXPECT_EQ(wrong, 0);
+      }
+  }
+}
+
 }  // namespace

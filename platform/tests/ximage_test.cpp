@@ -62,6 +62,74 @@ TEST(XImage, PngWithAlphaDrawnOverBackground) {
   EXPECT_EQ(s.At(5, 1), RGB(190, 200, 0));
 }
 
+// Each pixel of a drawing at 1:1 onto a plain background is the picture's
+// own colour over the background by its alpha (opaque without a plane).
+void ExpectDrawnAsHeld(const CxImage& img, const char* what) {
+  const int w = static_cast<int>(img.GetWidth()), h = static_cast<int>(img.GetHeight());
+  const COLORREF bg = RGB(40, 90, 200);
+  Surface s(w, h, bg);
+  ASSERT_EQ(img.Draw(s.dc(), 0, 0), 1) << what;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = Pixel(img, x, y);
+      const int a = img.AlphaIsValid() ? img.AlphaGet(x, h - 1 - y) : 255;
+      EXPECT_EQ(s.At(x, y), RGB(Over(GetRValue(c), 40, a), Over(GetGValue(c), 90, a), Over(GetBValue(c), 200, a)))
+          << what << " " << x << "," << y;
+    }
+}
+
+TEST(XImage, DrawingAgainShowsEveryChangeOfThePicture) {
+  std::vector<Rgba> px;
+  for (int i = 0; i < 12; ++i)
+    px.push_back({static_cast<uint8_t>(20 * i), static_cast<uint8_t>(250 - 20 * i), static_cast<uint8_t>(7 * i),
+                  static_cast<uint8_t>(i % 3 == 0 ? 255 : 60 + 15 * i)});
+  const std::vector<BYTE> png = MakePng(4, 3, px);
+  CxImage img;
+  ASSERT_TRUE(img.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG));
+  ASSERT_TRUE(img.AlphaIsValid());
+  ExpectDrawnAsHeld(img, "decoded");
+  ExpectDrawnAsHeld(img, "drawn again");
+  img.SetPixelColor(1, 1, RGBQUAD{11, 22, 33, 0});
+  ExpectDrawnAsHeld(img, "a pixel set");
+  img.GetBits(2)[3 * 3 + 1] ^= 0x5A;
+  ExpectDrawnAsHeld(img, "a byte of the bits written");
+  ASSERT_TRUE(img.AlphaSet(2, 0, 10));
+  ExpectDrawnAsHeld(img, "an alpha value set");
+  img.AlphaDelete();
+  ExpectDrawnAsHeld(img, "the alpha plane dropped");
+  ASSERT_TRUE(img.AlphaCreate());
+  ExpectDrawnAsHeld(img, "an opaque plane made");
+
+  // Another picture of the same size put in its place, and a copy changed
+  // on its own.
+  std::vector<Rgba> other = px;
+  for (Rgba& p : other) p.r = static_cast<uint8_t>(255 - p.r);
+  const std::vector<BYTE> otherPng = MakePng(4, 3, other);
+  CxImage second;
+  ASSERT_TRUE(second.Decode(otherPng.data(), static_cast<DWORD>(otherPng.size()), CXIMAGE_FORMAT_PNG));
+  ExpectDrawnAsHeld(second, "the other picture");
+  img = second;
+  ExpectDrawnAsHeld(img, "assigned the other picture");
+  CxImage copy(img);
+  copy.SetPixelColor(0, 0, RGBQUAD{200, 100, 50, 0});
+  ExpectDrawnAsHeld(copy, "the copy changed");
+  ExpectDrawnAsHeld(img, "the picture beside its changed copy");
+
+  // An indexed picture whose palette changes.
+  CxImage indexed;
+  ASSERT_NE(indexed.Create(4, 3, 8), nullptr);
+  for (LONG y = 0; y < 3; ++y)
+    for (LONG x = 0; x < 4; ++x) indexed.SetPixelIndex(x, y, static_cast<BYTE>(x + 4 * y));
+  ExpectDrawnAsHeld(indexed, "grey palette");
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i) palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 99, 0};
+  indexed.SetPalette(palette.data(), 256);
+  ExpectDrawnAsHeld(indexed, "a palette of colours");
+  palette[5] = {1, 2, 3, 0};
+  indexed.SetPalette(palette.data(), 256);
+  ExpectDrawnAsHeld(indexed, "one entry of the palette changed");
+}
+
 TEST(XImage, DrawKeepsToTheClipRectangleAndDraw2StretchesOpaquely) {
   std::vector<Rgba> px = {{255, 0, 0, 255}, {0, 255, 0, 0}, {0, 0, 255, 128}, {255, 255, 255, 255}};
   const std::vector<BYTE> png = MakePng(2, 2, px);

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,26 @@ class CxImage {
   bool Fail(const char* why);
   void Transfer(CxImage& to);
 
+  // The 4-byte pixels Draw made of this image last, with the bytes they
+  // were made from: a drawing of the same bytes takes them as they are.
+  // Each image keeps its own (a copy starts without); never part of what
+  // the image holds.
+  struct DrawnPixels;
+  class DrawnKeeper {
+   public:
+    DrawnKeeper() = default;
+    DrawnKeeper(const DrawnKeeper&) {}
+    DrawnKeeper& operator=(const DrawnKeeper&) { return *this; }
+    ~DrawnKeeper();
+    std::shared_ptr<const DrawnPixels> Get() const;
+    void Set(std::shared_ptr<const DrawnPixels> pixels);
+
+   private:
+    mutable std::mutex lock_;
+    std::shared_ptr<const DrawnPixels> pixels_;
+  };
+  std::shared_ptr<const DrawnPixels> DrawnBgra() const;
+
   std::vector<BYTE> dib_;    // header, palette, pixels
   std::vector<BYTE> alpha_;  // width x height, bottom row first
   DWORD type_ = CXIMAGE_FORMAT_UNKNOWN;
@@ -194,4 +216,5 @@ class CxImage {
   bool transColorSet_ = false;
   BYTE jpegQuality_ = 75;
   std::string error_;
+  mutable DrawnKeeper drawn_;
 };

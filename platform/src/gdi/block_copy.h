@@ -47,13 +47,17 @@ inline void TouchEnds(const void* p, size_t bytes) {
 }
 
 // The string instructions fill and copy long rows about as fast as the C
-// library does; short rows take a plain loop.
-constexpr size_t kStringBytes = 256;
+// library does; rows shorter than these take a plain loop, which the
+// compiler turns into wide stores (the string instructions start slowly:
+// on some processors a fill of a few hundred bytes takes them ten times
+// as long as the loop).
+constexpr size_t kStringFillBytes = 1024;
+constexpr size_t kStringCopyBytes = 2048;
 
 // `count` 32-bit values v from p on (p need not be aligned).
 ZV_CHECKED_BLOCK inline void FillWords(unsigned char* p, size_t count, uint32_t v) {
 #if defined(__x86_64__)
-  if (count >= kStringBytes / 4) {
+  if (count >= kStringFillBytes / 4) {
     asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(v) : "memory");
     return;
   }
@@ -70,7 +74,7 @@ ZV_CHECKED_BLOCK inline void FillWordRows(unsigned char* p, ptrdiff_t step, size
 // `bytes` bytes from `from` to `to`, the two ranges apart.
 ZV_CHECKED_BLOCK inline void CopyBytes(unsigned char* to, const unsigned char* from, size_t bytes) {
 #if defined(__x86_64__)
-  if (bytes >= kStringBytes) {
+  if (bytes >= kStringCopyBytes) {
     asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
     return;
   }
@@ -83,7 +87,7 @@ ZV_CHECKED_BLOCK inline void CopyBytes(unsigned char* to, const unsigned char* f
 // `bytes` bytes of value b from p on.
 ZV_CHECKED_BLOCK inline void FillBytes(unsigned char* p, size_t bytes, unsigned char b) {
 #if defined(__x86_64__)
-  if (bytes >= kStringBytes) {
+  if (bytes >= kStringFillBytes) {
     asm volatile("rep stosb" : "+D"(p), "+c"(bytes) : "a"(b) : "memory");
     return;
   }

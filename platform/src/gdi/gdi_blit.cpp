@@ -200,10 +200,10 @@ struct Transfer {
 void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
   const int64_t bytes = src.bpp / 8;
   const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
-  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+  ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) {
     const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
     const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
-    if (left >= right) continue;
+    if (left >= right) return;
     for (LONG y = r.top; y < r.bottom; ++y) {
       const int64_t sy = t.ys + (y - t.yd);
       if (sy < 0 || sy >= src.height) continue;
@@ -214,7 +214,7 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
       TouchEnds(from, n);
       CopyBytes(to, from, n);
     }
-  }
+  });
 }
 
 // The values of pixels sx to sx + n - 1 of a row of 1, 4 or 8 bits at p,
@@ -306,15 +306,48 @@ ZV_PER_PIXEL inline void CombineWords(const BYTE* from, BYTE* to, int64_t n, uin
   }
 }
 
+// The codes of one source and the target alone that copying uses most
+// (SRCCOPY, SRCAND, SRCPAINT, SRCINVERT).
+enum class WordOp { kCopy, kAnd, kOr, kXor };
+
+// CombineWords of such a code, its words read and written unchecked (the
+// caller checks the ends of both rows).
+template <WordOp op>
+ZV_UNCHECKED inline void CombineWordsUnchecked(const BYTE* from, BYTE* to, int64_t n, uint32_t mask) {
+  for (int64_t i = 0; i < n; ++i, from += 4, to += 4) {
+    uint32_t s, d, v;
+    __builtin_memcpy(&s, from, 4);
+    __builtin_memcpy(&d, to, 4);
+    if constexpr (op == WordOp::kCopy) v = s;
+    if constexpr (op == WordOp::kAnd) v = s & d;
+    if constexpr (op == WordOp::kOr) v = s | d;
+    if constexpr (op == WordOp::kXor) v = s ^ d;
+    v &= mask;
+    __builtin_memcpy(to, &v, 4);
+  }
+}
+
+ZV_CHECKED_BLOCK void CombineWordsOf(WordOp op, const BYTE* from, BYTE* to, int64_t n, uint32_t mask) {
+  switch (op) {
+    case WordOp::kCopy: CombineWordsUnchecked<WordOp::kCopy>(from, to, n, mask); return;
+    case WordOp::kAnd: CombineWordsUnchecked<WordOp::kAnd>(from, to, n, mask); return;
+    case WordOp::kOr: CombineWordsUnchecked<WordOp::kOr>(from, to, n, mask); return;
+    case WordOp::kXor: CombineWordsUnchecked<WordOp::kXor>(from, to, n, mask); return;
+  }
+}
+
 // n target words at `to` combined with the source words at `from` (apart
 // from them) by the raster operation, the pattern's value p: RopValue on
-// each, the usual codes worked out in loops of their own.
+// each, the usual codes worked out in loops of their own over rows whose
+// ends are checked once.
 ZV_PER_PIXEL void CombineRow(BYTE rop, uint32_t p, uint32_t mask, const BYTE* from, BYTE* to, int64_t n) {
+  if (n <= 0) return;
+  const size_t bytes = 4 * static_cast<size_t>(n);
   switch (rop) {
-    case 0xCC: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t) { return s; }); return;
-    case 0x88: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s & d; }); return;
-    case 0xEE: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s | d; }); return;
-    case 0x66: CombineWords(from, to, n, mask, [](uint32_t s, uint32_t d) { return s ^ d; }); return;
+    case 0xCC: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kCopy, from, to, n, mask); return;
+    case 0x88: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kAnd, from, to, n, mask); return;
+    case 0xEE: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kOr, from, to, n, mask); return;
+    case 0x66: TouchEnds(from, bytes), TouchEnds(to, bytes), CombineWordsOf(WordOp::kXor, from, to, n, mask); return;
     default:
       CombineWords(from, to, n, mask, [rop, p](uint32_t s, uint32_t d) { return RopValue(rop, p, s, d); });
       return;
@@ -375,6 +408,31 @@ ZV_PER_PIXEL void StretchRow(const Transfer& t, bool useSource, const DibView& s
   }
 }
 
+// The source column each target column from `left` on takes the one pixel
+// of, as StretchRow finds it where a pixel takes one (-1: none, the pixel is
+// left alone).
+ZV_PER_PIXEL void PickedColumns(const Transfer& t, int64_t srcWidth, LONG left, size_t n, int64_t* columns) {
+  for (size_t k = 0; k < n; ++k) {
+    int64_t i = left + static_cast<int64_t>(k) - t.xd;
+    if (t.flipX) i = t.wd - 1 - i;
+    int64_t x0 = t.xs + i * t.ws / t.wd;
+    int64_t x1 = std::max<int64_t>(t.xs + (i + 1) * t.ws / t.wd, x0 + 1);
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, srcWidth);
+    columns[k] = x0 < x1 ? x0 : -1;
+  }
+}
+
+// Row y of a copying stretch onto a 32-bpp bitmap held left to right whose
+// pixels each take one source pixel: the values of the source row's pixels
+// from `first` on (converted) put at the picked columns.
+ZV_PER_PIXEL void PickedRow(const DibView& dst, LONG y, LONG left, size_t n, const int64_t* columns,
+                            const uint32_t* values, int64_t first) {
+  BYTE* row = dst.Row(y) + 4 * static_cast<size_t>(left);
+  for (size_t k = 0; k < n; ++k, row += 4)
+    if (columns[k] >= 0) std::memcpy(row, &values[columns[k] - first], 4);
+}
+
 BOOL Run(const Transfer& t) {
   BitmapObject& dstBitmap = *t.dst->bitmap;
   DibView dst = DibView::OfDc(*t.dst);
@@ -412,7 +470,7 @@ BOOL Run(const Transfer& t) {
   const bool readsTarget = ((t.rop >> 1) & 0x55) != (t.rop & 0x55);
   if (!useSource && pattern.values.size() == 1 && !readsTarget) {
     const uint32_t v = Rop3(t.rop, pattern.values[0], 0, 0) & mask;
-    for (const RECTL& r : DrawableRects(*t.dst, target)) dst.FillRows(r.top, r.bottom, r.left, r.right, v);
+    ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) { dst.FillRows(r.top, r.bottom, r.left, r.right, v); });
     return TRUE;
   }
   // Without a stretch or a mirror each target pixel reads the one source
@@ -423,9 +481,17 @@ BOOL Run(const Transfer& t) {
   // (and the source's too when it is such a bitmap of the same format).
   const bool words = plain && dst.bpp == 32 && !dst.mirrored && pattern.values.size() == 1;
   const bool sourceWords = words && src.bpp == 32 && src.SameFormat(dst) && !src.mirrored;
+  // A stretch that copies (SRCCOPY) onto such a bitmap from a source held
+  // left to right, each target pixel taking the one source pixel under it
+  // (as every pixel does when the stretch grows the picture, or in
+  // COLORONCOLOR): each source row read once, the columns found once.
+  const bool picked = useSource && !plain && t.rop == 0xCC && dst.bpp == 32 && !dst.mirrored && !src.mirrored &&
+                      (t.mode == COLORONCOLOR || (t.ws <= t.wd && t.hs <= t.hd));
   std::optional<SourceRow> sourceRow;
-  if (words && !sourceWords) sourceRow.emplace(src, *convert);
-  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+  if ((words && !sourceWords) || picked) sourceRow.emplace(src, *convert);
+  std::vector<int64_t> columns;
+  std::vector<uint32_t> values;
+  ForEachDrawableRect(*t.dst, target, [&](const RECTL& r) {
     if (plain) {
       const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
       const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
@@ -448,7 +514,19 @@ BOOL Run(const Transfer& t) {
           PlainRow(t, src, *convert, dst, pattern, y, left, right, static_cast<int>(sy), mask);
         }
       }
-      continue;
+      return;
+    }
+    int64_t first = 0;
+    if (picked) {
+      columns.resize(static_cast<size_t>(r.right - r.left));
+      PickedColumns(t, src.width, r.left, columns.size(), columns.data());
+      // The source pixels between the first and the last picked column.
+      int64_t low = -1, high = -1;
+      for (const int64_t c : columns)
+        if (c >= 0) low = low < 0 ? c : std::min(low, c), high = std::max(high, c);
+      if (low < 0) return;
+      first = low;
+      values.resize(static_cast<size_t>(high - low + 1));
     }
     for (LONG y = r.top; y < r.bottom; ++y) {
       // The source rows that fall on this row.
@@ -462,9 +540,14 @@ BOOL Run(const Transfer& t) {
         y1 = std::min<int64_t>(y1, src.height);
         if (y0 >= y1) continue;
       }
+      if (picked) {
+        sourceRow->Read(first, static_cast<int>(y0), static_cast<int64_t>(values.size()), values.data());
+        PickedRow(dst, y, r.left, columns.size(), columns.data(), values.data(), first);
+        continue;
+      }
       StretchRow(t, useSource, src, convert ? &*convert : nullptr, dst, pattern, y, r.left, r.right, y0, y1, mask);
     }
-  }
+  });
   return TRUE;
 }
 

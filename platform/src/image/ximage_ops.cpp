@@ -644,7 +644,57 @@ ZV_NO_COVERAGE void DrawRowPlain(const RowJob& j, LONG py) {
   }
 }
 
+// The source column of each of n target columns from px0 on, of a picture
+// w pixels wide drawn at x, cx wide (nearest pixel, in the picture).
+ZV_NO_COVERAGE void NearestColumns(LONG px0, size_t n, long x, long cx, LONG w, LONG* columns) {
+  for (size_t i = 0; i < n; ++i)
+    columns[i] = std::clamp<LONG>(
+        static_cast<LONG>((2 * (static_cast<int64_t>(px0) + static_cast<int64_t>(i) - x) + 1) * w /
+                          (2 * static_cast<int64_t>(cx))),
+        0, w - 1);
+}
+
+// A picture's 4-byte pixels larger than this are made again at each
+// drawing, not kept beside it.
+constexpr size_t kKeptBgraBytes = 4u << 20;
+
 }  // namespace
+
+struct CxImage::DrawnPixels {
+  std::vector<BYTE> dib;    // the packed DIB the pixels were made of
+  std::vector<BYTE> alpha;  // and its alpha plane
+  std::vector<uint8_t> bgra;
+};
+
+CxImage::DrawnKeeper::~DrawnKeeper() = default;
+
+std::shared_ptr<const CxImage::DrawnPixels> CxImage::DrawnKeeper::Get() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return pixels_;
+}
+
+void CxImage::DrawnKeeper::Set(std::shared_ptr<const DrawnPixels> pixels) {
+  std::lock_guard<std::mutex> hold(lock_);
+  pixels_ = std::move(pixels);
+}
+
+// The pixels as ToBgra gives them: those of the last drawing when the
+// image's bytes are still the ones they were made of. Null when ToBgra
+// refuses the image.
+std::shared_ptr<const CxImage::DrawnPixels> CxImage::DrawnBgra() const {
+  std::shared_ptr<const DrawnPixels> kept = drawn_.Get();
+  if (kept && kept->dib == dib_ && kept->alpha == alpha_) return kept;
+  auto made = std::make_shared<DrawnPixels>();
+  if (!zv::image::ToBgra(*this, &made->bgra)) return nullptr;
+  if (made->bgra.size() > kKeptBgraBytes) {
+    drawn_.Set(nullptr);
+    return made;
+  }
+  made->dib = dib_;
+  made->alpha = alpha_;
+  drawn_.Set(made);
+  return made;
+}
 
 long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipRect, bool bSmooth) const {
   if (!IsValid()) return 0;
@@ -656,26 +706,28 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   if (cx == 0 || cy == 0) return 1;
   // Nothing of the picture lands on the bitmap: its pixels are not needed.
   if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
+  const std::shared_ptr<const DrawnPixels> drawn = DrawnBgra();
+  if (!drawn) return 0;
+  const uint8_t* pixels = drawn->bgra.data();
   Scratch scratch;
-  std::vector<uint8_t>& src = *scratch.get();
-  if (!zv::image::ToBgra(*this, &src)) return 0;
-  const View v{src.data(), w, h};
-  const bool stretched = cx != w || cy != h;
   // Colour-keyed pixels become clear ones: they are left out, and smoothing
   // takes none of their colour into the pixels beside them.
   if (transIndex_ >= 0) {
+    std::vector<uint8_t>& src = *scratch.get();
+    src.assign(drawn->bgra.begin(), drawn->bgra.end());
     const RGBQUAD key = GetTransColor();
     const bool indexed = GetBpp() <= 8;
     for (LONG sy = 0; sy < h; ++sy)
       ClearKeyedRow(*this, sy, w, indexed, transIndex_, key, src.data() + static_cast<size_t>(sy) * w * 4);
+    pixels = src.data();
   }
+  const View v{pixels, w, h};
+  const bool stretched = cx != w || cy != h;
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
   // The source column of each target column, the same on every row.
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
-  for (LONG px = t.area.left; px < t.area.right; ++px)
-    columns[static_cast<size_t>(px - t.area.left)] = std::clamp<LONG>(
-        static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx))), 0, w - 1);
+  NearestColumns(t.area.left, columns.size(), x, cx, w, columns.data());
   // The source columns and weights of a smoothed drawing, as Bilinear
   // finds them, the same on every row.
   const bool smooth = bSmooth && stretched;
@@ -710,15 +762,12 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   if (cx == 0 || cy == 0) return 1;
   // Nothing of the picture lands on the bitmap: its pixels are not needed.
   if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
-  Scratch scratch;
-  std::vector<uint8_t>& src = *scratch.get();
-  if (!zv::image::ToBgra(*this, &src)) return 0;
-  const View v{src.data(), w, h};
+  const std::shared_ptr<const DrawnPixels> drawn = DrawnBgra();
+  if (!drawn) return 0;
+  const View v{drawn->bgra.data(), w, h};
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
-  for (LONG px = t.area.left; px < t.area.right; ++px)
-    columns[static_cast<size_t>(px - t.area.left)] = std::clamp<LONG>(
-        static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx))), 0, w - 1);
+  NearestColumns(t.area.left, columns.size(), x, cx, w, columns.data());
   RowJob j{&v, &t, &out, columns.data(), nullptr, nullptr, nullptr, x, y, cx, cy, w, h, false, false, out.UsualRgb32(),
            false, zv::gdi::DrawClip(*t.dc)};
   for (LONG py = t.area.top; py < t.area.bottom; ++py) DrawRowPlain(j, py);
