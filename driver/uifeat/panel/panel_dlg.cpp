@@ -626,6 +626,9 @@ void CPanelDlg::InitPictureTab() {
   if (!m_hTab) {
     HWND hPdl = GetDlgItem(m_hPanel, kPdlPicture);
     GetItemClientRect(m_hPanel, kPdlPicture, &m_rcPdlPicture);
+    // A single-PDL model's picture is hidden from the start: every paint
+    // would hide it again, and the panel's model does not change.
+    if (hPdl) (void)HideSinglePdlPicture(m_hPanel);
     if (hPdl && IsLocalPrinter()) {
       WNDPROC pfnOld = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrW(hPdl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PdlPictureWndProc)));
@@ -670,6 +673,7 @@ void CPanelDlg::InitPictureTab() {
   // The page's initialisation: its picture area and the device pictures.
   GetItemClientRect(m_hPicturePage, kPictureArea, &m_rcPictureArea);
   GetItemClientRect(m_hPicturePage, kPdlPicture, &m_rcPdlPicture);
+  (void)HideSinglePdlPicture(m_hPicturePage);
   m_pPanel3D = std::make_unique<zv::uifeat::CPanel3D>(dynamic_cast<CPrinterData*>(m_pPrinterData),
                                                       kBackgroundColour);
   m_pPanel3D->SetPicturePage(m_nPicturePage);
@@ -1128,12 +1132,15 @@ void CPanelDlg::SettleHiddenPdlPicture() {
   if (HWND hWnd = PdlWindow()) (void)SettlePdlPicture(hWnd);
 }
 
+bool CPanelDlg::HideSinglePdlPicture(HWND hWnd) {
+  if (!m_pModelHeader || !ModelHeader(m_pModelHeader).Has(model_header::kSinglePdlLayout)) return false;
+  HideDlgItem(hWnd, kPdlPicture);
+  m_bPdlClickable = 0;
+  return true;
+}
+
 UINT CPanelDlg::SettlePdlPicture(HWND hWnd) {
-  if (m_pModelHeader && ModelHeader(m_pModelHeader).Has(model_header::kSinglePdlLayout)) {
-    HideDlgItem(hWnd, kPdlPicture);
-    m_bPdlClickable = 0;
-    return 0;
-  }
+  if (HideSinglePdlPicture(hWnd)) return 0;
   if (SetupFlags(m_pSetup) & kPdlClassZeroBit) m_pSetup->bPdlId = 0;
   for (const PdlPicture& p : kPdlPictures) {
     if (p.bClass != m_pSetup->bPdlId) continue;

@@ -137,6 +137,9 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   // picture hidden for a single-PDL model, the PDL class, whether the
   // picture can be clicked); the picture to draw, or 0.
   UINT SettlePdlPicture(HWND hWnd);
+  // Hides the PDL picture in hWnd for a single-PDL model (and makes it not
+  // clickable); whether it did.
+  bool HideSinglePdlPicture(HWND hWnd);
   // The same for the page's PDL picture while the page is not shown.
   void SettleHiddenPdlPicture();
   void OpenPdlSettings();

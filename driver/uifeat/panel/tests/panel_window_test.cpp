@@ -934,6 +934,22 @@ TEST(PanelWindow, HidingBitAndClassZeroBitOfThePdlPicture) {
   }
 }
 
+// A single-PDL model's picture is hidden as soon as the panel is made: a
+// panel that has not painted yet shows the same as one that has.
+TEST(PanelWindow, SinglePdlPictureHiddenBeforeAnyPaint) {
+  World w;
+  w.pd.setup.bPdlId = 4;
+  w.pd.SetHeaderFlag(model_header::kSinglePdlLayout);
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPdl = GetDlgItem(panel->GetPicturePageWindow(), CPanelDlg::kPdlPicture);
+  ASSERT_NE(hPdl, nullptr);
+  EXPECT_FALSE(GetWindowLongW(hPdl, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_FALSE(panel->IsPdlClickable());
+  UpdateWindow(panel->GetPicturePageWindow());
+  EXPECT_FALSE(GetWindowLongW(hPdl, GWL_STYLE) & WS_VISIBLE);
+}
+
 TEST(PanelWindow, ClickOnThePdlPictureRunsThePdlSettingsBetweenPageNotifications) {
   struct Case {
     const char* what;
