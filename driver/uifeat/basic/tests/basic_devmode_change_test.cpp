@@ -17,7 +17,8 @@ std::string Shown(World& w) {
   std::string out;
   for (INT id : {kCopiesEdit, kCopiesSpin, kBatchCopyCheck, kBatchCopyButton, kCarbonCopyCheck, kListEnhancementCheck,
                  kColorPicRadio, kMonoPicRadio, kMailboxButton, kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio,
-                 kBindingShortRadio, kDuplexCheck, kPrintSizeList, kPaperSizeList}) {
+                 kBindingShortRadio, kDuplexCheck, kDuplexOffRadio, kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList,
+                 kPaperSizeList}) {
     out += std::to_string(id) + (w.Enabled(id) ? " on" : " off") + (w.Visible(id) ? " shown" : " hidden") +
            (w.Checked(id) ? " checked " : " ") + w.Text(id) + " " +
            std::to_string(SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0)) + "\n";
@@ -31,6 +32,7 @@ struct Case {
   const char* what;
   std::function<void(World&)> setUp;                // before the page is shown
   std::vector<std::function<void(PDMAIN&)>> edits;  // one DEVMODE change after another
+  bool bNoDuplexField = false;                      // dmFields without DM_DUPLEX after each change
 };
 
 }  // namespace
@@ -41,6 +43,7 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
     w.pd.GetPrinterSetup()->dwInstalledOptions = 0xF;
   };
   auto none = [](World&) {};
+  auto duplexLocked = [](World& w) { w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= kAdminFlagDuplexLock; };
 
   const Case cases[] = {
       {"the device's mailbox mark missing", allOptions, {[](PDMAIN& m) { m.wMailbox = 0; }}},
@@ -67,6 +70,22 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
           m.bBatchCopy = 0;
         },
         [](PDMAIN& m) { m.bCarbonCopy = 0; }}},
+      // Booklet on takes duplex away; under the lock nothing gives the
+      // duplex check box back when booklet goes off again.
+      {"duplex locked: booklet on, then off", duplexLocked,
+       {[](PDMAIN& m) {
+          m.Booklet.wFlags = 3;
+          m.Duplex.wFlags &= static_cast<WORD>(~1u);
+        },
+        [](PDMAIN& m) { m.Booklet.wFlags = 2; }}},
+      // Duplex on with a binding that is neither long nor short edge (5): the
+      // picture radios are left as they are.
+      {"duplex on, binding 5", none,
+       {[](PDMAIN& m) {
+         m.Duplex.wFlags |= 1u;
+         SetDuplexMode(m, 5);
+       }},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +98,7 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
       ASSERT_TRUE(kept.tab->DeActivate(0));
       ASSERT_NE(kept.Main(), nullptr);
       edit(*kept.Main());
+      if (c.bNoDuplexField) kept.Dev()->dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
       const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
       given.assign(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
       kept.pd.CurrentDevModeReplaced();
