@@ -354,6 +354,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   UpdateOrientationPictures();
   UpdateDuplexPictures();
   UpdateColorModeAvailability();
+  // A colour mode the pictures do not offer leaves their radios as they are.
+  if (bDevModeGiven) ResetColorModePictures();
   UpdateColorModePictures();
   UpdateLeanPrintCheck();
   UpdateLeanPrintPictures();

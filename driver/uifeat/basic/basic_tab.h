@@ -253,6 +253,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // The duplex check box enabled and the duplex picture radios unchecked, as
   // the page's set-up finds them, for a DEVMODE given while the page was away.
   void ResetDuplexGroup();
+  // The colour-mode picture radios unchecked, as the page's set-up finds
+  // them, for a DEVMODE given while the page was away.
+  void ResetColorModePictures();
   void SubclassPictureControls();
   void CheckLongPaperFamily();
 

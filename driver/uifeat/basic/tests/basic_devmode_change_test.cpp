@@ -16,9 +16,9 @@ namespace {
 std::string Shown(World& w) {
   std::string out;
   for (INT id : {kCopiesEdit, kCopiesSpin, kBatchCopyCheck, kBatchCopyButton, kCarbonCopyCheck, kListEnhancementCheck,
-                 kColorPicRadio, kMonoPicRadio, kMailboxButton, kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio,
-                 kBindingShortRadio, kDuplexCheck, kDuplexOffRadio, kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList,
-                 kPaperSizeList}) {
+                 kColorPicRadio, kMonoPicRadio, kColorMode4Radio, kColorCombinationRadio, kMailboxButton,
+                 kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio, kBindingShortRadio, kDuplexCheck, kDuplexOffRadio,
+                 kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList, kPaperSizeList}) {
     out += std::to_string(id) + (w.Enabled(id) ? " on" : " off") + (w.Visible(id) ? " shown" : " hidden") +
            (w.Checked(id) ? " checked " : " ") + w.Text(id) + " " +
            std::to_string(SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0)) + "\n";
@@ -86,6 +86,9 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
          SetDuplexMode(m, 5);
        }},
        true},
+      // A colour mode no picture stands for: the colour-mode radios are left
+      // as they are.
+      {"colour mode 3", none, {[](PDMAIN& m) { SetColorMode(m, 3); }}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
