@@ -336,7 +336,9 @@ void CControlSetBasic2::UpdateOrientationPictures() {
 
 void CControlSetBasic2::ResetDuplexGroup() {
   EnableDlgItem(m_hWnd, kDuplexCheck);
-  for (INT id : {kDuplexOffRadio, kLongEdgeRadio, kShortEdgeRadio}) Check(m_hWnd, id, false);
+  for (INT id : {kBindingNoneRadio, kBindingLongRadio, kBindingShortRadio, kDuplexOffRadio, kLongEdgeRadio,
+                 kShortEdgeRadio})
+    Check(m_hWnd, id, false);
 }
 
 void CControlSetBasic2::UpdateDuplexPictures() {

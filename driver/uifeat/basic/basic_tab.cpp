@@ -333,9 +333,10 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
     RefreshDestination();
   }
   SetDuplexAvailable(IsDuplexAvailable());
-  // Under a duplex lock nothing below enables the duplex check box, and a
-  // binding other than long or short edge leaves the picture radios as they
-  // are: a DEVMODE given while away starts from what the set-up started from.
+  // Under a duplex lock nothing below enables the duplex check box, manual
+  // duplex cleared leaves the binding radios as they are, and so does a
+  // binding other than long or short edge the picture radios: a DEVMODE
+  // given while away starts from what the set-up started from.
   if (bDevModeGiven) ResetDuplexGroup();
   RefreshDuplexControls();
   SelectPaperSource();

@@ -122,6 +122,39 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
   }
 }
 
+// A manual-duplex page that showed duplex available (the no-binding radio
+// checked) and is given a DEVMODE where it is not: clearing manual duplex
+// leaves the binding radios alone, and they show what a new page shows.
+TEST(BasicDevModeChange, ManualDuplexTakenAwayShowsTheBindingRadiosOfANewPage) {
+  auto manual = [](World& w) {
+    w.pd.SetHeaderBit(190, 16, false);
+    w.pd.SetHeaderBit(198, 9, true);
+  };
+  World kept;
+  ASSERT_TRUE(kept.Make());
+  manual(kept);
+  ASSERT_TRUE(kept.Open());
+  kept.Main()->Duplex.wFlags |= 8u;  // available for the settings shown
+  kept.tab->RefreshDuplexControls();
+  ASSERT_TRUE(kept.Checked(kBindingNoneRadio));
+  ASSERT_TRUE(kept.tab->DeActivate(0));
+  kept.sets->DevModeChanged(&kept.pd);
+  ASSERT_TRUE(kept.tab->Activate(0));
+  zv::ui::PumpUntilIdle();
+  ASSERT_EQ(kept.Main()->Duplex.wFlags & 8u, 0u) << "not available for the DEVMODE given";
+  const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
+  const std::vector<BYTE> given(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
+  World fresh;
+  ASSERT_TRUE(fresh.Make());
+  manual(fresh);
+  ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
+  std::memcpy(fresh.Dev(), given.data(), given.size());
+  fresh.pd.CurrentDevModeReplaced();
+  fresh.sets->DevModeChanged(&fresh.pd);
+  ASSERT_TRUE(fresh.Open());
+  EXPECT_EQ(Shown(kept), Shown(fresh));
+}
+
 // Duplex taken away and given back: the no-binding radio and its label come
 // back with the binding radios.
 TEST(BasicDevModeChange, DuplexGivenBackEnablesTheNoBindingRadio) {
