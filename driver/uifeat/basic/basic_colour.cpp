@@ -2,6 +2,8 @@
 // which controls the model offers, which radio is checked, which label is
 // shown, how the LeanPrint level follows the on/off choice and what a
 // colour-mode change resets.
+#include <initializer_list>
+
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
@@ -132,6 +134,10 @@ void CControlSetBasic2::UpdateColorModeRadios() {
       break;
   }
   RedrawPage();
+}
+
+void CControlSetBasic2::ResetColorModePictures() {
+  for (INT id : {kColorPicRadio, kMonoPicRadio, kColorMode4Radio, kColorCombinationRadio}) Check(m_hWnd, id, false);
 }
 
 void CControlSetBasic2::UpdateColorModePictures() {

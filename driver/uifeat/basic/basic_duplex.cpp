@@ -334,6 +334,13 @@ void CControlSetBasic2::UpdateOrientationPictures() {
   SetItemTextWrapped(kOrientationLabel, label);
 }
 
+void CControlSetBasic2::ResetDuplexGroup() {
+  EnableDlgItem(m_hWnd, kDuplexCheck);
+  for (INT id : {kBindingNoneRadio, kBindingLongRadio, kBindingShortRadio, kDuplexOffRadio, kLongEdgeRadio,
+                 kShortEdgeRadio})
+    Check(m_hWnd, id, false);
+}
+
 void CControlSetBasic2::UpdateDuplexPictures() {
   if (!m_pdMain) return;
   const bool bModel = Header().IsDuplexCapable() || IsManualDuplexModel();

@@ -333,6 +333,11 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
     RefreshDestination();
   }
   SetDuplexAvailable(IsDuplexAvailable());
+  // Under a duplex lock nothing below enables the duplex check box, manual
+  // duplex cleared leaves the binding radios as they are, and so does a
+  // binding other than long or short edge the picture radios: a DEVMODE
+  // given while away starts from what the set-up started from.
+  if (bDevModeGiven) ResetDuplexGroup();
   RefreshDuplexControls();
   SelectPaperSource();
   SelectMediaType();
@@ -350,6 +355,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   UpdateOrientationPictures();
   UpdateDuplexPictures();
   UpdateColorModeAvailability();
+  // A colour mode the pictures do not offer leaves their radios as they are.
+  if (bDevModeGiven) ResetColorModePictures();
   UpdateColorModePictures();
   UpdateLeanPrintCheck();
   UpdateLeanPrintPictures();

@@ -250,6 +250,13 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // The batch-copy group hidden where the page's set-up hides it for the
   // current DEVMODE (PDL class 11, or batch copy withheld), shown otherwise.
   void PlaceBatchCopyGroup();
+  // The duplex check box enabled and the binding and duplex picture radios
+  // unchecked, as the page's set-up finds them, for a DEVMODE given while the
+  // page was away.
+  void ResetDuplexGroup();
+  // The colour-mode picture radios unchecked, as the page's set-up finds
+  // them, for a DEVMODE given while the page was away.
+  void ResetColorModePictures();
   void SubclassPictureControls();
   void CheckLongPaperFamily();
 

@@ -16,8 +16,9 @@ namespace {
 std::string Shown(World& w) {
   std::string out;
   for (INT id : {kCopiesEdit, kCopiesSpin, kBatchCopyCheck, kBatchCopyButton, kCarbonCopyCheck, kListEnhancementCheck,
-                 kColorPicRadio, kMonoPicRadio, kMailboxButton, kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio,
-                 kBindingShortRadio, kDuplexCheck, kPrintSizeList, kPaperSizeList}) {
+                 kColorPicRadio, kMonoPicRadio, kColorMode4Radio, kColorCombinationRadio, kMailboxButton,
+                 kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio, kBindingShortRadio, kDuplexCheck, kDuplexOffRadio,
+                 kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList, kPaperSizeList}) {
     out += std::to_string(id) + (w.Enabled(id) ? " on" : " off") + (w.Visible(id) ? " shown" : " hidden") +
            (w.Checked(id) ? " checked " : " ") + w.Text(id) + " " +
            std::to_string(SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0)) + "\n";
@@ -31,6 +32,7 @@ struct Case {
   const char* what;
   std::function<void(World&)> setUp;                // before the page is shown
   std::vector<std::function<void(PDMAIN&)>> edits;  // one DEVMODE change after another
+  bool bNoDuplexField = false;                      // dmFields without DM_DUPLEX after each change
 };
 
 }  // namespace
@@ -41,6 +43,7 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
     w.pd.GetPrinterSetup()->dwInstalledOptions = 0xF;
   };
   auto none = [](World&) {};
+  auto duplexLocked = [](World& w) { w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= kAdminFlagDuplexLock; };
 
   const Case cases[] = {
       {"the device's mailbox mark missing", allOptions, {[](PDMAIN& m) { m.wMailbox = 0; }}},
@@ -67,6 +70,25 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
           m.bBatchCopy = 0;
         },
         [](PDMAIN& m) { m.bCarbonCopy = 0; }}},
+      // Booklet on takes duplex away; under the lock nothing gives the
+      // duplex check box back when booklet goes off again.
+      {"duplex locked: booklet on, then off", duplexLocked,
+       {[](PDMAIN& m) {
+          m.Booklet.wFlags = 3;
+          m.Duplex.wFlags &= static_cast<WORD>(~1u);
+        },
+        [](PDMAIN& m) { m.Booklet.wFlags = 2; }}},
+      // Duplex on with a binding that is neither long nor short edge (5): the
+      // picture radios are left as they are.
+      {"duplex on, binding 5", none,
+       {[](PDMAIN& m) {
+         m.Duplex.wFlags |= 1u;
+         SetDuplexMode(m, 5);
+       }},
+       true},
+      // A colour mode no picture stands for: the colour-mode radios are left
+      // as they are.
+      {"colour mode 3", none, {[](PDMAIN& m) { SetColorMode(m, 3); }}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +101,7 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
       ASSERT_TRUE(kept.tab->DeActivate(0));
       ASSERT_NE(kept.Main(), nullptr);
       edit(*kept.Main());
+      if (c.bNoDuplexField) kept.Dev()->dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
       const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
       given.assign(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
       kept.pd.CurrentDevModeReplaced();
@@ -97,6 +120,39 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
     ASSERT_TRUE(fresh.Open());
     EXPECT_EQ(Shown(kept), Shown(fresh));
   }
+}
+
+// A manual-duplex page that showed duplex available (the no-binding radio
+// checked) and is given a DEVMODE where it is not: clearing manual duplex
+// leaves the binding radios alone, and they show what a new page shows.
+TEST(BasicDevModeChange, ManualDuplexTakenAwayShowsTheBindingRadiosOfANewPage) {
+  auto manual = [](World& w) {
+    w.pd.SetHeaderBit(190, 16, false);
+    w.pd.SetHeaderBit(198, 9, true);
+  };
+  World kept;
+  ASSERT_TRUE(kept.Make());
+  manual(kept);
+  ASSERT_TRUE(kept.Open());
+  kept.Main()->Duplex.wFlags |= 8u;  // available for the settings shown
+  kept.tab->RefreshDuplexControls();
+  ASSERT_TRUE(kept.Checked(kBindingNoneRadio));
+  ASSERT_TRUE(kept.tab->DeActivate(0));
+  kept.sets->DevModeChanged(&kept.pd);
+  ASSERT_TRUE(kept.tab->Activate(0));
+  zv::ui::PumpUntilIdle();
+  ASSERT_EQ(kept.Main()->Duplex.wFlags & 8u, 0u) << "not available for the DEVMODE given";
+  const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
+  const std::vector<BYTE> given(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
+  World fresh;
+  ASSERT_TRUE(fresh.Make());
+  manual(fresh);
+  ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
+  std::memcpy(fresh.Dev(), given.data(), given.size());
+  fresh.pd.CurrentDevModeReplaced();
+  fresh.sets->DevModeChanged(&fresh.pd);
+  ASSERT_TRUE(fresh.Open());
+  EXPECT_EQ(Shown(kept), Shown(fresh));
 }
 
 // Duplex taken away and given back: the no-binding radio and its label come
