@@ -415,6 +415,91 @@ TEST_F(WmPaint, ADcMadeWhileItsWindowIsHiddenHoldsTheSurfaceOfThatTime) {
   DeleteObject(white);
 }
 
+// A DC of a window not shown, given back once that window is gone (itself
+// or with a parent), puts nothing on the surface, not even the pixels its
+// bitmap last held for another DC of the same size; given back while the
+// window is still hidden, nothing either; shown again first, what it drew
+// since lands where the window is.
+TEST_F(WmPaint, ADcOfAHiddenWindowGoneBeforeItIsGivenBackPutsNothingOnTheSurface) {
+  enum class End { kDestroyed, kParentDestroyed, kStillHidden, kShownAgain };
+  struct Case {
+    const char* what;
+    End end;
+    bool wholeWindow;  // GetWindowDC instead of GetDC
+  };
+  const Case cases[] = {
+      {"destroyed", End::kDestroyed, false},
+      {"destroyed, a window DC", End::kDestroyed, true},
+      {"its parent destroyed", End::kParentDestroyed, false},
+      {"still hidden", End::kStillHidden, false},
+      {"shown again", End::kShownAgain, false},
+  };
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const RECT all{0, 0, 50, 50}, corner{0, 0, 2, 2};
+  const auto surface = [](HWND top) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(zv::wm::SurfacePixels(top, &px, &w, &h));
+    return px;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+    // S shown, as large as A; A hidden (or under the hidden B).
+    HWND s = Make("S", WS_CHILD | WS_VISIBLE, top, {100, 10, 150, 60}, RGB(0, 255, 0));
+    const bool under = c.end == End::kParentDestroyed;
+    HWND b = under ? Make("B", WS_CHILD, top, {10, 10, 60, 60}, RGB(0, 255, 0)) : nullptr;
+    HWND a = under ? Make("A", WS_CHILD | WS_VISIBLE, b, {0, 0, 50, 50}, RGB(0, 255, 0))
+                   : Make("A", WS_CHILD, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+    Paint();
+    ASSERT_EQ(Pixel(top, 12, 12), kRed);
+    // A second DC of S draws on pixels of its own, painted blue all over and
+    // kept for the next DC of that size once given back.
+    HDC first = GetDC(s), second = GetDC(s);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    FillRect(second, &all, blue);
+    EXPECT_EQ(ReleaseDC(s, second), 1);
+    EXPECT_EQ(ReleaseDC(s, first), 1);
+    ASSERT_EQ(Pixel(top, 110, 20), kBlue);
+    const std::vector<uint32_t> before = surface(top);
+    HDC dc = c.wholeWindow ? GetWindowDC(a) : GetDC(a);
+    ASSERT_NE(dc, nullptr);
+    FillRect(dc, &corner, white);
+    std::vector<uint32_t> expected = before;
+    switch (c.end) {
+      case End::kDestroyed:
+        EXPECT_TRUE(DestroyWindow(a));
+        break;
+      case End::kParentDestroyed:
+        EXPECT_TRUE(DestroyWindow(b));
+        break;
+      case End::kStillHidden:
+        break;
+      case End::kShownAgain:
+        ShowWindow(a, SW_SHOWNA);
+        FillRect(dc, &corner, white);
+        for (int y = 10; y < 12; ++y)
+          for (int x = 10; x < 12; ++x) expected[static_cast<size_t>(y) * 200 + x] = 0xFFFFFFFFu;
+        break;
+    }
+    EXPECT_EQ(ReleaseDC(a, dc), 1);
+    const std::vector<uint32_t> after = surface(top);
+    ASSERT_EQ(after.size(), expected.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += (after[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF);
+    EXPECT_EQ(changed, 0u) << "pixels other than the window's own drawing changed";
+    EXPECT_EQ(Pixel(top, 30, 30), kRed);
+    EXPECT_EQ(Pixel(top, 10, 10), c.end == End::kShownAgain ? 0xFFFFFFu : kRed);
+    DestroyWindow(top);
+    made_.pop_back();
+    uiwm_test::Pump();
+  }
+  DeleteObject(blue);
+  DeleteObject(white);
+}
+
 // A parent that does not clip its children paints over their frames as well
 // as their clients: a child's border and scroll bar come back with it.
 TEST_F(WmPaint, AParentPaintedOverItsChildrenPaintsTheirFramesAgain) {

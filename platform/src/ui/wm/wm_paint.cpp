@@ -774,9 +774,11 @@ ZV_NO_COVERAGE void PutRows(const WindowDc& d, int width, const RECT& r, LONG ri
 }
 
 // Puts the pixels of a window DC's visible part on its window's surface (of
-// a window shown).
+// a window shown). A DC whose window is gone, or not shown, puts nothing on
+// any surface: what it drew never shows, and its pixels may never have been
+// taken from the surface (a DC made while its window was not shown).
 void ShowDcLocked(const WindowDc& d) {
-  if (Window* w = LiveLocked(d.hwnd); w && !ShownLocked(*w)) return;
+  if (Window* w = LiveLocked(d.hwnd); !w || !ShownLocked(*w)) return;
   Window* top = LiveLocked(d.top);
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
@@ -813,7 +815,7 @@ bool ReleaseDcLocked(HDC dc) {
   WindowDc& d = it->second;
   if (d.pending) {
     // Shown (it would have taken its pixels then), it puts them back as
-    // they are; else they are not needed.
+    // they are; else (its window hidden or gone) they are not needed.
     if (Window* w = LiveLocked(d.hwnd); w && ShownLocked(*w)) {
       TakePixelsLocked(dc, d);
     } else {
