@@ -354,7 +354,14 @@ bool CControlSetLayout2::Activate(UINT) {
   // booklet, poster, full-bleed and long-paper rules below lock it again
   // where they apply, and a lock only an earlier DEVMODE's rules set must
   // not stay (full bleed switched off leaves it to a booklet that is on).
-  if (!IsNupLocked()) EnableNupGroup();
+  if (!IsNupLocked()) {
+    EnableNupGroup();
+  } else {
+    // Under the settings' lock a new page has only the check box and the
+    // count locked (below), the group's labels and picture left free.
+    for (INT id : {1338, 1949, 1963, 1342, 5270}) EnableDlgItem(h, id);
+    m_bNupLocked = 0;
+  }
   // 9.
   if (Header().Has(model_header::kManualDuplexModel)) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);
