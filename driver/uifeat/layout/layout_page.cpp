@@ -350,6 +350,18 @@ bool CControlSetLayout2::Activate(UINT) {
   m_bDuplexInstalled = m_bDuplexStandard ? 1 : ((m_pPrinterSetup->dwOptionFlags & 1) ? 1 : 0);
   ApplyConstraints();
   m_pWatermark = pd->FindPrivateBlock(kBlockIdWatermark, 0);
+  // The pages-per-sheet group starts free, as on a page just made: the
+  // booklet, poster, full-bleed and long-paper rules below lock it again
+  // where they apply, and a lock only an earlier DEVMODE's rules set must
+  // not stay (full bleed switched off leaves it to a booklet that is on).
+  if (!IsNupLocked()) {
+    EnableNupGroup();
+  } else {
+    // Under the settings' lock a new page has only the check box and the
+    // count locked (below), the group's labels and picture left free.
+    for (INT id : {1338, 1949, 1963, 1342, 5270}) EnableDlgItem(h, id);
+    m_bNupLocked = 0;
+  }
   // 9.
   if (Header().Has(model_header::kManualDuplexModel)) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);

@@ -659,4 +659,53 @@ TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
   }
 }
 
+// On a model without the picture row a booklet leaves pages per sheet
+// free. A DEVMODE that comes while the page is away, with full bleed
+// switched off and a booklet on, leaves the pages-per-sheet group as a new
+// page over it shows it: full bleed on in the DEVMODE before locked the
+// group, and nothing of the new DEVMODE locks it; under the settings'
+// pages-per-sheet lock only the check box and the count stay locked.
+TEST(LayoutBooklet, ANewDevModeWithABookletAfterFullBleedShowsThePagesPerSheetGroupAsANewPage) {
+  const INT ids[] = {kNupCheck, 1949, 1963, kNupPartner};
+  for (DWORD locks : {DWORD{0}, DWORD{kAdminFlagNupLock}}) {
+    SCOPED_TRACE(locks ? "pages-per-sheet lock" : "no lock");
+    auto model = [locks](World& w) {
+      w.pd.SetHeaderBit(198, 7, false);
+      w.pd.SetHeaderBit(190, 13, true);
+      w.pd.SetHeaderBit(214, 15, true);  // full bleed offered
+      w.pd.setup.dwOptionFlags |= 1;     // duplex unit installed
+      w.pd.Locks() |= locks;
+      PutField<WORD>(w.pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0), 12, 380);
+      w.Main()->Scale.wScalePercent = 100;
+      w.Main()->Nup.wPagesPerSheet = 1;
+      w.Main()->Duplex.wFlags = static_cast<WORD>(w.Main()->Duplex.wFlags & ~1u);
+    };
+    auto second = [](World& w) {
+      w.Main()->wFullBleed = 0;
+      w.Main()->Booklet.wFlags = kOn;
+    };
+    World fresh;
+    model(fresh);
+    second(fresh);
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_NE(fresh.Main()->Booklet.wFlags & kOn, 0) << "the booklet stays on";
+    ASSERT_TRUE(fresh.Enabled(1949));
+
+    World w;
+    model(w);
+    w.Main()->wFullBleed = 3;  // on, mode 1
+    ASSERT_TRUE(w.Open());
+    for (INT id : ids) ASSERT_FALSE(w.Enabled(id)) << id << ": full bleed locks the group";
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    second(w);
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    ASSERT_EQ(w.Main()->Booklet.wFlags & kOn, fresh.Main()->Booklet.wFlags & kOn);
+    for (INT id : ids) {
+      EXPECT_EQ(w.Enabled(id), fresh.Enabled(id)) << id;
+      EXPECT_EQ(w.Checked(id), fresh.Checked(id)) << id;
+    }
+  }
+}
+
 }  // namespace
