@@ -2,7 +2,9 @@
 // leaves the page, the DEVMODE's bytes change in place, the collection hears
 // of it, the page is entered again) shows what a new page over the same
 // DEVMODE shows, and leaves the DEVMODE as a new page leaves it.
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "basic_fixture.h"
 #include "basic_page_helpers.h"
@@ -34,6 +36,18 @@ struct Case {
   std::vector<std::function<void(PDMAIN&)>> edits;  // one DEVMODE change after another
   bool bNoDuplexField = false;                      // dmFields without DM_DUPLEX after each change
 };
+
+// Makes `fresh` a new page, set up by `setUp`, entered over the DEVMODE
+// `given` (the whole of one a kept page was given).
+void OpenNewPageOver(World& fresh, const std::function<void(World&)>& setUp, const std::vector<BYTE>& given) {
+  ASSERT_TRUE(fresh.Make());
+  setUp(fresh);
+  ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
+  std::memcpy(fresh.Dev(), given.data(), given.size());
+  fresh.pd.CurrentDevModeReplaced();
+  fresh.sets->DevModeChanged(&fresh.pd);
+  ASSERT_TRUE(fresh.Open());
+}
 
 }  // namespace
 
@@ -111,13 +125,7 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
     }
     // A new page over the DEVMODE the kept page was given last.
     World fresh;
-    ASSERT_TRUE(fresh.Make());
-    c.setUp(fresh);
-    ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
-    std::memcpy(fresh.Dev(), given.data(), given.size());
-    fresh.pd.CurrentDevModeReplaced();
-    fresh.sets->DevModeChanged(&fresh.pd);
-    ASSERT_TRUE(fresh.Open());
+    ASSERT_NO_FATAL_FAILURE(OpenNewPageOver(fresh, c.setUp, given));
     EXPECT_EQ(Shown(kept), Shown(fresh));
   }
 }
@@ -145,13 +153,7 @@ TEST(BasicDevModeChange, ManualDuplexTakenAwayShowsTheBindingRadiosOfANewPage) {
   const auto* p = reinterpret_cast<const BYTE*>(kept.Dev());
   const std::vector<BYTE> given(p, p + kept.Dev()->dmSize + kept.Dev()->dmDriverExtra);
   World fresh;
-  ASSERT_TRUE(fresh.Make());
-  manual(fresh);
-  ASSERT_EQ(given.size(), static_cast<size_t>(fresh.Dev()->dmSize) + fresh.Dev()->dmDriverExtra);
-  std::memcpy(fresh.Dev(), given.data(), given.size());
-  fresh.pd.CurrentDevModeReplaced();
-  fresh.sets->DevModeChanged(&fresh.pd);
-  ASSERT_TRUE(fresh.Open());
+  ASSERT_NO_FATAL_FAILURE(OpenNewPageOver(fresh, manual, given));
   EXPECT_EQ(Shown(kept), Shown(fresh));
 }
 
