@@ -477,18 +477,36 @@ inline void CompareKeptWithNew(const std::string& fresh, const std::string& kept
   std::abort();
 }
 
+// Writes the input run before a failing one where ZV_PAGE_FUZZ_PREVIOUS
+// says, and tells where (or why not).
+inline void WritePreviousInput(const std::vector<uint8_t>& bytes) {
+  const char* path = std::getenv("ZV_PAGE_FUZZ_PREVIOUS");
+  if (!path || !*path) return;
+  FILE* f = std::fopen(path, "wb");
+  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = f && std::fclose(f) == 0;
+  if (ok && closed)
+    std::fprintf(stderr, "the input run before (%zu bytes) is in %s\n", bytes.size(), path);
+  else
+    std::fprintf(stderr, "cannot write the input run before to %s\n", path);
+}
+
 // One input of a kept-page target: run (set-up, steps, whether on a new
 // page, where to describe the end) on the page kept for its set-up; with
 // the check on, on a new page and then on a kept page of its set-up that
 // ran the input before it first (dropKey drops the set-up's page), and both
-// must end showing the same.
+// must end showing the same. When they do not and ZV_PAGE_FUZZ_PREVIOUS
+// names a file, the input run before (data and size are the input's bytes)
+// is written there first: replaying that file and then the failing input
+// with the check on shows the difference again.
 template <class SetUp, class Steps, class RunFn, class DropFn>
-void RunKeptInput(const SetUp& s, const Steps& r, RunFn run, DropFn dropKey) {
+void RunKeptInput(const SetUp& s, const Steps& r, RunFn run, DropFn dropKey, const uint8_t* data, size_t size) {
   if (!CheckingKeptPages()) {
     run(s, r, false, nullptr);
     return;
   }
   static Steps* previous = new Steps(r);
+  static auto* previousBytes = new std::vector<uint8_t>(data, data + size);
   std::string fresh, kept;
   dropKey();
   run(s, r, true, &fresh);
@@ -496,8 +514,10 @@ void RunKeptInput(const SetUp& s, const Steps& r, RunFn run, DropFn dropKey) {
   run(s, *previous, true, nullptr);
   run(s, r, false, &kept);
   dropKey();
+  if (fresh != kept) WritePreviousInput(*previousBytes);
   CompareKeptWithNew(fresh, kept);
   *previous = r;
+  previousBytes->assign(data, data + size);
 }
 
 // The pages a target keeps for the process, one for each of the last few
