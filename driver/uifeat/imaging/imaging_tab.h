@@ -441,6 +441,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   LONG GetStorageModeForResolution();
 
   // The red-colour plug-in.
+  // The printer values "PantoneSupport" and "RedStampEnabled" into the
+  // Pantone flag and pdMain's red-colour switch.
+  void ReadPrinterSwitches();
   bool LoadRedStampPlugIn();
   void ReleaseRedStampPlugIn();
   void BindRedStampPlugIn();
