@@ -588,6 +588,10 @@ bool CControlSetImagingv2::Activate(UINT) {
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
   ReadMainBlock(m_pPrinterData);
   if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return true;
+  // The dual-colour controls for the colour mode entered with, before any
+  // rule of this entering changes it (dual colour takes its colours and
+  // drops text as black, as at the set-up).
+  UpdateDualColorControls();
   const bool bPdlChanged = m_pPrinterSetup->bPdlId != m_bPrevPdl;
   if (bPdlChanged) {
     if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 3) m_bCustomDialog = true;
