@@ -254,6 +254,10 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool CustomDialogOffered() const { return m_bCustomDialog; }
   bool Gloss() const { return m_bGloss; }
   bool RedStampPlugInBound() const { return m_redStamp.pObject != nullptr; }
+  // The PDL class the page was last entered with (set up with, before its
+  // first entering): entering with another takes the new class's quality
+  // defaults.
+  BYTE PreviousPdlClass() const { return m_bPrevPdl; }
   // Whether the page's settings equal the printer's default settings (true
   // without default settings). After a change of PDL class it applies the
   // default quality of the new class first.
