@@ -19,7 +19,7 @@
 // collection and every tab told), and its windows paint whole at the next
 // paint, as a new page's. A kept page whose state kept for its life (the
 // PDL class it was last entered with, the colour-mode buttons' checks, the
-// LeanPrint level list's items) would make it end the input otherwise than
+// LeanPrint level list's items, the CMYK mode label) would make it end the input otherwise than
 // a new page is dropped for a new one (UsableFor). With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both
@@ -176,8 +176,11 @@ void KeepSetUpState(Pages::Page& p) { p.pd.bSetUpPrevPdl = p.tab->PreviousPdlCla
 //   page;
 // - the LeanPrint level list's items: disabling the list empties it only
 //   where the page may write and the policy leaves LeanPrint free, and a new
-//   page's list is empty until filled.
-bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite) {
+//   page's list is empty until filled;
+// - the CMYK mode label: the set-up disables it without the model's CMYK
+//   processing or for XPS, and only the set-up does; full colour or auto
+//   colour under the TPDL enables it.
+bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite, BYTE bPdl) {
   if (p.tab->PreviousPdlClass() != p.pd.bSetUpPrevPdl) return false;
   HWND h = p.tab->GetPageWindow();
   if (!h || devmode.size() < kDevModeWPublicSize + sizeof(PDMAIN)) return false;
@@ -191,6 +194,8 @@ bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite) {
   if (!bModeChecks)
     for (INT id : {imaging::kColorButton, imaging::kMonoButton, imaging::kAutoColorButton, imaging::kDualColorButton})
       if (SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) != BST_UNCHECKED) return false;
+  const bool bCmykOffered = pHeader && ModelHeader(pHeader).Has(model_header::kCmykProcessing) && bPdl != 11;
+  if (!bCmykOffered && IsWindowEnabled(GetDlgItem(h, imaging::kCmykLabel))) return false;
   const bool bListKept = !bWrite || (m.Vqpm.dwPolicyFlags & imaging::bits::kPolicyLeanPrint);
   if (bListKept && SendDlgItemMessageW(h, imaging::kLeanPrintLevelList, CB_GETCOUNT, 0, 0) > 0) return false;
   return true;
@@ -207,7 +212,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
-      pages, s, r.devmode, bNew, [&](Pages::Page& p) { return UsableFor(p, r.devmode, s.bWrite); }, KeepSetUpState);
+      pages, s, r.devmode, bNew, [&](Pages::Page& p) { return UsableFor(p, r.devmode, s.bWrite, s.bPdlId); }, KeepSetUpState);
   if (!page) return;
   ImagingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
