@@ -710,6 +710,36 @@ TEST(ImagingDualColor, EnteringAfterAnotherDevModeTakesItsDualColourFirst) {
   }
 }
 
+// On a page that may not be edited the rules that enable the colour lists
+// keep the lists off but enable their labels, which are outside the page's
+// disable set: a page entered in full colour and given a DEVMODE of
+// another colour mode shows the labels as a new page over that DEVMODE.
+TEST(ImagingKeptPage, ALabelOfAColourListShowsAsOnANewPageWithoutWriting) {
+  const INT labels[] = {kColorReproLabel, kColorSettingsLabel};
+  const WORD modes[] = {kFullColor, kBlackAndWhite, 1, 3};
+  for (WORD to : modes) {
+    SCOPED_TRACE(testing::Message() << "colour mode " << to);
+    World fresh;
+    fresh.pd.bWrite = false;
+    fresh.manager.bPageMode = 0;
+    fresh.Main()->Color.wColorMode = to;
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_FALSE(fresh.tab->Editable());
+
+    World w;
+    w.pd.bWrite = false;
+    w.manager.bPageMode = 0;
+    w.Main()->Color.wColorMode = kFullColor;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.Main()->Color.wColorMode = to;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    zv::ui::PumpUntilIdle();
+    for (INT id : labels) EXPECT_EQ(w.Enabled(id), fresh.Enabled(id)) << "label " << id;
+  }
+}
+
 // ---- Colour reproduction on leaving --------------------------------------------------
 
 TEST(ImagingColorReproduction, IndexesAndCodes) {
