@@ -19,8 +19,9 @@
 // collection and every tab told), and its windows paint whole at the next
 // paint, as a new page's. A kept page whose state kept for its life (the
 // PDL class it was last entered with, the colour-mode buttons' checks, the
-// LeanPrint level list's items, the CMYK mode label) would make it end the input otherwise than
-// a new page is dropped for a new one (UsableFor). With
+// LeanPrint level list's items and whether it was filled, the CMYK mode
+// label) would make it end the input otherwise than a new page is dropped
+// for a new one (UsableFor). With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both
 // must end showing the same windows and DEVMODE; every input of the corpus
@@ -177,6 +178,8 @@ void KeepSetUpState(Pages::Page& p) { p.pd.bSetUpPrevPdl = p.tab->PreviousPdlCla
 // - the LeanPrint level list's items: disabling the list empties it only
 //   where the page may write and the policy leaves LeanPrint free, and a new
 //   page's list is empty until filled;
+// - whether that list was filled before: only the first filling selects the
+//   first item for a custom level above the list's (pdMain +550 above 5);
 // - the CMYK mode label: the set-up disables it without the model's CMYK
 //   processing or for XPS, and only the set-up does; full colour or auto
 //   colour under the TPDL enables it.
@@ -196,6 +199,7 @@ bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite, BY
       if (SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) != BST_UNCHECKED) return false;
   const bool bCmykOffered = pHeader && ModelHeader(pHeader).Has(model_header::kCmykProcessing) && bPdl != 11;
   if (!bCmykOffered && IsWindowEnabled(GetDlgItem(h, imaging::kCmykLabel))) return false;
+  if (m.LeanPrint.bLevel > 5 && p.tab->LevelListFilled()) return false;
   const bool bListKept = !bWrite || (m.Vqpm.dwPolicyFlags & imaging::bits::kPolicyLeanPrint);
   if (bListKept && SendDlgItemMessageW(h, imaging::kLeanPrintLevelList, CB_GETCOUNT, 0, 0) > 0) return false;
   return true;

@@ -258,6 +258,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   // first entering): entering with another takes the new class's quality
   // defaults.
   BYTE PreviousPdlClass() const { return m_bPrevPdl; }
+  // Whether the LeanPrint level list was filled before: only its first
+  // filling selects the first item for a level outside the list.
+  bool LevelListFilled() const { return m_bLevelListFilled; }
   // Whether the page's settings equal the printer's default settings (true
   // without default settings). After a change of PDL class it applies the
   // default quality of the new class first.
