@@ -21,12 +21,12 @@
 // PDL class it was last entered with, the colour-mode buttons' checks, the
 // LeanPrint level list's items and whether it was filled, the CMYK mode
 // label) would make it end the input otherwise than a new page is dropped
-// for a new one (UsableFor). With
-// ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
-// page and on a kept page that ran the input before it first, and both
-// must end showing the same windows and DEVMODE; every input of the corpus
-// passes that check after any other. A failure found while fuzzing is
-// first run alone, and with the switch on when it does not fail alone.
+// for a new one (UsableFor). With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// test) every input runs on a new page and on a kept page that ran the
+// input before it first, and both must end showing the same windows and
+// DEVMODE; every input of the corpus passes that check after any other. A
+// failure found while fuzzing is first run alone, and with the switch on
+// when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -164,8 +164,8 @@ using Pages = uifeatfuzz::KeptPages<ImagingPrinterData, CControlSetImagingv2>;
 void KeepSetUpState(Pages::Page& p) { p.pd.bSetUpPrevPdl = p.tab->PreviousPdlClass(); }
 
 // Whether a kept page can take an input (its DEVMODE, and whether the page
-// may write) as a new page of its set-up over it. Three things the page
-// keeps for its life on purpose:
+// may write) as a new page of its set-up over it. What the page keeps for
+// its life on purpose:
 // - the PDL class it was last entered with: entering with another takes the
 //   new class's quality defaults. The panel's paint sets the setup record's
 //   class to 0 under setup bit 18, which a sheet keeps, so a page entered

@@ -606,8 +606,8 @@ bool CControlSetImagingv2::Activate(UINT) {
     NameTabOnSheet(hSheet);
     HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
   }
-  // The printer's Pantone and red-colour switches hold whatever a DEVMODE
-  // given since says.
+  // The printer's Pantone and red-colour switches, whatever a DEVMODE given
+  // since holds.
   ReadPrinterSwitches();
   // The settings lock holds the imaging settings at their defaults before
   // anything is read back into the controls.
