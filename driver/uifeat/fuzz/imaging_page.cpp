@@ -17,18 +17,23 @@
 // back as its set-up left them (the page writes to the record); then it is
 // given the input's DEVMODE as a sheet gives one that changed under it (the
 // collection and every tab told), and its windows paint whole at the next
-// paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the
-// kept-page test) every input runs on a new page and on a kept page that
-// ran the input before it first, and both must end showing the same
-// windows and DEVMODE; every input of the corpus passes that check after
-// any other. A failure found while fuzzing is first run alone, and with the
-// switch on when it does not fail alone.
+// paint, as a new page's. A kept page whose state kept for its life (the
+// PDL class it was last entered with, the colour-mode buttons' checks, the
+// LeanPrint level list's items and whether it was filled, the CMYK mode
+// label) would make it end the input otherwise than a new page is dropped
+// for a new one (UsableFor). With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// test) every input runs on a new page and on a kept page that ran the
+// input before it first, and both must end showing the same windows and
+// DEVMODE; every input of the corpus passes that check after any other. A
+// failure found while fuzzing is first run alone, and with the switch on
+// when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 #include "framework/model_header.h"
 #include "framework/pdmain.h"
@@ -146,7 +151,59 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   r->bReproPos = Take<BYTE>(p, n);
 }
 
-using Pages = uifeatfuzz::KeptPages<uifeatfuzz::SetUpKeepingPrinterData, CControlSetImagingv2>;
+// A kept page's printer data, with what a new page of its set-up started
+// with of the state the page keeps for its life.
+struct ImagingPrinterData : uifeatfuzz::SetUpKeepingPrinterData {
+  // The PDL class of the previous entering as the set-up left it.
+  BYTE bSetUpPrevPdl = 0;
+};
+
+using Pages = uifeatfuzz::KeptPages<ImagingPrinterData, CControlSetImagingv2>;
+
+// What a new page notes of its set-up.
+void KeepSetUpState(Pages::Page& p) { p.pd.bSetUpPrevPdl = p.tab->PreviousPdlClass(); }
+
+// Whether a kept page can take an input (its DEVMODE, and whether the page
+// may write) as a new page of its set-up over it. What the page keeps for
+// its life on purpose:
+// - the PDL class it was last entered with: entering with another takes the
+//   new class's quality defaults. The panel's paint sets the setup record's
+//   class to 0 under setup bit 18, which a sheet keeps, so a page entered
+//   after that paint holds 0 where a new page over the record holds the
+//   record's class;
+// - the colour-mode buttons' checks: a colour mode other than full colour,
+//   black and white, auto colour or dual colour (where the model offers it)
+//   checks none of them and leaves them as they were, unchecked on a new
+//   page;
+// - the LeanPrint level list's items: disabling the list empties it only
+//   where the page may write and the policy leaves LeanPrint free, and a new
+//   page's list is empty until filled;
+// - whether that list was filled before: only the first filling selects the
+//   first item for a custom level above the list's (pdMain +550 above 5);
+// - the CMYK mode label: the set-up disables it without the model's CMYK
+//   processing or for XPS, and only the set-up does; full colour or auto
+//   colour under the TPDL enables it.
+bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite, BYTE bPdl) {
+  if (p.tab->PreviousPdlClass() != p.pd.bSetUpPrevPdl) return false;
+  HWND h = p.tab->GetPageWindow();
+  if (!h || devmode.size() < kDevModeWPublicSize + sizeof(PDMAIN)) return false;
+  PDMAIN m;
+  std::memcpy(&m, devmode.data() + kDevModeWPublicSize, sizeof(m));
+  const WORD mode = m.Color.wColorMode & 7u;
+  const ModelDataRecord* pHeader = p.pd.GetModelHeader();
+  const bool bDualOffered = pHeader && ModelHeader(pHeader).Has(model_header::kDualColor);
+  const bool bModeChecks = mode == imaging::kFullColor || mode == imaging::kBlackAndWhite ||
+                           mode == imaging::kAutoColor || (mode == imaging::kDualColor && bDualOffered);
+  if (!bModeChecks)
+    for (INT id : {imaging::kColorButton, imaging::kMonoButton, imaging::kAutoColorButton, imaging::kDualColorButton})
+      if (SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) != BST_UNCHECKED) return false;
+  const bool bCmykOffered = pHeader && ModelHeader(pHeader).Has(model_header::kCmykProcessing) && bPdl != 11;
+  if (!bCmykOffered && IsWindowEnabled(GetDlgItem(h, imaging::kCmykLabel))) return false;
+  if (m.LeanPrint.bLevel > 5 && p.tab->LevelListFilled()) return false;
+  const bool bListKept = !bWrite || (m.Vqpm.dwPolicyFlags & imaging::bits::kPolicyLeanPrint);
+  if (bListKept && SendDlgItemMessageW(h, imaging::kLeanPrintLevelList, CB_GETCOUNT, 0, 0) > 0) return false;
+  return true;
+}
 
 Pages& KeptPages() {
   static Pages* pages = new Pages(4, 560, 440, 400, imaging::kTabId);
@@ -158,9 +215,10 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
+  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
+      pages, s, r.devmode, bNew, [&](Pages::Page& p) { return UsableFor(p, r.devmode, s.bWrite, s.bPdlId); }, KeepSetUpState);
   if (!page) return;
-  uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
+  ImagingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetImagingv2* tab = page->tab;
   const BYTE bPaints = r.bPaints, bClicks = r.bClicks, bClicks2 = r.bClicks2, bTrapping = r.bTrapping;

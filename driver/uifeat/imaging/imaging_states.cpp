@@ -24,8 +24,11 @@ bool IsClassWithColourSettings(DWORD dwClass) { return dwClass == 2 || dwClass =
 void CControlSetImagingv2::EnableIfEditable(INT nId) {
   HWND h = GetPageWindow();
   if (!h) return;
-  // A page that may not be edited keeps everything of its disable set off.
-  if (m_bEditable) EnableDlgItem(h, nId);
+  // A page that may not be edited keeps everything of its disable set off;
+  // the labels of the colour lists are outside it and follow the rules that
+  // enable them.
+  const bool bLabel = nId == kColorReproLabel || nId == kColorSettingsLabel || nId == kCmykLabel;
+  if (m_bEditable || bLabel) EnableDlgItem(h, nId);
   else DisableDlgItem(h, nId);
 }
 

@@ -208,6 +208,16 @@ void CControlSetImagingv2::ResetForPdlClass(CApiPrinterData* pd) {
   }
 }
 
+void CControlSetImagingv2::ReadPrinterSwitches() {
+  if (!m_pPrinterData || !m_pdMain) return;
+  DWORD dwValue = 0, cb = sizeof(dwValue);
+  m_bPantone = m_pPrinterData->GetPrinterRegData("PantoneSupport", &dwValue, &cb) && cb == sizeof(DWORD) && dwValue;
+  dwValue = 0;
+  cb = sizeof(dwValue);
+  const bool bRed = m_pPrinterData->GetPrinterRegData("RedStampEnabled", &dwValue, &cb) && cb == sizeof(DWORD);
+  m_pdMain->bRedStamp = (bRed && HeaderHas(model_header::kColorDevice) && dwValue) ? 1 : 0;
+}
+
 bool CControlSetImagingv2::InitPage() {
   if (m_bInitialized) return true;
   HWND h = GetPageWindow();
@@ -222,12 +232,7 @@ bool CControlSetImagingv2::InitPage() {
   // 2.
   m_bPrevPdl = m_pPrinterSetup->bPdlId;
   // 3.
-  DWORD dwValue = 0, cb = sizeof(dwValue);
-  m_bPantone = m_pPrinterData->GetPrinterRegData("PantoneSupport", &dwValue, &cb) && cb == sizeof(DWORD) && dwValue;
-  dwValue = 0;
-  cb = sizeof(dwValue);
-  const bool bRed = m_pPrinterData->GetPrinterRegData("RedStampEnabled", &dwValue, &cb) && cb == sizeof(DWORD);
-  m_pdMain->bRedStamp = (bRed && HeaderHas(model_header::kColorDevice) && dwValue) ? 1 : 0;
+  ReadPrinterSwitches();
   // 4 to 6. The sheet's one panel, shown by a sheet command without a window.
   CApiUIManager* pManager = GetSheetManager();
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
@@ -583,6 +588,10 @@ bool CControlSetImagingv2::Activate(UINT) {
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
   ReadMainBlock(m_pPrinterData);
   if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return true;
+  // The dual-colour controls for the colour mode entered with, before any
+  // rule of this entering changes it (dual colour takes its colours and
+  // drops text as black, as at the set-up).
+  UpdateDualColorControls();
   const bool bPdlChanged = m_pPrinterSetup->bPdlId != m_bPrevPdl;
   if (bPdlChanged) {
     if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 3) m_bCustomDialog = true;
@@ -597,6 +606,9 @@ bool CControlSetImagingv2::Activate(UINT) {
     NameTabOnSheet(hSheet);
     HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
   }
+  // The printer's Pantone and red-colour switches, whatever a DEVMODE given
+  // since holds.
+  ReadPrinterSwitches();
   // The settings lock holds the imaging settings at their defaults before
   // anything is read back into the controls.
   ApplyConstraints();

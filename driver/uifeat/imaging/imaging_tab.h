@@ -254,6 +254,13 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool CustomDialogOffered() const { return m_bCustomDialog; }
   bool Gloss() const { return m_bGloss; }
   bool RedStampPlugInBound() const { return m_redStamp.pObject != nullptr; }
+  // The PDL class the page was last entered with (set up with, before its
+  // first entering): entering with another takes the new class's quality
+  // defaults.
+  BYTE PreviousPdlClass() const { return m_bPrevPdl; }
+  // Whether the LeanPrint level list was filled before: only its first
+  // filling selects the first item for a level outside the list.
+  bool LevelListFilled() const { return m_bLevelListFilled; }
   // Whether the page's settings equal the printer's default settings (true
   // without default settings). After a change of PDL class it applies the
   // default quality of the new class first.
@@ -441,6 +448,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   LONG GetStorageModeForResolution();
 
   // The red-colour plug-in.
+  // The printer values "PantoneSupport" and "RedStampEnabled" into the
+  // Pantone flag and pdMain's red-colour switch.
+  void ReadPrinterSwitches();
   bool LoadRedStampPlugIn();
   void ReleaseRedStampPlugIn();
   void BindRedStampPlugIn();

@@ -651,6 +651,95 @@ TEST(ImagingDualColor, AnotherDevModeEnteredPlacesTheRowsAsANewPage) {
   }
 }
 
+// Entering takes the dual colour a DEVMODE given to the page holds before
+// anything holds another colour mode: a page given dual colour without
+// colours (a code outside the list) on a model that then keeps black and
+// white (a monochrome model, the black-and-white lock, the policy) leaves
+// with the first colours and without text as black, as a new page over
+// that DEVMODE does.
+TEST(ImagingDualColor, EnteringAfterAnotherDevModeTakesItsDualColourFirst) {
+  struct Case {
+    const char* what;
+    bool bMonochromeModel;
+    DWORD dwLocks;   // setup +16
+    DWORD dwPolicy;  // pdMain +1816
+  };
+  const Case cases[] = {
+      {"a monochrome model", true, 0, 0},
+      {"the black-and-white lock", false, 1u << 7, 0},
+      {"the black-and-white policy", false, 0, 1u << 1},
+  };
+  auto bytes = [](World& w) {
+    const DEVMODEW* d = w.Dev();
+    const BYTE* b = reinterpret_cast<const BYTE*>(d);
+    return std::vector<BYTE>(b, b + d->dmSize + d->dmDriverExtra);
+  };
+  auto give = [](World& w, const Case& c) {
+    w.Main()->Color.wColorMode = kDualColor;
+    w.Main()->dwDualColor = 0;
+    w.Main()->Graphics.wFlags |= 1u;  // text as black
+    w.Main()->Vqpm.dwPolicyFlags = c.dwPolicy;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto world = [&c] {
+      auto w = std::make_unique<DualWorld>(true, 0, kFullColor, 1);
+      if (c.bMonochromeModel) w->pd.SetHeaderBit(190, 0, false);
+      w->pd.GetPrinterSetup()->sAdminFlags.dwFlags |= c.dwLocks;
+      return w;
+    };
+    auto fresh = world();
+    give(*fresh, c);
+    ASSERT_TRUE(fresh->Open());
+    ASSERT_TRUE(fresh->tab->DeActivate(0));
+    EXPECT_EQ(fresh->Main()->Color.wColorMode & 7u, kBlackAndWhite);
+    EXPECT_EQ(fresh->Main()->dwDualColor, DualColorPlaneCode(0));
+
+    auto w = world();
+    ASSERT_TRUE(w->Open());
+    ASSERT_TRUE(w->tab->DeActivate(0));
+    give(*w, c);
+    w->sets->DevModeChanged(&w->pd);
+    ASSERT_TRUE(w->tab->Activate(0));
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(w->tab->DeActivate(0));
+    EXPECT_EQ(w->Main()->dwDualColor, DualColorPlaneCode(0));
+    EXPECT_EQ(w->Main()->Graphics.wFlags & 1u, fresh->Main()->Graphics.wFlags & 1u);
+    EXPECT_EQ(w->Checked(kTextAsBlackCheck), fresh->Checked(kTextAsBlackCheck));
+    EXPECT_TRUE(bytes(*w) == bytes(*fresh)) << "the DEVMODE differs from a new page's";
+  }
+}
+
+// On a page that may not be edited the rules that enable the colour lists
+// keep the lists off but enable their labels, which are outside the page's
+// disable set: a page entered in full colour and given a DEVMODE of
+// another colour mode shows the labels as a new page over that DEVMODE.
+TEST(ImagingKeptPage, ALabelOfAColourListShowsAsOnANewPageWithoutWriting) {
+  const INT labels[] = {kColorReproLabel, kColorSettingsLabel};
+  const WORD modes[] = {kFullColor, kBlackAndWhite, 1, 3};
+  for (WORD to : modes) {
+    SCOPED_TRACE(testing::Message() << "colour mode " << to);
+    World fresh;
+    fresh.pd.bWrite = false;
+    fresh.manager.bPageMode = 0;
+    fresh.Main()->Color.wColorMode = to;
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_FALSE(fresh.tab->Editable());
+
+    World w;
+    w.pd.bWrite = false;
+    w.manager.bPageMode = 0;
+    w.Main()->Color.wColorMode = kFullColor;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.Main()->Color.wColorMode = to;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    zv::ui::PumpUntilIdle();
+    for (INT id : labels) EXPECT_EQ(w.Enabled(id), fresh.Enabled(id)) << "label " << id;
+  }
+}
+
 // ---- Colour reproduction on leaving --------------------------------------------------
 
 TEST(ImagingColorReproduction, IndexesAndCodes) {

@@ -11,6 +11,7 @@
 #include "imaging_test_world.h"
 #include "platform/loader.h"
 #include "platform/ui_calllog.h"
+#include "platform/ui_test.h"
 
 namespace {
 
@@ -174,6 +175,56 @@ TEST(ImagingRedStamp, EveryCommandChecksTheRedColourAgain) {
     EXPECT_EQ(w.Enabled(kRedStampButton), r.buttonEnabled);
     EXPECT_EQ(w.Enabled(kColorSettingsList), r.listEnabled);
     EXPECT_EQ(w.Main()->ColorAdj.nCustomId == 0, r.choiceCleared);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// Entering reads the printer's red-colour switch again: a page told of a
+// DEVMODE whose red-colour byte (pdMain +4618) another tab or a profile
+// left otherwise, and entered again, holds the switch a new page over that
+// DEVMODE takes from the printer, and leaves the same DEVMODE.
+TEST(ImagingRedStamp, EnteringAfterAnotherDevModeTakesTheSwitchOfANewPage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    BYTE given;     // pdMain +4618 in the DEVMODE given
+    BYTE expected;  // what a new page over it holds
+  };
+  const Case cases[] = {
+      {"the switch without its plug-in is off", {}, 3, 0},
+      {"the switch with its plug-in is on", {"VQCRtest.dll"}, 0, 1},
+      {"the switch with its plug-in is 1", {"VQCRtest.dll"}, 7, 1},
+  };
+  auto bytes = [](World& w) {
+    const DEVMODEW* d = w.Dev();
+    const BYTE* b = reinterpret_cast<const BYTE*>(d);
+    return std::vector<BYTE>(b, b + d->dmSize + d->dmDriverExtra);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RedWorld fresh(c.files);
+    fresh.Main()->bRedStamp = c.given;
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_TRUE(fresh.tab->DeActivate(0));
+    EXPECT_EQ(fresh.Main()->bRedStamp, c.expected);
+
+    RedWorld w(c.files);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    w.Main()->bRedStamp = c.given;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Main()->bRedStamp, c.expected);
+    EXPECT_EQ(w.Enabled(kRedStampButton), fresh.Enabled(kRedStampButton));
+    EXPECT_TRUE(bytes(w) == bytes(fresh)) << "the DEVMODE differs from a new page's";
   }
 }
 
