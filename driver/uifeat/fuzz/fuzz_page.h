@@ -541,6 +541,9 @@ class KeptPages {
     Tab* tab = nullptr;
     FuzzSheet* sheet = nullptr;
     bool bShown = false;
+    // A new page's DEVMODE as its telling before its set-up left it
+    // (ShowNew): what the page's set-up wrote into it is the difference.
+    std::vector<BYTE> told;
     unsigned long long use = 0;
   };
 
@@ -630,7 +633,12 @@ class KeptPages {
       return Show(p);
     } else {
       bool bTold = false;
-      if (!Show(p, [&](Tab*) { bTold = Renew(p, devmode); })) return false;
+      if (!Show(p, [&](Tab*) {
+            bTold = Renew(p, devmode);
+            const auto* d = reinterpret_cast<const BYTE*>(p->pd.GetDevModeW());
+            if (bTold && d) p->told.assign(d, d + devmode.size());
+          }))
+        return false;
       if (!bTold) Drop(p);
       return bTold;
     }

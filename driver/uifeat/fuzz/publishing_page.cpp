@@ -21,10 +21,11 @@
 // collection and every tab told), and its windows paint whole at the next
 // paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
 // test) every input runs on a new page and on a kept page that ran the
-// input before it first, and both must end showing the same windows and
-// DEVMODE; every input of the corpus passes that check after any other. A
-// failure found while fuzzing is first run alone, and with the switch on
-// when it does not fail alone.
+// input before it first (on a new page again where the new page's set-up
+// wrote into the DEVMODE before its first entry: SetUpWrote), and both must
+// end showing the same windows and DEVMODE; every input of the corpus
+// passes that check after any other. A failure found while fuzzing is
+// first run alone, and with the switch on when it does not fail alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -121,7 +122,6 @@ struct Steps {
   BYTE bChoices = 0, bPaints = 0, bReason = 0;
   std::string typed;
   std::vector<BYTE> devmode;
-  DWORD dwInsertFlags = 0;  // pdMain +128 of the DEVMODE
 };
 
 void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
@@ -153,7 +153,6 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  if (used) std::memcpy(&r->dwInsertFlags, area.data() + offsetof(PDMAIN, Insert.dwFlags), sizeof(DWORD));
   PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   if (bChoices & 4u) PutBlock(area, used, static_cast<WORD>(kPublishingPrivateDataId), cbTabs, p, n);
   std::memcpy(r->devmode.data() + kDevModeWPublicSize, area.data(), area.size());
@@ -183,19 +182,30 @@ Pages& KeptPages() {
   return *pages;
 }
 
-// The DEVMODE of the last input whose new page's set-up changed the page
-// insert's switches in pdMain (+128 bits 0 to 2) before its first entry,
-// or empty. A new page reads the DEVMODE twice before the input's first
-// click: its set-up reads the insert's switches, print options (into their
-// saved copies) and source, and its section states or its lock (a page
-// without write permission, a DEVMODE that blocks the page) clear them in
-// pdMain; its first entry then reads them again, cleared. A kept page reads
-// the DEVMODE once, on entering, and keeps what it read: the saved copies
-// for the life of the page, the source the insert had. Where the set-up
-// changed them, the kept page of the check runs the input on a new page.
-std::vector<BYTE>& SetUpChangedInsert() {
-  static std::vector<BYTE>* devmode = new std::vector<BYTE>;
-  return *devmode;
+// Whether the last new page of the check wrote into its DEVMODE while it
+// was set up, before its first entry. A new page is told of the input's
+// DEVMODE and then set up over it, and its set-up may write into it before
+// the input's first click: a page without write permission, or one over a
+// DEVMODE that blocks publishing, switches every publishing option off in
+// pdMain (cover mode, page insert, backing sheets, tab and chapter insert).
+// Its first entry then reads the options as switched off, the source
+// choices of the sections with them. A kept page reads the DEVMODE it is
+// given once, on entering, before the entry switches the options off
+// again: it keeps what it read of them (the choices, the print options'
+// saved copies) where the new page read them off. Where the new page's
+// set-up wrote into the DEVMODE, the kept page of the check runs the input
+// on a new page.
+bool& SetUpWrote() {
+  static bool b = false;
+  return b;
+}
+
+// The current DEVMODE's bytes.
+std::vector<BYTE> DevModeBytes(CPrinterData* pd) {
+  const DEVMODEW* p = pd->GetDevModeW();
+  if (!p) return {};
+  const auto* b = reinterpret_cast<const BYTE*>(p);
+  return std::vector<BYTE>(b, b + p->dmSize + p->dmDriverExtra);
 }
 
 // Runs the steps on the set-up's kept page, or on a new one (bNew or none
@@ -205,18 +215,16 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
     pages.Drop(kept);
-  if (!bNew && pState && SetUpChangedInsert() == r.devmode) {
+  if (pState && !bNew && SetUpWrote()) {
     pages.DropKey(s.Key());
     bNew = true;
+  } else if (pState && bNew) {
+    SetUpWrote() = false;
   }
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
+  if (pState && bNew) SetUpWrote() = DevModeBytes(&page->pd) != page->told;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
-  if (bNew && pState) {
-    const auto* pSetUp = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
-    if ((pSetUp->Insert.dwFlags & 7u) != (r.dwInsertFlags & 7u)) SetUpChangedInsert() = r.devmode;
-    else SetUpChangedInsert().clear();
-  }
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
   const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
