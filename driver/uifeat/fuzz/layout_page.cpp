@@ -52,6 +52,7 @@
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
 #include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 
@@ -227,6 +228,39 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
 
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetLayout2>;
 
+// The check states of the buttons a page sets only in some states and
+// otherwise leaves as they were for its life: the full-bleed buttons 5280
+// to 5283 (left alone under a full-bleed type other than 0, 1 or 2) and the
+// booklet binding radios 1386 and 1387 (shown from the binding only where
+// the booklet rules of the model and DEVMODE say, else left alone). A new
+// page starts with them all unchecked, as its template has them.
+constexpr INT kLeftAloneButtons[] = {layout::kFullBleedOffPartner, 5281, 5282, 5283, 1386, 1387};
+
+struct LeftAlone {
+  bool bFullBleedChecked = false, bBindingChecked = false;
+};
+
+LeftAlone ReadLeftAlone(HWND h) {
+  LeftAlone a;
+  for (size_t i = 0; i < 6; ++i) {
+    const bool bChecked = IsDlgButtonChecked(h, kLeftAloneButtons[i]) != BST_UNCHECKED;
+    (i < 4 ? a.bFullBleedChecked : a.bBindingChecked) |= bChecked;
+  }
+  return a;
+}
+
+// Whether a kept page whose left-alone buttons stood as `a` before the
+// input ends as a new page would: no checked button may be one the input
+// leaves alone where a new page shows it unchecked. Full-bleed buttons
+// matter under a DEVMODE of a type they do not show; a checked radio
+// always (whether an input's booklet rules show the binding before it is
+// described is known only as they run).
+bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m) {
+  const WORD w = m.wFullBleed;
+  if (a.bFullBleedChecked && (w & 1u) && ((w >> 1) & 0xFu) > 2) return false;
+  return !a.bBindingChecked;
+}
+
 Pages& KeptPages() {
   static Pages* pages = new Pages(4, 500, 430, 390, layout::kTabId);
   return *pages;
@@ -246,9 +280,31 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     return pMain != nullptr;
   };
   if (page) page->pd.idt = s.idt;
-  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd))) {
+  const LeftAlone leftAlone = page ? ReadLeftAlone(page->tab->GetPageWindow()) : LeftAlone{};
+  auto asNew = [&](FuzzPrinterData* pd) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    return pMain && LeftAloneAsNew(leftAlone, *pMain);
+  };
+  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd))) {
     pages.Drop(page);
     page = nullptr;
+  }
+  // A page's set-up clears the gutters of a DEVMODE with the booklet on or
+  // long paper before the booklet rules run (they may switch the booklet
+  // off); entering it clears them only after those rules. A kept page whose
+  // entering leaves gutters that a new page's set-up would have cleared
+  // gives way to a new page.
+  bool bSetUpClears = false;
+  if (page) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
+    bSetUpClears = (pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi;
+    bSetUpClears = bSetUpClears && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0);
+    page->tab->Activate(0);
+    pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
+    if (!pMain || (bSetUpClears && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))) {
+      pages.Drop(page);
+      page = nullptr;
+    }
   }
   if (!page) {
     page = pages.Make(s.Key());
@@ -258,12 +314,12 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       return;
     }
     if (!pages.ShowNew(page, r.devmode)) return;
+    page->tab->Activate(0);
   }
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetLayout2* tab = page->tab;
   const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
-  tab->Activate(0);
   // The full-bleed and poster controls, as the choice byte's high bits say.
   HWND h = tab->GetPageWindow();
   sheet->PaintIf(bPaints, 0);
