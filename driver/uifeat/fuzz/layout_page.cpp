@@ -24,12 +24,14 @@
 // and its windows paint whole at the next paint, as a new page's. With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both must
-// end showing the same windows and DEVMODE. Every input of the corpus
-// passes that check; inputs a fuzzing run makes can still reach page
-// set-up choices that entering the page again does not redo (seen: the
-// booklet binding radio and the state of button 5123), so a failure found
-// while fuzzing is first run alone, and with the switch on when it does not
-// fail alone.
+// end showing the same windows and DEVMODE. What the page keeps for its
+// life on purpose, and what its set-up does once where entering it again
+// does it in another order, would end a kept page otherwise than a new
+// one: such a kept page is not used for the input (KeptAsNew,
+// LeftAloneAsNew and the gutter check after it is entered), a new page is
+// made instead. A failure the check finds while fuzzing writes the input
+// run before it where ZV_PAGE_FUZZ_PREVIOUS says; that file and then the
+// failing input, run with the check on, show it again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,7 @@ using uifeatfuzz::Take;
 class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
  public:
   bool bPoster = false, bClient = false;
+  bool bPainted = false;  // the page was painted since it was made
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
   // The stored ID-tracking password: arbitrary bytes of the input.
@@ -254,11 +257,28 @@ LeftAlone ReadLeftAlone(HWND h) {
 // leaves alone where a new page shows it unchecked. Full-bleed buttons
 // matter under a DEVMODE of a type they do not show; a checked radio
 // always (whether an input's booklet rules show the binding before it is
-// described is known only as they run).
-bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m) {
+// described is known only as they run). Entering the page keeps the duplex
+// across a duplex lock (lock or print policy, with pdMain's keep switch)
+// before the booklet rules, where a new page's set-up has run them first:
+// a DEVMODE asking for that goes to a new page.
+bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m, DWORD dwLocks) {
   const WORD w = m.wFullBleed;
   if (a.bFullBleedChecked && (w & 1u) && ((w >> 1) & 0xFu) > 2) return false;
+  if (((dwLocks & kAdminFlagDuplexLock) || (m.Vqpm.dwPolicyFlags & (1u << 6))) && m.bKeepDuplex) return false;
   return !a.bBindingChecked;
+}
+
+// Whether a kept page can serve an input as a new page would, from what
+// it keeps for its life: the Defaults button a change enables, which
+// entering the page under the UI manager's page mode 0 leaves as it is
+// where a new page's set-up disables it; and the picture partners each
+// paint enables or disables, which an input that paints nothing leaves as
+// the last paint left them where a new page has its template's.
+template <class Page>
+bool KeptAsNew(Page& page, bool bPaintsPage) {
+  HWND h = page.tab->GetPageWindow();
+  if (page.manager.bPageMode == 0 && IsWindowEnabled(GetDlgItem(h, layout::kDefaultButton))) return false;
+  return bPaintsPage || !page.pd.bPainted;
 }
 
 Pages& KeptPages() {
@@ -280,10 +300,17 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     return pMain != nullptr;
   };
   if (page) page->pd.idt = s.idt;
+  const BYTE bPaints = r.bPaints;
+  // Whether the input paints the page at all (PaintIf below).
+  const bool bPaintsPage = (bPaints & 0x03u) || ((bPaints & 0x04u) && !(bPaints & 0x10u)) || !(bPaints & 0x08u);
+  if (page && !KeptAsNew(*page, bPaintsPage)) {
+    pages.Drop(page);
+    page = nullptr;
+  }
   const LeftAlone leftAlone = page ? ReadLeftAlone(page->tab->GetPageWindow()) : LeftAlone{};
   auto asNew = [&](FuzzPrinterData* pd) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-    return pMain && LeftAloneAsNew(leftAlone, *pMain);
+    return pMain && LeftAloneAsNew(leftAlone, *pMain, pd->setup.sAdminFlags.dwFlags);
   };
   if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd))) {
     pages.Drop(page);
@@ -294,11 +321,10 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // off); entering it clears them only after those rules. A kept page whose
   // entering leaves gutters that a new page's set-up would have cleared
   // gives way to a new page.
-  bool bSetUpClears = false;
   if (page) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
-    bSetUpClears = (pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi;
-    bSetUpClears = bSetUpClears && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0);
+    const bool bSetUpClears = ((pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi) &&
+                              (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0);
     page->tab->Activate(0);
     pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
     if (!pMain || (bSetUpClears && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))) {
@@ -316,10 +342,11 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     if (!pages.ShowNew(page, r.devmode)) return;
     page->tab->Activate(0);
   }
+  if (bPaintsPage) page->pd.bPainted = true;
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetLayout2* tab = page->tab;
-  const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
+  const BYTE bChoices = r.bChoices;
   // The full-bleed and poster controls, as the choice byte's high bits say.
   HWND h = tab->GetPageWindow();
   sheet->PaintIf(bPaints, 0);
