@@ -43,6 +43,7 @@
 #include "platform/wingdi_text.h"
 
 #include "tests/recording_ui_manager.h"
+#include "framework/model_header.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -252,32 +253,64 @@ LeftAlone ReadLeftAlone(HWND h) {
   return a;
 }
 
+// Whether entering the page shows the binding on the radios, by the
+// booklet rules of the model (the booklet group's rules: a model whose
+// duplex is turned by hand never; one with the booklet picture row when the
+// booklet is possible and on; another booklet model with a duplex unit
+// when the duplex is installed and possible or the booklet possible,
+// without one when the booklet is possible).
+bool EnteringShowsBinding(const ModelDataRecord* pHeader, const PDMAIN& m, const PRINTER_SETUP& setup) {
+  if (!pHeader) return false;
+  const ModelHeader header(pHeader);
+  const bool a = (m.Booklet.wFlags & 2u) != 0;
+  if (header.Has(model_header::kManualDuplexModel)) return false;
+  if (header.Has(model_header::kBookletLinkedDuplex)) return a && (m.Booklet.wFlags & 1u);
+  if (!header.Has(model_header::kBookletOffered)) return false;
+  const bool bStandard = header.Has(model_header::kDuplexStandard);
+  if (!bStandard && !header.Has(model_header::kDuplexUnit)) return a;
+  const bool d = (bStandard || (setup.dwOptionFlags & 1u)) && (m.Duplex.wFlags & 8u);
+  return d || a;
+}
+
 // Whether a kept page whose left-alone buttons stood as `a` before the
 // input ends as a new page would: no checked button may be one the input
 // leaves alone where a new page shows it unchecked. Full-bleed buttons
-// matter under a DEVMODE of a type they do not show; a checked radio
-// always (whether an input's booklet rules show the binding before it is
-// described is known only as they run). Entering the page keeps the duplex
-// across a duplex lock (lock or print policy, with pdMain's keep switch)
-// before the booklet rules, where a new page's set-up has run them first:
-// a DEVMODE asking for that goes to a new page.
-bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m, DWORD dwLocks) {
+// matter under a DEVMODE of a type they do not show (the radios are judged
+// once the page is entered). Entering the page keeps the duplex across a
+// duplex lock (lock or print policy, with pdMain's keep switch) before the
+// booklet rules, where a new page's set-up has run them first: a DEVMODE
+// asking for that goes to a new page.
+bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m, const PRINTER_SETUP& setup) {
   const WORD w = m.wFullBleed;
   if (a.bFullBleedChecked && (w & 1u) && ((w >> 1) & 0xFu) > 2) return false;
+  const DWORD dwLocks = setup.sAdminFlags.dwFlags;
   if (((dwLocks & kAdminFlagDuplexLock) || (m.Vqpm.dwPolicyFlags & (1u << 6))) && m.bKeepDuplex) return false;
-  return !a.bBindingChecked;
+  return true;
+}
+
+// The poster choice's details: entering the page without a poster block
+// (none, or one too short) leaves their state as the last block left it,
+// where a new page has its template's (all enabled).
+bool PosterDetailsAsNew(HWND h, CApiPrinterData* pd) {
+  if (layout::FindPosterBlock(pd)) return true;
+  for (INT id : {layout::kPosterSizeLabel, layout::kPosterModeLabel, layout::kPosterSizeList, layout::kPosterModeList,
+                 layout::kPosterSettings})
+    if (!IsWindowEnabled(GetDlgItem(h, id))) return false;
+  return true;
 }
 
 // Whether a kept page can serve an input as a new page would, from what
 // it keeps for its life: the Defaults button a change enables, which
 // entering the page under the UI manager's page mode 0 leaves as it is
-// where a new page's set-up disables it; and the picture partners each
+// where a new page's set-up disables it (an input that marks the page
+// changed, bMarks, enables it on both); and the picture partners each
 // paint enables or disables, which an input that paints nothing leaves as
 // the last paint left them where a new page has its template's.
 template <class Page>
-bool KeptAsNew(Page& page, bool bPaintsPage) {
+bool KeptAsNew(Page& page, bool bMarks, bool bPaintsPage) {
   HWND h = page.tab->GetPageWindow();
-  if (page.manager.bPageMode == 0 && IsWindowEnabled(GetDlgItem(h, layout::kDefaultButton))) return false;
+  if (page.manager.bPageMode == 0 && !bMarks && IsWindowEnabled(GetDlgItem(h, layout::kDefaultButton)))
+    return false;
   return bPaintsPage || !page.pd.bPainted;
 }
 
@@ -303,16 +336,20 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   const BYTE bPaints = r.bPaints;
   // Whether the input paints the page at all (PaintIf below).
   const bool bPaintsPage = (bPaints & 0x03u) || ((bPaints & 0x04u) && !(bPaints & 0x10u)) || !(bPaints & 0x08u);
-  if (page && !KeptAsNew(*page, bPaintsPage)) {
+  // Whether the input marks the page changed: the booklet switched on
+  // (the booklet steps) or the full-bleed check box clicked do.
+  const bool bMarks = !(bPaints & 0x20u) || (r.bChoices & 0x20u);
+  if (page && !KeptAsNew(*page, bMarks, bPaintsPage)) {
     pages.Drop(page);
     page = nullptr;
   }
   const LeftAlone leftAlone = page ? ReadLeftAlone(page->tab->GetPageWindow()) : LeftAlone{};
   auto asNew = [&](FuzzPrinterData* pd) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-    return pMain && LeftAloneAsNew(leftAlone, *pMain, pd->setup.sAdminFlags.dwFlags);
+    return pMain && LeftAloneAsNew(leftAlone, *pMain, pd->setup);
   };
-  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd))) {
+  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd) ||
+               !PosterDetailsAsNew(page->tab->GetPageWindow(), &page->pd))) {
     pages.Drop(page);
     page = nullptr;
   }
@@ -320,14 +357,22 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // long paper before the booklet rules run (they may switch the booklet
   // off); entering it clears them only after those rules. A kept page whose
   // entering leaves gutters that a new page's set-up would have cleared
-  // gives way to a new page.
+  // gives way to a new page; so does one with a binding radio checked that
+  // entering did not show the binding on (by the rules as entering left
+  // the booklet and duplex possible).
   if (page) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
-    const bool bSetUpClears = ((pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi) &&
-                              (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0);
+    // The widths as stored: clearing writes 0.0 over a -0.0 too.
+    auto gutters = [](const PDMAIN& m) {
+      const double d[2] = {m.Binding.dGutter, m.Binding.dGutterY};
+      static constexpr double kZero[2] = {0.0, 0.0};
+      return std::memcmp(d, kZero, sizeof(d)) != 0;
+    };
+    const bool bSetUpClears = ((pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi) && gutters(*pMain);
     page->tab->Activate(0);
     pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
-    if (!pMain || (bSetUpClears && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))) {
+    if (!pMain || (bSetUpClears && gutters(*pMain)) ||
+        (leftAlone.bBindingChecked && !EnteringShowsBinding(page->pd.GetModelHeader(), *pMain, page->pd.setup))) {
       pages.Drop(page);
       page = nullptr;
     }
