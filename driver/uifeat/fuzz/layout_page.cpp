@@ -65,7 +65,7 @@ using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
+class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
  public:
   bool bPoster = false, bClient = false;
   bool bPainted = false;  // the page was painted since it was made
@@ -272,6 +272,16 @@ bool EnteringShowsBinding(const ModelDataRecord* pHeader, const PDMAIN& m, const
   return d || a;
 }
 
+// Whether the input's booklet steps show the binding: switching the
+// booklet on does on models without the picture row or the duplex turned
+// by hand, and on those where the booklet is possible.
+bool BookletStepsShowBinding(const ModelDataRecord* pHeader, const PDMAIN& m) {
+  if (!pHeader) return false;
+  const ModelHeader header(pHeader);
+  if (!header.Has(model_header::kManualDuplexModel) && !header.Has(model_header::kBookletLinkedDuplex)) return true;
+  return (m.Booklet.wFlags & 2u) != 0;
+}
+
 // Whether a kept page whose left-alone buttons stood as `a` before the
 // input ends as a new page would: no checked button may be one the input
 // leaves alone where a new page shows it unchecked. Full-bleed buttons
@@ -288,15 +298,23 @@ bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m, const PRINTER_SETUP& se
   return true;
 }
 
-// The poster choice's details: entering the page without a poster block
-// (none, or one too short) leaves their state as the last block left it,
-// where a new page has its template's (all enabled).
-bool PosterDetailsAsNew(HWND h, CApiPrinterData* pd) {
-  if (layout::FindPosterBlock(pd)) return true;
+// Whether the poster choice's details are all enabled, as a new page's
+// template has them.
+bool PosterDetailsEnabled(HWND h) {
   for (INT id : {layout::kPosterSizeLabel, layout::kPosterModeLabel, layout::kPosterSizeList, layout::kPosterModeList,
                  layout::kPosterSettings})
     if (!IsWindowEnabled(GetDlgItem(h, id))) return false;
   return true;
+}
+
+// Whether entering the page left the poster choice's details as they
+// were: without a poster block (none, or one too short) only showing the
+// poster choice sets them, which entering does without the poster module,
+// with full bleed, and with one page per sheet without booklet or long
+// paper (when the poster comes back or stays refused).
+bool EnteringLeftPosterDetails(CApiPrinterData* pd, bool bPosterModule, const PDMAIN& m) {
+  if (layout::FindPosterBlock(pd) || !bPosterModule || (m.wFullBleed & 1u)) return false;
+  return m.Nup.wPagesPerSheet != 1 || (m.Booklet.wFlags & 1u) || m.bNo1200Dpi;
 }
 
 // Whether a kept page can serve an input as a new page would, from what
@@ -333,12 +351,17 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     return pMain != nullptr;
   };
   if (page) page->pd.idt = s.idt;
+  // The setup record as the page's set-up left it: the inputs before wrote
+  // to it (the panel's PDL picture clears the PDL class, say), where a new
+  // page of the set-up starts from it as its set-up leaves it.
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
   const BYTE bPaints = r.bPaints;
+  const bool bBookletSteps = !(bPaints & 0x20u);
   // Whether the input paints the page at all (PaintIf below).
   const bool bPaintsPage = (bPaints & 0x03u) || ((bPaints & 0x04u) && !(bPaints & 0x10u)) || !(bPaints & 0x08u);
   // Whether the input marks the page changed: the booklet switched on
   // (the booklet steps) or the full-bleed check box clicked do.
-  const bool bMarks = !(bPaints & 0x20u) || (r.bChoices & 0x20u);
+  const bool bMarks = bBookletSteps || (r.bChoices & 0x20u);
   if (page && !KeptAsNew(*page, bMarks, bPaintsPage)) {
     pages.Drop(page);
     page = nullptr;
@@ -348,8 +371,8 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
     return pMain && LeftAloneAsNew(leftAlone, *pMain, pd->setup);
   };
-  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd) ||
-               !PosterDetailsAsNew(page->tab->GetPageWindow(), &page->pd))) {
+  const bool bDetailsEnabled = page && PosterDetailsEnabled(page->tab->GetPageWindow());
+  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd))) {
     pages.Drop(page);
     page = nullptr;
   }
@@ -357,9 +380,10 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // long paper before the booklet rules run (they may switch the booklet
   // off); entering it clears them only after those rules. A kept page whose
   // entering leaves gutters that a new page's set-up would have cleared
-  // gives way to a new page; so does one with a binding radio checked that
+  // (or clears gutters a new page's would have kept) gives way to a new page; so does one with a binding radio checked that
   // entering did not show the binding on (by the rules as entering left
-  // the booklet and duplex possible).
+  // the booklet and duplex possible) nor will the booklet steps, and one
+  // with poster details disabled that entering left alone.
   if (page) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
     // The widths as stored: clearing writes 0.0 over a -0.0 too.
@@ -369,10 +393,15 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       return std::memcmp(d, kZero, sizeof(d)) != 0;
     };
     const bool bSetUpClears = ((pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi) && gutters(*pMain);
+    const bool bLongBefore = pMain->bNo1200Dpi != 0;
     page->tab->Activate(0);
     pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
-    if (!pMain || (bSetUpClears && gutters(*pMain)) ||
-        (leftAlone.bBindingChecked && !EnteringShowsBinding(page->pd.GetModelHeader(), *pMain, page->pd.setup))) {
+    // Long paper that entering switched off: a new page's set-up switches it
+    // off before it comes to the gutters, which it then keeps.
+    if (!pMain || (bSetUpClears && (gutters(*pMain) || (bLongBefore && !pMain->bNo1200Dpi))) ||
+        (leftAlone.bBindingChecked && !EnteringShowsBinding(page->pd.GetModelHeader(), *pMain, page->pd.setup) &&
+         !(bBookletSteps && BookletStepsShowBinding(page->pd.GetModelHeader(), *pMain))) ||
+        (!bDetailsEnabled && EnteringLeftPosterDetails(&page->pd, page->pd.bPoster, *pMain))) {
       pages.Drop(page);
       page = nullptr;
     }
@@ -385,6 +414,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       return;
     }
     if (!pages.ShowNew(page, r.devmode)) return;
+    page->pd.KeepSetUp(page->sheet->Sheet());
     page->tab->Activate(0);
   }
   if (bPaintsPage) page->pd.bPainted = true;
