@@ -379,11 +379,12 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   // A page's set-up clears the gutters of a DEVMODE with the booklet on or
   // long paper before the booklet rules run (they may switch the booklet
   // off); entering it clears them only after those rules. A kept page whose
-  // entering leaves gutters that a new page's set-up would have cleared
-  // (or clears gutters a new page's would have kept) gives way to a new page; so does one with a binding radio checked that
-  // entering did not show the binding on (by the rules as entering left
-  // the booklet and duplex possible) nor will the booklet steps, and one
-  // with poster details disabled that entering left alone.
+  // entering leaves gutters that a new page's set-up would have cleared (or
+  // clears gutters a new page's would have kept) gives way to a new page;
+  // so does one with a binding radio checked that entering did not show the
+  // binding on (by the rules as entering left the booklet and duplex
+  // possible) nor will the booklet steps, and one with poster details
+  // disabled that entering left alone.
   if (page) {
     const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
     // The widths as stored: clearing writes 0.0 over a -0.0 too.
