@@ -24,12 +24,14 @@
 // and its windows paint whole at the next paint, as a new page's. With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both must
-// end showing the same windows and DEVMODE. Every input of the corpus
-// passes that check; inputs a fuzzing run makes can still reach page
-// set-up choices that entering the page again does not redo (seen: the
-// booklet binding radio and the state of button 5123), so a failure found
-// while fuzzing is first run alone, and with the switch on when it does not
-// fail alone.
+// end showing the same windows and DEVMODE. What the page keeps for its
+// life on purpose, and what its set-up does once where entering it again
+// does it in another order, would end a kept page otherwise than a new
+// one: such a kept page is not used for the input (KeptAsNew,
+// LeftAloneAsNew and the gutter check after it is entered), a new page is
+// made instead. A failure the check finds while fuzzing writes the input
+// run before it where ZV_PAGE_FUZZ_PREVIOUS says; that file and then the
+// failing input, run with the check on, show it again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,7 @@
 #include "platform/wingdi_text.h"
 
 #include "tests/recording_ui_manager.h"
+#include "framework/model_header.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -52,6 +55,7 @@
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
 #include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 
@@ -61,9 +65,10 @@ using uifeatfuzz::DemoModel;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
+class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
  public:
   bool bPoster = false, bClient = false;
+  bool bPainted = false;  // the page was painted since it was made
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
   // The stored ID-tracking password: arbitrary bytes of the input.
@@ -227,6 +232,106 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
 
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetLayout2>;
 
+// The check states of the buttons a page sets only in some states and
+// otherwise leaves as they were for its life: the full-bleed buttons 5280
+// to 5283 (left alone under a full-bleed type other than 0, 1 or 2) and the
+// booklet binding radios 1386 and 1387 (shown from the binding only where
+// the booklet rules of the model and DEVMODE say, else left alone). A new
+// page starts with them all unchecked, as its template has them.
+constexpr INT kLeftAloneButtons[] = {layout::kFullBleedOffPartner, 5281, 5282, 5283, 1386, 1387};
+
+struct LeftAlone {
+  bool bFullBleedChecked = false, bBindingChecked = false;
+};
+
+LeftAlone ReadLeftAlone(HWND h) {
+  LeftAlone a;
+  for (size_t i = 0; i < 6; ++i) {
+    const bool bChecked = IsDlgButtonChecked(h, kLeftAloneButtons[i]) != BST_UNCHECKED;
+    (i < 4 ? a.bFullBleedChecked : a.bBindingChecked) |= bChecked;
+  }
+  return a;
+}
+
+// Whether entering the page shows the binding on the radios, by the
+// booklet rules of the model (the booklet group's rules: a model whose
+// duplex is turned by hand never; one with the booklet picture row when the
+// booklet is possible and on; another booklet model with a duplex unit
+// when the duplex is installed and possible or the booklet possible,
+// without one when the booklet is possible).
+bool EnteringShowsBinding(const ModelDataRecord* pHeader, const PDMAIN& m, const PRINTER_SETUP& setup) {
+  if (!pHeader) return false;
+  const ModelHeader header(pHeader);
+  const bool a = (m.Booklet.wFlags & 2u) != 0;
+  if (header.Has(model_header::kManualDuplexModel)) return false;
+  if (header.Has(model_header::kBookletLinkedDuplex)) return a && (m.Booklet.wFlags & 1u);
+  if (!header.Has(model_header::kBookletOffered)) return false;
+  const bool bStandard = header.Has(model_header::kDuplexStandard);
+  if (!bStandard && !header.Has(model_header::kDuplexUnit)) return a;
+  const bool d = (bStandard || (setup.dwOptionFlags & 1u)) && (m.Duplex.wFlags & 8u);
+  return d || a;
+}
+
+// Whether the input's booklet steps show the binding: switching the
+// booklet on does on models without the picture row or the duplex turned
+// by hand, and on those where the booklet is possible.
+bool BookletStepsShowBinding(const ModelDataRecord* pHeader, const PDMAIN& m) {
+  if (!pHeader) return false;
+  const ModelHeader header(pHeader);
+  if (!header.Has(model_header::kManualDuplexModel) && !header.Has(model_header::kBookletLinkedDuplex)) return true;
+  return (m.Booklet.wFlags & 2u) != 0;
+}
+
+// Whether a kept page whose left-alone buttons stood as `a` before the
+// input ends as a new page would: no checked button may be one the input
+// leaves alone where a new page shows it unchecked. Full-bleed buttons
+// matter under a DEVMODE of a type they do not show (the radios are judged
+// once the page is entered). Entering the page keeps the duplex across a
+// duplex lock (lock or print policy, with pdMain's keep switch) before the
+// booklet rules, where a new page's set-up has run them first: a DEVMODE
+// asking for that goes to a new page.
+bool LeftAloneAsNew(const LeftAlone& a, const PDMAIN& m, const PRINTER_SETUP& setup) {
+  const WORD w = m.wFullBleed;
+  if (a.bFullBleedChecked && (w & 1u) && ((w >> 1) & 0xFu) > 2) return false;
+  const DWORD dwLocks = setup.sAdminFlags.dwFlags;
+  if (((dwLocks & kAdminFlagDuplexLock) || (m.Vqpm.dwPolicyFlags & (1u << 6))) && m.bKeepDuplex) return false;
+  return true;
+}
+
+// Whether the poster choice's details are all enabled, as a new page's
+// template has them.
+bool PosterDetailsEnabled(HWND h) {
+  for (INT id : {layout::kPosterSizeLabel, layout::kPosterModeLabel, layout::kPosterSizeList, layout::kPosterModeList,
+                 layout::kPosterSettings})
+    if (!IsWindowEnabled(GetDlgItem(h, id))) return false;
+  return true;
+}
+
+// Whether entering the page left the poster choice's details as they
+// were: without a poster block (none, or one too short) only showing the
+// poster choice sets them, which entering does without the poster module,
+// with full bleed, and with one page per sheet without booklet or long
+// paper (when the poster comes back or stays refused).
+bool EnteringLeftPosterDetails(CApiPrinterData* pd, bool bPosterModule, const PDMAIN& m) {
+  if (layout::FindPosterBlock(pd) || !bPosterModule || (m.wFullBleed & 1u)) return false;
+  return m.Nup.wPagesPerSheet != 1 || (m.Booklet.wFlags & 1u) || m.bNo1200Dpi;
+}
+
+// Whether a kept page can serve an input as a new page would, from what
+// it keeps for its life: the Defaults button a change enables, which
+// entering the page under the UI manager's page mode 0 leaves as it is
+// where a new page's set-up disables it (an input that marks the page
+// changed, bMarks, enables it on both); and the picture partners each
+// paint enables or disables, which an input that paints nothing leaves as
+// the last paint left them where a new page has its template's.
+template <class Page>
+bool KeptAsNew(Page& page, bool bMarks, bool bPaintsPage) {
+  HWND h = page.tab->GetPageWindow();
+  if (page.manager.bPageMode == 0 && !bMarks && IsWindowEnabled(GetDlgItem(h, layout::kDefaultButton)))
+    return false;
+  return bPaintsPage || !page.pd.bPainted;
+}
+
 Pages& KeptPages() {
   static Pages* pages = new Pages(4, 500, 430, 390, layout::kTabId);
   return *pages;
@@ -246,9 +351,61 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     return pMain != nullptr;
   };
   if (page) page->pd.idt = s.idt;
-  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd))) {
+  // The setup record as the page's set-up left it: the inputs before wrote
+  // to it (the panel's PDL picture clears the PDL class, say), where a new
+  // page of the set-up starts from it as its set-up leaves it.
+  if (page) page->pd.RestoreSetUp(page->sheet->Sheet());
+  const BYTE bPaints = r.bPaints;
+  const bool bBookletSteps = !(bPaints & 0x20u);
+  // Whether the input paints the page at all (PaintIf below).
+  const bool bPaintsPage = (bPaints & 0x03u) || ((bPaints & 0x04u) && !(bPaints & 0x10u)) || !(bPaints & 0x08u);
+  // Whether the input marks the page changed: the booklet switched on
+  // (the booklet steps) or the full-bleed check box clicked do.
+  const bool bMarks = bBookletSteps || (r.bChoices & 0x20u);
+  if (page && !KeptAsNew(*page, bMarks, bPaintsPage)) {
     pages.Drop(page);
     page = nullptr;
+  }
+  const LeftAlone leftAlone = page ? ReadLeftAlone(page->tab->GetPageWindow()) : LeftAlone{};
+  auto asNew = [&](FuzzPrinterData* pd) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    return pMain && LeftAloneAsNew(leftAlone, *pMain, pd->setup);
+  };
+  const bool bDetailsEnabled = page && PosterDetailsEnabled(page->tab->GetPageWindow());
+  if (page && (!pages.Renew(page, r.devmode) || !fitBefore(&page->pd) || !asNew(&page->pd))) {
+    pages.Drop(page);
+    page = nullptr;
+  }
+  // A page's set-up clears the gutters of a DEVMODE with the booklet on or
+  // long paper before the booklet rules run (they may switch the booklet
+  // off); entering it clears them only after those rules. A kept page whose
+  // entering leaves gutters that a new page's set-up would have cleared (or
+  // clears gutters a new page's would have kept) gives way to a new page;
+  // so does one with a binding radio checked that entering did not show the
+  // binding on (by the rules as entering left the booklet and duplex
+  // possible) nor will the booklet steps, and one with poster details
+  // disabled that entering left alone.
+  if (page) {
+    const auto* pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
+    // The widths as stored: clearing writes 0.0 over a -0.0 too.
+    auto gutters = [](const PDMAIN& m) {
+      const double d[2] = {m.Binding.dGutter, m.Binding.dGutterY};
+      static constexpr double kZero[2] = {0.0, 0.0};
+      return std::memcmp(d, kZero, sizeof(d)) != 0;
+    };
+    const bool bSetUpClears = ((pMain->Booklet.wFlags & 1u) || pMain->bNo1200Dpi) && gutters(*pMain);
+    const bool bLongBefore = pMain->bNo1200Dpi != 0;
+    page->tab->Activate(0);
+    pMain = reinterpret_cast<PDMAIN*>(page->pd.GetMainPrivateData());
+    // Long paper that entering switched off: a new page's set-up switches it
+    // off before it comes to the gutters, which it then keeps.
+    if (!pMain || (bSetUpClears && (gutters(*pMain) || (bLongBefore && !pMain->bNo1200Dpi))) ||
+        (leftAlone.bBindingChecked && !EnteringShowsBinding(page->pd.GetModelHeader(), *pMain, page->pd.setup) &&
+         !(bBookletSteps && BookletStepsShowBinding(page->pd.GetModelHeader(), *pMain))) ||
+        (!bDetailsEnabled && EnteringLeftPosterDetails(&page->pd, page->pd.bPoster, *pMain))) {
+      pages.Drop(page);
+      page = nullptr;
+    }
   }
   if (!page) {
     page = pages.Make(s.Key());
@@ -258,12 +415,14 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       return;
     }
     if (!pages.ShowNew(page, r.devmode)) return;
+    page->pd.KeepSetUp(page->sheet->Sheet());
+    page->tab->Activate(0);
   }
+  if (bPaintsPage) page->pd.bPainted = true;
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetLayout2* tab = page->tab;
-  const BYTE bChoices = r.bChoices, bPaints = r.bPaints;
-  tab->Activate(0);
+  const BYTE bChoices = r.bChoices;
   // The full-bleed and poster controls, as the choice byte's high bits say.
   HWND h = tab->GetPageWindow();
   sheet->PaintIf(bPaints, 0);
