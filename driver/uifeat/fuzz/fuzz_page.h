@@ -477,6 +477,17 @@ inline void CompareKeptWithNew(const std::string& fresh, const std::string& kept
   std::abort();
 }
 
+// Set by a target while the check's new page runs an input that a page set
+// up earlier cannot take as a page set up over its DEVMODE does (the page's
+// own rules read the DEVMODE at set-up and again at entering, and the set-up
+// wrote into it between): the check then compares the kept page's end with
+// that of a kept page that ran the input itself before, so that what a kept
+// page ends the input with still depends on the input alone.
+inline bool& KeptMatchesOnlyItself() {
+  static bool b = false;
+  return b;
+}
+
 // Writes the input run before a failing one where ZV_PAGE_FUZZ_PREVIOUS
 // says, and tells where (or why not).
 inline void WritePreviousInput(const std::vector<uint8_t>& bytes) {
@@ -495,7 +506,8 @@ inline void WritePreviousInput(const std::vector<uint8_t>& bytes) {
 // page, where to describe the end) on the page kept for its set-up; with
 // the check on, on a new page and then on a kept page of its set-up that
 // ran the input before it first (dropKey drops the set-up's page), and both
-// must end showing the same. When they do not and ZV_PAGE_FUZZ_PREVIOUS
+// must end showing the same (or, where the target says a kept page can only
+// match itself, the kept page and one that ran the input before). When they do not and ZV_PAGE_FUZZ_PREVIOUS
 // names a file, the input run before (data and size are the input's bytes)
 // is written there first: replaying that file and then the failing input
 // with the check on shows the difference again.
@@ -508,12 +520,20 @@ void RunKeptInput(const SetUp& s, const Steps& r, RunFn run, DropFn dropKey, con
   static Steps* previous = new Steps(r);
   static auto* previousBytes = new std::vector<uint8_t>(data, data + size);
   std::string fresh, kept;
+  KeptMatchesOnlyItself() = false;
   dropKey();
   run(s, r, true, &fresh);
+  const bool bOnlyItself = KeptMatchesOnlyItself();
   dropKey();
   run(s, *previous, true, nullptr);
   run(s, r, false, &kept);
   dropKey();
+  if (bOnlyItself) {
+    fresh.clear();
+    run(s, r, true, nullptr);
+    run(s, r, false, &fresh);
+    dropKey();
+  }
   if (fresh != kept) WritePreviousInput(*previousBytes);
   CompareKeptWithNew(fresh, kept);
   *previous = r;

@@ -21,10 +21,10 @@
 // collection and every tab told), and its windows paint whole at the next
 // paint, as a new page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
 // test) every input runs on a new page and on a kept page that ran the
-// input before it first (on a new page again where the new page's set-up
-// wrote into the DEVMODE before its first entry: SetUpWrote), and both must
-// end showing the same windows and DEVMODE; every input of the corpus
-// passes that check after any other. A failure found while fuzzing is
+// input before it first, and both must end showing the same windows and
+// DEVMODE (where the new page's set-up wrote into the DEVMODE before its
+// first entry, the kept page and one that ran the input itself before);
+// every input of the corpus passes that check after any other. A failure found while fuzzing is
 // first run alone, and with the switch on when it does not fail alone.
 #include <cstddef>
 #include <cstdint>
@@ -182,23 +182,18 @@ Pages& KeptPages() {
   return *pages;
 }
 
-// Whether the last new page of the check wrote into its DEVMODE while it
-// was set up, before its first entry. A new page is told of the input's
-// DEVMODE and then set up over it, and its set-up may write into it before
-// the input's first click: a page without write permission, or one over a
-// DEVMODE that blocks publishing, switches every publishing option off in
-// pdMain (cover mode, page insert, backing sheets, tab and chapter insert).
-// Its first entry then reads the options as switched off, the source
-// choices of the sections with them. A kept page reads the DEVMODE it is
-// given once, on entering, before the entry switches the options off
-// again: it keeps what it read of them (the choices, the print options'
-// saved copies) where the new page read them off. Where the new page's
-// set-up wrote into the DEVMODE, the kept page of the check runs the input
-// on a new page.
-bool& SetUpWrote() {
-  static bool b = false;
-  return b;
-}
+// A new page is told of the input's DEVMODE and then set up over it, and
+// its set-up may write into it before the input's first click: a page
+// without write permission, or one over a DEVMODE that blocks publishing,
+// switches every publishing option off in pdMain (cover mode, page insert,
+// backing sheets, tab and chapter insert). Its first entry then reads the
+// options as switched off, the source choices of the sections with them. A
+// kept page reads the DEVMODE it is given once, on entering, before the
+// entry switches the options off again: it keeps what it read of them (the
+// choices, the print options' saved copies) where the new page read them
+// off. Where the new page's set-up wrote into the DEVMODE, the check
+// compares the kept page's end with that of a kept page that ran the input
+// before it (uifeatfuzz::KeptMatchesOnlyItself).
 
 // The current DEVMODE's bytes.
 std::vector<BYTE> DevModeBytes(CPrinterData* pd) {
@@ -215,15 +210,9 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
     pages.Drop(kept);
-  if (pState && !bNew && SetUpWrote()) {
-    pages.DropKey(s.Key());
-    bNew = true;
-  } else if (pState && bNew) {
-    SetUpWrote() = false;
-  }
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
   if (!page) return;
-  if (pState && bNew) SetUpWrote() = DevModeBytes(&page->pd) != page->told;
+  if (pState && bNew && DevModeBytes(&page->pd) != page->told) uifeatfuzz::KeptMatchesOnlyItself() = true;
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
