@@ -363,6 +363,42 @@ TEST(FinishingPage, SeparationNotOfferedKeepsNoSwitchOffFromTheTrayBefore) {
   EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
 }
 
+// Offset chosen in settings for a model that offers no job separation: the
+// scan of the trays takes the choice before the group, not offered, clears
+// it; a page given those settings again is entered as a new page over them
+// is, with nothing chosen that would lock the finishing edge.
+TEST(FinishingPage, SeparationNotOfferedLeavesNothingChosenForTheFeedEdge) {
+  auto model = [](World& w) {
+    w.pd.SetRecordField<BYTE>(16, 0, 18, 0);  // no unit of the model offsets
+    w.pd.SetRecordField<BYTE>(16, 1, 18, 0);
+    w.pd.SetHeaderBit(198, 29, false);        // nor does the model rotate
+    w.pd.SetHeaderBit(210, 17, true);         // the finishing-edge unit
+    w.Main()->dwFlags |= kOffsetSeparation;
+    w.Main()->wFeedingEdge = static_cast<WORD>(kEdgeOn | 2);
+  };
+  auto shown = [](World& w) {
+    std::string k;
+    for (INT id : {kEdgeCheck, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton})
+      k += std::to_string(id) + (w.Enabled(id) ? "+ " : "- ");
+    return k + "edge " + std::to_string(w.Main()->wFeedingEdge);
+  };
+  World fresh;
+  model(fresh);
+  ASSERT_TRUE(fresh.Open());
+  ASSERT_FALSE(fresh.tab->SeparationOffered());
+  World w;
+  model(w);
+  const PDMAIN settings = *w.Main();
+  ASSERT_TRUE(w.Open());
+  ASSERT_EQ(shown(w), shown(fresh));
+  w.tab->DeActivate(0);
+  std::memcpy(w.Main(), &settings, sizeof(PDMAIN));
+  w.sets->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(shown(w), shown(fresh));
+  EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
+}
+
 TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
   World w;
   w.wSource = 0;
