@@ -16,14 +16,16 @@
 // (the write permission, the language, the page mode, the model's header
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
-// is kept for the next input only while its switched-off separation group
-// and hover state are as its set-up left them, and its typed staple-set
-// count and the chosen set size and fold lists' items are, or are put back
-// so: the page keeps them from one DEVMODE to the next (the hover state is
-// where the pointer left the pictures, which no DEVMODE changes; the count
-// and the lists' choices stay while their group is hidden; the staple and
-// punch groups the page gives their state anew at each entry, switched off
-// or not). Before a kept page
+// is kept for the next input only while its switched-off separation group,
+// its separation radio buttons' check marks and hover state are as its
+// set-up left them, and its typed staple-set count and the chosen set size
+// and fold lists' items are, or are put back so: the page keeps them from
+// one DEVMODE to the next (the hover state is where the pointer left the
+// pictures, which no DEVMODE changes; the check marks stay while the group
+// is locked, as does whether a radio button the model has no control for
+// is enabled; the count and the lists' choices stay while their group is
+// hidden; the staple and punch groups the page gives their state anew at
+// each entry, switched off or not). Before a kept page
 // takes the input its setup record and the picture page its panel shows
 // are put back as its set-up left them; then it is given the input's
 // DEVMODE as a sheet gives one that changed under it (the collection and
@@ -212,7 +214,23 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string left;
   std::string leftCount;
   LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
+  std::string leftSeparation;
 };
+
+// The separation group's radio buttons: their check marks stay while the
+// group is locked, and one the model has no control for (hidden) keeps
+// whether it is enabled.
+std::string SeparationMarks(const CControlSetFinishing& tab) {
+  HWND h = tab.GetPageWindow();
+  std::string k;
+  for (INT id : {finishing::kNoSeparationRadio, finishing::kOffsetRadio, finishing::kRotateRadio}) {
+    HWND c = GetDlgItem(h, id);
+    if (!c) continue;
+    k += SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
+    if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
+  }
+  return k;
+}
 
 // The page's switched-off separation group, its hover state, the
 // staple-set count typed, the set size and the fold lists' choices: kept
@@ -241,6 +259,7 @@ void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
   pd->leftCount = text;
   for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
     pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
+  pd->leftSeparation = SeparationMarks(tab);
   pd->left = Switches(tab);
 }
 
@@ -266,6 +285,12 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
   return Switches(tab) == pd.left;
 }
 
+// Whether the separation radio buttons are as the set-up left them: a page
+// whose are otherwise is not kept.
+bool SeparationAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
+  return SeparationMarks(tab) == pd.leftSeparation;
+}
+
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
 
 Pages& KeptPages() {
@@ -279,7 +304,8 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
-      pages, s, r.devmode, bNew, [](Pages::Page& p) { return SwitchesAsSetUp(*p.tab, p.pd); },
+      pages, s, r.devmode, bNew,
+      [](Pages::Page& p) { return SeparationAsSetUp(*p.tab, p.pd) && SwitchesAsSetUp(*p.tab, p.pd); },
       [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
   if (!page) return;
   FuzzPrinterData* pd = &page->pd;
