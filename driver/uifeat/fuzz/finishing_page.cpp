@@ -17,13 +17,14 @@
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
 // is kept for the next input only while its switched-off separation group,
-// its separation radio buttons' check marks and hover state are as its
-// set-up left them, and its typed staple-set count and the chosen set size
+// its separation radio buttons' check marks, the staple-set limit's text
+// and hover state are as its set-up left them, and its typed staple-set count and the chosen set size
 // and fold lists' items are, or are put back so: the page keeps them from
 // one DEVMODE to the next (the hover state is where the pointer left the
 // pictures, which no DEVMODE changes; the check marks stay while the group
 // is locked, as does whether a radio button the model has no control for
-// is enabled; the count and the lists' choices stay while their group is
+// is enabled, and the limit's text while no tray offers staple sets; the
+// count and the lists' choices stay while their group is
 // hidden; the staple and punch groups the page gives their state anew at
 // each entry, switched off or not). Before a kept page
 // takes the input its setup record and the picture page its panel shows
@@ -214,13 +215,14 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string left;
   std::string leftCount;
   LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
-  std::string leftSeparation;
+  std::string leftMarks;
 };
 
-// The separation group's radio buttons: their check marks stay while the
-// group is locked, and one the model has no control for (hidden) keeps
-// whether it is enabled.
-std::string SeparationMarks(const CControlSetFinishing& tab) {
+// The separation group's radio buttons and the staple-set limit's text:
+// the check marks stay while the group is locked, a radio button the model
+// has no control for (hidden) keeps whether it is enabled, and the limit's
+// text stays while no tray offers staple sets.
+std::string KeptMarks(const CControlSetFinishing& tab) {
   HWND h = tab.GetPageWindow();
   std::string k;
   for (INT id : {finishing::kNoSeparationRadio, finishing::kOffsetRadio, finishing::kRotateRadio}) {
@@ -229,7 +231,9 @@ std::string SeparationMarks(const CControlSetFinishing& tab) {
     k += SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
     if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
   }
-  return k;
+  char text[128] = {};
+  GetDlgItemTextA(h, finishing::kSetNoneRadio, text, sizeof(text));
+  return k + '|' + text;
 }
 
 // The page's switched-off separation group, its hover state, the
@@ -259,7 +263,7 @@ void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
   pd->leftCount = text;
   for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
     pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
-  pd->leftSeparation = SeparationMarks(tab);
+  pd->leftMarks = KeptMarks(tab);
   pd->left = Switches(tab);
 }
 
@@ -285,11 +289,9 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
   return Switches(tab) == pd.left;
 }
 
-// Whether the separation radio buttons are as the set-up left them: a page
-// whose are otherwise is not kept.
-bool SeparationAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
-  return SeparationMarks(tab) == pd.leftSeparation;
-}
+// Whether the separation radio buttons and the staple-set limit's text are
+// as the set-up left them: a page whose are otherwise is not kept.
+bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) { return KeptMarks(tab) == pd.leftMarks; }
 
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
 
@@ -305,7 +307,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
       pages, s, r.devmode, bNew,
-      [](Pages::Page& p) { return SeparationAsSetUp(*p.tab, p.pd) && SwitchesAsSetUp(*p.tab, p.pd); },
+      [](Pages::Page& p) { return MarksAsSetUp(*p.tab, p.pd) && SwitchesAsSetUp(*p.tab, p.pd); },
       [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
   if (!page) return;
   FuzzPrinterData* pd = &page->pd;
