@@ -18,15 +18,20 @@
 // itself up from), built when an input of a new set-up comes. A kept page
 // is kept for the next input only while its switched-off separation group,
 // its separation radio buttons' check marks, the staple-set limit's text
-// and hover state are as its set-up left them, and its typed staple-set count and the chosen set size
-// and fold lists' items are, or are put back so: the page keeps them from
-// one DEVMODE to the next (the hover state is where the pointer left the
-// pictures, which no DEVMODE changes; the check marks stay while the group
-// is locked, as does whether a radio button the model has no control for
-// is enabled, and the limit's text while no tray offers staple sets; the
-// count and the lists' choices stay while their group is
-// hidden; the staple and punch groups the page gives their state anew at
-// each entry, switched off or not). Before a kept page
+// and its hover state are as its set-up left them, and its typed
+// staple-set count and the chosen set size and fold lists' items are, or
+// are put back so: the page keeps them from one DEVMODE to the next (the
+// hover state is where the pointer left the pictures, which no DEVMODE
+// changes; the check marks stay while the group is locked, as does
+// whether a radio button the model has no control for is enabled, and the
+// limit's text while no tray offers staple sets; the count and the lists'
+// choices stay while their group is hidden; the staple and punch groups
+// the page gives their state anew at each entry, switched off or not);
+// and only while its hidden single punch choice is enabled and the input's
+// DEVMODE is as an entering's constraints leave it (a new page locks the
+// punch group over the DEVMODE it sets itself up from, before its first
+// entering, which disables that choice for as long as it stays hidden).
+// Before a kept page
 // takes the input its setup record and the picture page its panel shows
 // are put back as its set-up left them; then it is given the input's
 // DEVMODE as a sheet gives one that changed under it (the collection and
@@ -59,6 +64,7 @@
 #include "platform/winuser_combobox.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/tab_rules.h"
 
 namespace {
 
@@ -218,10 +224,13 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string leftMarks;
 };
 
-// The separation group's radio buttons and the staple-set limit's text:
-// the check marks stay while the group is locked, a radio button the model
-// has no control for (hidden) keeps whether it is enabled, and the limit's
-// text stays while no tray offers staple sets.
+// The separation group's radio buttons, the staple-set radio buttons and
+// limit's text and the hidden finishing-edge controls: the separation
+// check marks stay while the group is locked, a radio button the model has
+// no control for (hidden) keeps whether it is enabled, the staple-set
+// radio buttons follow the commands alone, the limit's text stays while no
+// tray offers staple sets, and a hidden finishing-edge control keeps
+// whether it is enabled.
 std::string KeptMarks(const CControlSetFinishing& tab) {
   HWND h = tab.GetPageWindow();
   std::string k;
@@ -231,8 +240,18 @@ std::string KeptMarks(const CControlSetFinishing& tab) {
     k += SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
     if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
   }
+  // The staple-set radio buttons, checked by the commands alone; the
+  // finishing-edge group's controls, which a model without the unit keeps
+  // hidden, enabled or not as the settings before left them.
+  using namespace finishing;
+  for (INT id : {kSetNoneRadio, kSetCountRadio}) k += SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
+  for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton}) {
+    HWND c = GetDlgItem(h, id);
+    if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
+    else k += '-';
+  }
   char text[128] = {};
-  GetDlgItemTextA(h, finishing::kSetNoneRadio, text, sizeof(text));
+  GetDlgItemTextA(h, kSetNoneRadio, text, sizeof(text));
   return k + '|' + text;
 }
 
@@ -293,6 +312,36 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
 // as the set-up left them: a page whose are otherwise is not kept.
 bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) { return KeptMarks(tab) == pd.leftMarks; }
 
+// Whether a kept page's single punch choice can take the input: a new
+// page sets itself up over the input's DEVMODE before its first entering
+// and locks the punch group there when punching is not possible, which
+// disables the hidden single choice; the entering's punch rule sets it
+// only while it is shown. So a kept page serves only where its hidden
+// single choice is enabled, as a page that never locked it has it, and
+// where the set-up sees the settings the entering does: duplex, booklet
+// and stapling only where the constraints an entering applies first allow
+// them.
+bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& tab, const std::vector<BYTE>& devmode) {
+  HWND c = GetDlgItem(tab.GetPageWindow(), finishing::kPunchRadio5);
+  if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && !IsWindowEnabled(c)) return false;
+  std::vector<BYTE> copy(devmode);
+  auto* p = reinterpret_cast<DEVMODEW*>(copy.data());
+  PrivateBlockHeader* b = pd.FindMainPrivateData(p);
+  if (!b || b->dwSize < sizeof(PDMAIN)) return true;
+  auto* m = reinterpret_cast<PDMAIN*>(b);
+  auto on = [m] {
+    return std::to_string(m->Duplex.wFlags & 1u) + std::to_string(m->Booklet.wFlags & 1u) +
+           std::to_string(m->Staple.wStaple & finishing::kStapleOn);
+  };
+  const std::string before = on();
+  tabrules::TabRuleData data;
+  data.pPrinterData = &pd;
+  data.pDevMode = p;
+  data.pMain = m;
+  tabrules::ApplyConstraints(data);
+  return on() == before;
+}
+
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
 
 Pages& KeptPages() {
@@ -307,7 +356,10 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
       pages, s, r.devmode, bNew,
-      [](Pages::Page& p) { return MarksAsSetUp(*p.tab, p.pd) && SwitchesAsSetUp(*p.tab, p.pd); },
+      [&r](Pages::Page& p) {
+        return MarksAsSetUp(*p.tab, p.pd) && SinglePunchChoiceUsable(p.pd, *p.tab, r.devmode) &&
+               SwitchesAsSetUp(*p.tab, p.pd);
+      },
       [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
   if (!page) return;
   FuzzPrinterData* pd = &page->pd;
