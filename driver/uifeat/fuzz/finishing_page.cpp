@@ -320,7 +320,9 @@ bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) { 
 // single choice is enabled, as a page that never locked it has it, and
 // where the set-up sees the settings the entering does: duplex, booklet
 // and stapling only where the constraints an entering applies first allow
-// them.
+// them, and rotate only where rotated collation is available (the set-up's
+// tray scan takes it away before the entering's scan asks about punching;
+// the entering's own scan asks first).
 bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& tab, const std::vector<BYTE>& devmode) {
   HWND c = GetDlgItem(tab.GetPageWindow(), finishing::kPunchRadio5);
   if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && !IsWindowEnabled(c)) return false;
@@ -331,7 +333,8 @@ bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& ta
   auto* m = reinterpret_cast<PDMAIN*>(b);
   auto on = [m] {
     return std::to_string(m->Duplex.wFlags & 1u) + std::to_string(m->Booklet.wFlags & 1u) +
-           std::to_string(m->Staple.wStaple & finishing::kStapleOn);
+           std::to_string(m->Staple.wStaple & finishing::kStapleOn) +
+           std::to_string(m->dwFlags & finishing::kRotateSeparation);
   };
   const std::string before = on();
   tabrules::TabRuleData data;
@@ -339,6 +342,9 @@ bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& ta
   data.pDevMode = p;
   data.pMain = m;
   tabrules::ApplyConstraints(data);
+  // The set-up's tray scan takes rotate away where rotated collation is not
+  // available before the entering's scan asks whether punching is.
+  (void)tabrules::IsRotateCollateAvailable(data);
   return on() == before;
 }
 
