@@ -17,18 +17,21 @@
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
 // is kept for the next input only while its switched-off separation group,
-// its separation radio buttons' check marks, the staple-set limit's text
-// and its hover state are as its set-up left them, and its typed
+// its separation and staple-set radio buttons' check marks, the staple-set
+// limit's text, its hidden finishing-edge controls' enabled states and its
+// hover state are as its set-up left them, and its typed
 // staple-set count and the chosen set size and fold lists' items are, or
 // are put back so: the page keeps them from one DEVMODE to the next (the
 // hover state is where the pointer left the pictures, which no DEVMODE
 // changes; the check marks stay while the group is locked, as does
 // whether a radio button the model has no control for is enabled, and the
-// limit's text while no tray offers staple sets; the count and the lists'
-// choices stay while their group is hidden; the staple and punch groups
+// limit's text while no tray offers staple sets, and a hidden control's
+// enabled state; the count and the lists' choices stay while their group
+// is hidden; the staple and punch groups
 // the page gives their state anew at each entry, switched off or not);
-// and only while its hidden single punch choice is enabled and the input's
-// DEVMODE is as an entering's constraints leave it (a new page locks the
+// and, on a model with the punch unit, only while its hidden single punch
+// choice is enabled and the input's DEVMODE is as an entering's
+// constraints and its rotate rule leave it (a new page locks the
 // punch group over the DEVMODE it sets itself up from, before its first
 // entering, which disables that choice for as long as it stays hidden).
 // Before a kept page
@@ -221,16 +224,14 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string left;
   std::string leftCount;
   LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
-  std::string leftMarks;
+  std::string leftMarks, leftEdgeEnabled;
 };
 
 // The separation group's radio buttons, the staple-set radio buttons and
-// limit's text and the hidden finishing-edge controls: the separation
-// check marks stay while the group is locked, a radio button the model has
-// no control for (hidden) keeps whether it is enabled, the staple-set
-// radio buttons follow the commands alone, the limit's text stays while no
-// tray offers staple sets, and a hidden finishing-edge control keeps
-// whether it is enabled.
+// limit's text: the separation check marks stay while the group is locked,
+// a radio button the model has no control for (hidden) keeps whether it is
+// enabled, the staple-set radio buttons follow the commands alone, and the
+// limit's text stays while no tray offers staple sets.
 std::string KeptMarks(const CControlSetFinishing& tab) {
   HWND h = tab.GetPageWindow();
   std::string k;
@@ -240,19 +241,26 @@ std::string KeptMarks(const CControlSetFinishing& tab) {
     k += SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
     if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
   }
-  // The staple-set radio buttons, checked by the commands alone; the
-  // finishing-edge group's controls, which a model without the unit keeps
-  // hidden, enabled or not as the settings before left them.
+  // The staple-set radio buttons, checked by the commands alone.
   using namespace finishing;
   for (INT id : {kSetNoneRadio, kSetCountRadio}) k += SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
-  for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton}) {
-    HWND c = GetDlgItem(h, id);
-    if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
-    else k += '-';
-  }
   char text[128] = {};
   GetDlgItemTextA(h, kSetNoneRadio, text, sizeof(text));
   return k + '|' + text;
+}
+
+// The finishing-edge group's controls, which an entering hides on a model
+// without the unit and which stay enabled or not, hidden, as the settings
+// before left them; a new page's entering starts from them as its set-up
+// left them.
+constexpr INT kEdgeControls[] = {finishing::kEdgeGroupTitle, finishing::kGroupLine,  finishing::kEdgeCheck,
+                                 finishing::kPicEdge,        finishing::kEdgeListLabel, finishing::kEdgeList,
+                                 finishing::kEdgeSettings,   finishing::kShiftButton};
+
+std::string EdgeControlsEnabled(const CControlSetFinishing& tab) {
+  std::string k;
+  for (INT id : kEdgeControls) k += IsWindowEnabled(GetDlgItem(tab.GetPageWindow(), id)) ? 'e' : 'd';
+  return k;
 }
 
 // The page's switched-off separation group, its hover state, the
@@ -283,6 +291,7 @@ void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
   for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
     pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
   pd->leftMarks = KeptMarks(tab);
+  pd->leftEdgeEnabled = EdgeControlsEnabled(tab);
   pd->left = Switches(tab);
 }
 
@@ -308,9 +317,18 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
   return Switches(tab) == pd.left;
 }
 
-// Whether the separation radio buttons and the staple-set limit's text are
-// as the set-up left them: a page whose are otherwise is not kept.
-bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) { return KeptMarks(tab) == pd.leftMarks; }
+// Whether the separation radio buttons, the staple-set radio buttons and
+// limit's text and each hidden finishing-edge control are as the set-up
+// left them: a page whose are otherwise is not kept.
+bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
+  if (KeptMarks(tab) != pd.leftMarks) return false;
+  const std::string enabled = EdgeControlsEnabled(tab);
+  for (size_t i = 0; i < sizeof(kEdgeControls) / sizeof(kEdgeControls[0]); ++i) {
+    HWND c = GetDlgItem(tab.GetPageWindow(), kEdgeControls[i]);
+    if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && enabled[i] != pd.leftEdgeEnabled[i]) return false;
+  }
+  return true;
+}
 
 // Whether a kept page's single punch choice can take the input: a new
 // page sets itself up over the input's DEVMODE before its first entering
@@ -324,6 +342,9 @@ bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) { 
 // tray scan takes it away before the entering's scan asks about punching;
 // the entering's own scan asks first).
 bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& tab, const std::vector<BYTE>& devmode) {
+  // A model without the punch unit never locks the group, and punching is
+  // never possible there.
+  if (!tab.PunchOffered()) return true;
   HWND c = GetDlgItem(tab.GetPageWindow(), finishing::kPunchRadio5);
   if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && !IsWindowEnabled(c)) return false;
   std::vector<BYTE> copy(devmode);
