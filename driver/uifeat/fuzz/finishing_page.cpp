@@ -18,15 +18,17 @@
 // itself up from), built when an input of a new set-up comes. A kept page
 // is kept for the next input only while its switched-off separation group,
 // its separation and staple-set radio buttons' check marks, the staple-set
-// limit's text, its hidden finishing-edge controls' enabled states and its
-// hover state are as its set-up left them, and its typed
+// limit's text, its hidden finishing-edge controls' and its fold lists'
+// enabled states and its hover state are as its set-up left them, and its
+// typed
 // staple-set count and the chosen set size and fold lists' items are, or
 // are put back so: the page keeps them from one DEVMODE to the next (the
 // hover state is where the pointer left the pictures, which no DEVMODE
 // changes; the check marks stay while the group is locked, as does
 // whether a radio button the model has no control for is enabled, and the
-// limit's text while no tray offers staple sets, and a hidden control's
-// enabled state; the count and the lists' choices stay while their group
+// limit's text while no tray offers staple sets, a hidden control's
+// enabled state, and a fold list's where a fold group is switched on while
+// punching, stapling, the edge or a separation is on; the count and the lists' choices stay while their group
 // is hidden; the staple and punch groups
 // the page gives their state anew at each entry, switched off or not);
 // and, on a model with the punch unit, only while its hidden single punch
@@ -39,7 +41,9 @@
 // are put back as its set-up left them; then it is given the input's
 // DEVMODE as a sheet gives one that changed under it (the collection and
 // every tab told), and its windows paint whole at the next paint, as a new
-// page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// page's. The destination paper is asked for before the steps, on either
+// page, so that the DEVMODE's paper fields are as the printer data leaves
+// them then, as a new page's set-up leaves them. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
 // test) every input runs on a new page and on a kept page that ran the
 // input before it first, and both must end showing the same windows and
 // DEVMODE; every input of the corpus passes that check after any other. A
@@ -224,7 +228,7 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string left;
   std::string leftCount;
   LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
-  std::string leftMarks, leftEdgeEnabled;
+  std::string leftMarks, leftEdgeEnabled, leftFoldEnabled;
 };
 
 // The separation group's radio buttons, the staple-set radio buttons and
@@ -256,10 +260,22 @@ std::string KeptMarks(const CControlSetFinishing& tab) {
 constexpr INT kEdgeControls[] = {finishing::kEdgeGroupTitle, finishing::kGroupLine,  finishing::kEdgeCheck,
                                  finishing::kPicEdge,        finishing::kEdgeListLabel, finishing::kEdgeList,
                                  finishing::kEdgeSettings,   finishing::kShiftButton};
+// The fold groups' lists and labels: a fold group's switching on leaves
+// them as they are where punching, stapling, the finishing edge or a
+// separation is on, shown or not.
+constexpr INT kFoldControls[] = {5144, finishing::kBiCountList, 5437, finishing::kBiSideList, 5147,
+                                 finishing::kTriSideList, 5150, finishing::kTriOpeningList, 5149,
+                                 finishing::kTriCountList};
 
 std::string EdgeControlsEnabled(const CControlSetFinishing& tab) {
   std::string k;
   for (INT id : kEdgeControls) k += IsWindowEnabled(GetDlgItem(tab.GetPageWindow(), id)) ? 'e' : 'd';
+  return k;
+}
+
+std::string FoldControlsEnabled(const CControlSetFinishing& tab) {
+  std::string k;
+  for (INT id : kFoldControls) k += IsWindowEnabled(GetDlgItem(tab.GetPageWindow(), id)) ? 'e' : 'd';
   return k;
 }
 
@@ -292,6 +308,7 @@ void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
     pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
   pd->leftMarks = KeptMarks(tab);
   pd->leftEdgeEnabled = EdgeControlsEnabled(tab);
+  pd->leftFoldEnabled = FoldControlsEnabled(tab);
   pd->left = Switches(tab);
 }
 
@@ -321,7 +338,7 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
 // limit's text and each hidden finishing-edge control are as the set-up
 // left them: a page whose are otherwise is not kept.
 bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
-  if (KeptMarks(tab) != pd.leftMarks) return false;
+  if (KeptMarks(tab) != pd.leftMarks || FoldControlsEnabled(tab) != pd.leftFoldEnabled) return false;
   const std::string enabled = EdgeControlsEnabled(tab);
   for (size_t i = 0; i < sizeof(kEdgeControls) / sizeof(kEdgeControls[0]); ++i) {
     HWND c = GetDlgItem(tab.GetPageWindow(), kEdgeControls[i]);
@@ -390,6 +407,10 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
   if (!page) return;
   FuzzPrinterData* pd = &page->pd;
+  // The paper fields of the DEVMODE as the printer data leaves them once
+  // the destination paper is asked for, as a new page's set-up asks for it
+  // and a DEVMODE from a sheet's pages has them.
+  (void)pd->GetDestMediaSize();
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetFinishing* tab = page->tab;
   CMainControlSets& sets = *page->sets;
