@@ -526,6 +526,10 @@ void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
   } else {
     HideSeparationGroup();
     m_bSortDisabled = 0;
+    // Offset and rotate go, and with them the choice a scan of the trays
+    // took from them before: nothing is chosen, as on a page that never had
+    // them.
+    m_bSeparationChosen = 0;
     if (m_pdMain) m_pdMain->dwFlags &= ~(kSeparationShown | kOffsetSeparation | kRotateSeparation);
   }
 }

@@ -289,9 +289,18 @@ void CControlSetFinishing::ShowStapleGroup() {
 
 void CControlSetFinishing::HideStapleGroup() {
   HWND h = GetPageWindow();
-  for (INT id : {kStapleGroupTitle, kPicStaple, kStapleListLabel, kStapleCheck, kStapleList, kSetSizeLabel,
-                 kSetSizeList, kSeparationLine})
+  static constexpr INT kGroup[] = {kStapleGroupTitle, kPicStaple, kStapleListLabel, kStapleCheck,
+                                   kStapleList,       kSetSizeLabel, kSetSizeList,   kSeparationLine};
+  // A hidden group keeps nothing of the settings it last showed: its
+  // controls are as the page was made (enabled, the check box clear, no
+  // staple positions), so that showing it again for other settings starts
+  // where a page that never showed it does. The set sizes stay listed.
+  for (INT id : kGroup) {
     HideDlgItem(h, id);
+    EnableDlgItem(h, id);
+  }
+  CheckDlgButton(h, kStapleCheck, BST_UNCHECKED);
+  SendDlgItemMessageW(h, kStapleList, CB_RESETCONTENT, 0, 0);
 }
 
 void CControlSetFinishing::ClearStaple() {

@@ -16,19 +16,34 @@
 // (the write permission, the language, the page mode, the model's header
 // words, tray and unit fields and the setup record's words, all a page sets
 // itself up from), built when an input of a new set-up comes. A kept page
-// is kept for the next input only while its switched-off separation group
-// and hover state are as its set-up left them, and its typed staple-set
-// count and the chosen set size and fold lists' items are, or are put back
-// so: the page keeps them from one DEVMODE to the next (the hover state is
-// where the pointer left the pictures, which no DEVMODE changes; the count
-// and the lists' choices stay while their group is hidden; the staple and
-// punch groups the page gives their state anew at each entry, switched off
-// or not). Before a kept page
+// is kept for the next input only while its switched-off separation group,
+// its separation and staple-set radio buttons' check marks, the staple-set
+// limit's text, its hidden finishing-edge controls' and its fold lists'
+// enabled states and its hover state are as its set-up left them, and its
+// typed
+// staple-set count and the chosen set size and fold lists' items are, or
+// are put back so: the page keeps them from one DEVMODE to the next (the
+// hover state is where the pointer left the pictures, which no DEVMODE
+// changes; the check marks stay while the group is locked, as does
+// whether a radio button the model has no control for is enabled, and the
+// limit's text while no tray offers staple sets, a hidden control's
+// enabled state, and a fold list's where a fold group is switched on while
+// punching, stapling, the edge or a separation is on; the count and the lists' choices stay while their group
+// is hidden; the staple and punch groups
+// the page gives their state anew at each entry, switched off or not);
+// and, on a model with the punch unit, only while its hidden single punch
+// choice is enabled and the input's DEVMODE is as an entering's
+// constraints and its rotate rule leave it (a new page locks the
+// punch group over the DEVMODE it sets itself up from, before its first
+// entering, which disables that choice for as long as it stays hidden).
+// Before a kept page
 // takes the input its setup record and the picture page its panel shows
 // are put back as its set-up left them; then it is given the input's
 // DEVMODE as a sheet gives one that changed under it (the collection and
 // every tab told), and its windows paint whole at the next paint, as a new
-// page's. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
+// page's. The destination paper is asked for before the steps, on either
+// page, so that the DEVMODE's paper fields are as the printer data leaves
+// them then, as a new page's set-up leaves them. With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
 // test) every input runs on a new page and on a kept page that ran the
 // input before it first, and both must end showing the same windows and
 // DEVMODE; every input of the corpus passes that check after any other. A
@@ -56,6 +71,7 @@
 #include "platform/winuser_combobox.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/tab_rules.h"
 
 namespace {
 
@@ -212,7 +228,56 @@ class FuzzPrinterData : public uifeatfuzz::SetUpKeepingPrinterData {
   std::string left;
   std::string leftCount;
   LRESULT leftChoices[sizeof(kKeptLists) / sizeof(kKeptLists[0])] = {};
+  std::string leftMarks, leftEdgeEnabled, leftFoldEnabled;
 };
+
+// The separation group's radio buttons, the staple-set radio buttons and
+// limit's text: the separation check marks stay while the group is locked,
+// a radio button the model has no control for (hidden) keeps whether it is
+// enabled, the staple-set radio buttons follow the commands alone, and the
+// limit's text stays while no tray offers staple sets.
+std::string KeptMarks(const CControlSetFinishing& tab) {
+  HWND h = tab.GetPageWindow();
+  std::string k;
+  for (INT id : {finishing::kNoSeparationRadio, finishing::kOffsetRadio, finishing::kRotateRadio}) {
+    HWND c = GetDlgItem(h, id);
+    if (!c) continue;
+    k += SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
+    if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) k += IsWindowEnabled(c) ? 'e' : 'd';
+  }
+  // The staple-set radio buttons, checked by the commands alone.
+  using namespace finishing;
+  for (INT id : {kSetNoneRadio, kSetCountRadio}) k += SendDlgItemMessageW(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : 'o';
+  char text[128] = {};
+  GetDlgItemTextA(h, kSetNoneRadio, text, sizeof(text));
+  return k + '|' + text;
+}
+
+// The finishing-edge group's controls, which an entering hides on a model
+// without the unit and which stay enabled or not, hidden, as the settings
+// before left them; a new page's entering starts from them as its set-up
+// left them.
+constexpr INT kEdgeControls[] = {finishing::kEdgeGroupTitle, finishing::kGroupLine,  finishing::kEdgeCheck,
+                                 finishing::kPicEdge,        finishing::kEdgeListLabel, finishing::kEdgeList,
+                                 finishing::kEdgeSettings,   finishing::kShiftButton};
+// The fold groups' lists and labels: a fold group's switching on leaves
+// them as they are where punching, stapling, the finishing edge or a
+// separation is on, shown or not.
+constexpr INT kFoldControls[] = {5144, finishing::kBiCountList, 5437, finishing::kBiSideList, 5147,
+                                 finishing::kTriSideList, 5150, finishing::kTriOpeningList, 5149,
+                                 finishing::kTriCountList};
+
+std::string EdgeControlsEnabled(const CControlSetFinishing& tab) {
+  std::string k;
+  for (INT id : kEdgeControls) k += IsWindowEnabled(GetDlgItem(tab.GetPageWindow(), id)) ? 'e' : 'd';
+  return k;
+}
+
+std::string FoldControlsEnabled(const CControlSetFinishing& tab) {
+  std::string k;
+  for (INT id : kFoldControls) k += IsWindowEnabled(GetDlgItem(tab.GetPageWindow(), id)) ? 'e' : 'd';
+  return k;
+}
 
 // The page's switched-off separation group, its hover state, the
 // staple-set count typed, the set size and the fold lists' choices: kept
@@ -241,6 +306,9 @@ void KeepChoices(const CControlSetFinishing& tab, FuzzPrinterData* pd) {
   pd->leftCount = text;
   for (size_t i = 0; i < sizeof(kKeptLists) / sizeof(kKeptLists[0]); ++i)
     pd->leftChoices[i] = SendDlgItemMessageW(h, kKeptLists[i], CB_GETCURSEL, 0, 0);
+  pd->leftMarks = KeptMarks(tab);
+  pd->leftEdgeEnabled = EdgeControlsEnabled(tab);
+  pd->leftFoldEnabled = FoldControlsEnabled(tab);
   pd->left = Switches(tab);
 }
 
@@ -266,6 +334,58 @@ bool SwitchesAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd)
   return Switches(tab) == pd.left;
 }
 
+// Whether the separation radio buttons, the staple-set radio buttons and
+// limit's text and each hidden finishing-edge control are as the set-up
+// left them: a page whose are otherwise is not kept.
+bool MarksAsSetUp(const CControlSetFinishing& tab, const FuzzPrinterData& pd) {
+  if (KeptMarks(tab) != pd.leftMarks || FoldControlsEnabled(tab) != pd.leftFoldEnabled) return false;
+  const std::string enabled = EdgeControlsEnabled(tab);
+  for (size_t i = 0; i < sizeof(kEdgeControls) / sizeof(kEdgeControls[0]); ++i) {
+    HWND c = GetDlgItem(tab.GetPageWindow(), kEdgeControls[i]);
+    if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && enabled[i] != pd.leftEdgeEnabled[i]) return false;
+  }
+  return true;
+}
+
+// Whether a kept page's single punch choice can take the input: a new
+// page sets itself up over the input's DEVMODE before its first entering
+// and locks the punch group there when punching is not possible, which
+// disables the hidden single choice; the entering's punch rule sets it
+// only while it is shown. So a kept page serves only where its hidden
+// single choice is enabled, as a page that never locked it has it, and
+// where the set-up sees the settings the entering does: duplex, booklet
+// and stapling only where the constraints an entering applies first allow
+// them, and rotate only where rotated collation is available (the set-up's
+// tray scan takes it away before the entering's scan asks about punching;
+// the entering's own scan asks first).
+bool SinglePunchChoiceUsable(FuzzPrinterData& pd, const CControlSetFinishing& tab, const std::vector<BYTE>& devmode) {
+  // A model without the punch unit never locks the group, and punching is
+  // never possible there.
+  if (!tab.PunchOffered()) return true;
+  HWND c = GetDlgItem(tab.GetPageWindow(), finishing::kPunchRadio5);
+  if (c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && !IsWindowEnabled(c)) return false;
+  std::vector<BYTE> copy(devmode);
+  auto* p = reinterpret_cast<DEVMODEW*>(copy.data());
+  PrivateBlockHeader* b = pd.FindMainPrivateData(p);
+  if (!b || b->dwSize < sizeof(PDMAIN)) return true;
+  auto* m = reinterpret_cast<PDMAIN*>(b);
+  auto on = [m] {
+    return std::to_string(m->Duplex.wFlags & 1u) + std::to_string(m->Booklet.wFlags & 1u) +
+           std::to_string(m->Staple.wStaple & finishing::kStapleOn) +
+           std::to_string(m->dwFlags & finishing::kRotateSeparation);
+  };
+  const std::string before = on();
+  tabrules::TabRuleData data;
+  data.pPrinterData = &pd;
+  data.pDevMode = p;
+  data.pMain = m;
+  tabrules::ApplyConstraints(data);
+  // The set-up's tray scan takes rotate away where rotated collation is not
+  // available before the entering's scan asks whether punching is.
+  (void)tabrules::IsRotateCollateAvailable(data);
+  return on() == before;
+}
+
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetFinishing>;
 
 Pages& KeptPages() {
@@ -279,10 +399,18 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
-      pages, s, r.devmode, bNew, [](Pages::Page& p) { return SwitchesAsSetUp(*p.tab, p.pd); },
+      pages, s, r.devmode, bNew,
+      [&r](Pages::Page& p) {
+        return MarksAsSetUp(*p.tab, p.pd) && SinglePunchChoiceUsable(p.pd, *p.tab, r.devmode) &&
+               SwitchesAsSetUp(*p.tab, p.pd);
+      },
       [](Pages::Page& p) { KeepChoices(*p.tab, &p.pd); });
   if (!page) return;
   FuzzPrinterData* pd = &page->pd;
+  // The paper fields of the DEVMODE as the printer data leaves them once
+  // the destination paper is asked for, as a new page's set-up asks for it
+  // and a DEVMODE from a sheet's pages has them.
+  (void)pd->GetDestMediaSize();
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetFinishing* tab = page->tab;
   CMainControlSets& sets = *page->sets;

@@ -284,6 +284,57 @@ TEST(FinishingPage, AGroupNotOfferedKeepsNoSwitchOffFromTheSettingsBefore) {
   }
 }
 
+// The staple group of a model that offers no stapling stays hidden; what
+// the settings before left in its controls (switched off by full bleed or
+// index-tab printing, or the staple switched on and its positions listed)
+// is gone when the page is given other settings and entered again: its
+// controls are as on a new page over those settings.
+TEST(FinishingPage, AHiddenStapleGroupKeepsNothingOfTheSettingsBefore) {
+  struct Row {
+    const char* name;
+    std::function<void(World&)> before, after;
+  };
+  const Row rows[] = {
+      {"full bleed",
+       [](World& w) {
+         w.pd.SetHeaderBit(214, 15, true);
+         w.Main()->wFullBleed = 1;
+       },
+       [](World&) {}},
+      {"index tabs", [](World& w) { w.Main()->TabPrintSettings.bTabInsert = 1; }, [](World&) {}},
+      {"staple switched on", [](World&) {}, [](World& w) { w.Click(kStapleCheck); }},
+  };
+  auto model = [](World& w) { w.pd.SetRecordField<BYTE>(16, 1, 13, 0); };  // no unit of the model staples
+  constexpr INT kGroup[] = {kStapleGroupTitle, kPicStaple,    kStapleListLabel, kStapleCheck,
+                            kStapleList,       kSetSizeLabel, kSetSizeList,     kSeparationLine};
+  auto shown = [&](World& w) {
+    std::string k;
+    for (INT id : kGroup) k += std::to_string(id) + (w.Enabled(id) ? "+ " : "- ");
+    k += w.Checked(kStapleCheck) ? "checked " : "clear ";
+    k += std::to_string(SendMessageW(w.Item(kStapleList), CB_GETCOUNT, 0, 0)) + " positions";
+    return k;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World fresh;
+    model(fresh);
+    ASSERT_TRUE(fresh.Open());
+    ASSERT_FALSE(fresh.tab->StapleOffered());
+    World w;
+    model(w);
+    r.before(w);
+    ASSERT_TRUE(w.Open());
+    r.after(w);
+    ASSERT_NE(shown(w), shown(fresh)) << "the settings before leave the group as a new page has it";
+    w.tab->DeActivate(0);
+    std::memcpy(w.Main(), fresh.Main(), sizeof(PDMAIN));
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_FALSE(w.Visible(kStapleCheck));
+    EXPECT_EQ(shown(w), shown(fresh));
+  }
+}
+
 // The same for job separation on a model that offers none: a tray without
 // a unit switches the group off, and the finisher tray chosen in the next
 // settings leaves it as a new page over those settings has it.
@@ -309,6 +360,42 @@ TEST(FinishingPage, SeparationNotOfferedKeepsNoSwitchOffFromTheTrayBefore) {
   ASSERT_TRUE(w.tab->Activate(0));
   EXPECT_EQ(w.tab->SortDisabled(), fresh.tab->SortDisabled());
   EXPECT_FALSE(w.Visible(kNoSeparationRadio));
+  EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
+}
+
+// Offset chosen in settings for a model that offers no job separation: the
+// scan of the trays takes the choice before the group, not offered, clears
+// it; a page given those settings again is entered as a new page over them
+// is, with nothing chosen that would lock the finishing edge.
+TEST(FinishingPage, SeparationNotOfferedLeavesNothingChosenForTheFeedEdge) {
+  auto model = [](World& w) {
+    w.pd.SetRecordField<BYTE>(16, 0, 18, 0);  // no unit of the model offsets
+    w.pd.SetRecordField<BYTE>(16, 1, 18, 0);
+    w.pd.SetHeaderBit(198, 29, false);        // nor does the model rotate
+    w.pd.SetHeaderBit(210, 17, true);         // the finishing-edge unit
+    w.Main()->dwFlags |= kOffsetSeparation;
+    w.Main()->wFeedingEdge = static_cast<WORD>(kEdgeOn | 2);
+  };
+  auto shown = [](World& w) {
+    std::string k;
+    for (INT id : {kEdgeCheck, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton})
+      k += std::to_string(id) + (w.Enabled(id) ? "+ " : "- ");
+    return k + "edge " + std::to_string(w.Main()->wFeedingEdge);
+  };
+  World fresh;
+  model(fresh);
+  ASSERT_TRUE(fresh.Open());
+  ASSERT_FALSE(fresh.tab->SeparationOffered());
+  World w;
+  model(w);
+  const PDMAIN settings = *w.Main();
+  ASSERT_TRUE(w.Open());
+  ASSERT_EQ(shown(w), shown(fresh));
+  w.tab->DeActivate(0);
+  std::memcpy(w.Main(), &settings, sizeof(PDMAIN));
+  w.sets->DevModeChanged(&w.pd);
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(shown(w), shown(fresh));
   EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
 }
 
