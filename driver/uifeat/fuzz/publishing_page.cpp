@@ -23,7 +23,9 @@
 // test) every input runs on a new page and on a kept page that ran the
 // input before it first, and both must end showing the same windows and
 // DEVMODE (where the new page's set-up wrote into the DEVMODE before its
-// first entry, the kept page and one that ran the input itself before);
+// first entry, the kept page and one that ran the input itself before; a
+// kept page that cannot serve is then replaced by a new page that runs the
+// input once before it takes it as a kept page);
 // every input of the corpus passes that check after any other. A failure found while fuzzing is
 // first run alone, and with the switch on when it does not fail alone.
 #include <cstddef>
@@ -203,16 +205,10 @@ std::vector<BYTE> DevModeBytes(CPrinterData* pd) {
   return std::vector<BYTE>(b, b + p->dmSize + p->dmDriverExtra);
 }
 
-// Runs the steps on the set-up's kept page, or on a new one (bNew or none
-// kept); what the windows show and the DEVMODE at the end into pState when
-// asked.
-void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
-  Pages& pages = KeptPages();
-  if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
-    pages.Drop(kept);
-  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew);
-  if (!page) return;
-  if (pState && bNew && DevModeBytes(&page->pd) != page->told) uifeatfuzz::KeptMatchesOnlyItself() = true;
+// The input's steps on a page given its DEVMODE: entered (and painted),
+// its toggles used and a page list typed, painted, left, told of the
+// DEVMODE again, entered and left once more.
+void RunSteps(Pages::Page* page, const Steps& r) {
   uifeatfuzz::SetUpKeepingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
   CControlSetPublishing2* tab = page->tab;
@@ -253,7 +249,34 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   tab->Activate(5126);
   tab->DeActivate(5126);
   CheckMainHeader(pd);
-  if (pState) *pState = uifeatfuzz::DescribeState(sheet->Sheet(), pd);
+}
+
+// Runs the steps on the set-up's kept page, or on a new one (bNew or none
+// kept); what the windows show and the DEVMODE at the end into pState when
+// asked. Where an input whose end is described should run on a kept page
+// and none serves, and the new page made in its place wrote into the
+// DEVMODE in its set-up, the new page runs the input once first and then
+// takes it as a kept page: such an input ends on a kept page as one that ran
+// it before (a new page over it ends otherwise, and the check compares the
+// kept page's end with that).
+void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
+  Pages& pages = KeptPages();
+  if (Pages::Page* kept = pages.Kept(s.Key(), bNew); kept && Switches(*kept->tab) != (s.bWrite ? "1111" : "0000"))
+    pages.Drop(kept);
+  bool bMade = false;
+  auto made = [&bMade](Pages::Page&) { bMade = true; };
+  Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, bNew, uifeatfuzz::AnyKeptPage{}, made);
+  if (!page) return;
+  const bool bSetUpWrote = bMade && DevModeBytes(&page->pd) != page->told;
+  if (pState && bNew && bSetUpWrote) uifeatfuzz::KeptMatchesOnlyItself() = true;
+  if (pState && !bNew && bSetUpWrote) {
+    RunSteps(page, r);
+    pages.EndInput(page);
+    page = uifeatfuzz::KeptOrNewSetUpPage(pages, s, r.devmode, false);
+    if (!page) return;
+  }
+  RunSteps(page, r);
+  if (pState) *pState = uifeatfuzz::DescribeState(page->sheet->Sheet(), &page->pd);
   pages.EndInput(page);
 }
 
