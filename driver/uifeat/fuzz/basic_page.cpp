@@ -66,6 +66,17 @@ class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
+  // The setup record the page's collection was made over. The printer data
+  // keeps its setup record for its life, and the pages write to it (the
+  // panel's PDL picture sets the PDL class to 0 as it is settled under setup
+  // flag 18), while the collection's pages took the record as it was when
+  // they were made: a kept page whose record changed so is no longer a page
+  // of its set-up.
+  void NoteMadeSetUp() { std::memcpy(&m_made, &setup, sizeof(setup)); }
+  bool SetUpAsMade() const { return std::memcmp(&m_made, &setup, sizeof(setup)) == 0; }
+
+ private:
+  alignas(8) PRINTER_SETUP m_made{};
 };
 
 // The page's commands.
@@ -189,7 +200,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page && !pages.Renew(page, r.devmode)) {
+  if (page && (!page->pd.SetUpAsMade() || !pages.Renew(page, r.devmode))) {
     pages.Drop(page);
     page = nullptr;
   }
@@ -201,6 +212,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
       pages.Drop(page);
       return;
     }
+    page->pd.NoteMadeSetUp();
     if (!pages.ShowNew(page, r.devmode)) return;
   }
   FuzzPrinterData* pd = &page->pd;
