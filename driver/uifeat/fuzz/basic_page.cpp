@@ -66,17 +66,23 @@ class FuzzPrinterData : public uifeatfuzz::KeptPagePrinterData {
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
-  // The setup record the page's collection was made over. The printer data
-  // keeps its setup record for its life, and the pages write to it (the
-  // panel's PDL picture sets the PDL class to 0 as it is settled under setup
-  // flag 18), while the collection's pages took the record as it was when
-  // they were made: a kept page whose record changed so is no longer a page
-  // of its set-up.
-  void NoteMadeSetUp() { std::memcpy(&m_made, &setup, sizeof(setup)); }
-  bool SetUpAsMade() const { return std::memcmp(&m_made, &setup, sizeof(setup)) == 0; }
+  // The setup record kept for the printer data's life, which the pages
+  // write to. The collection's pages read the PDL class as they are made
+  // (the Imaging page's quality table is built for it); the panel's PDL
+  // picture, settled as the page is shown and at each paint, sets the class
+  // to 0 under setup flag 18, so a kept page of a set-up of another class
+  // goes on over class 0 where a new page's collection took the set-up's.
+  // A kept page serves while its setup record is as when it was shown and
+  // the class is the one its collection was made over.
+  void NoteMadeSetUp() { m_bMadePdlId = setup.bPdlId; }
+  void NoteShownSetUp() { std::memcpy(&m_shown, &setup, sizeof(setup)); }
+  bool SetUpAsShown() const {
+    return m_shown.bPdlId == m_bMadePdlId && std::memcmp(&m_shown, &setup, sizeof(setup)) == 0;
+  }
 
  private:
-  alignas(8) PRINTER_SETUP m_made{};
+  alignas(8) PRINTER_SETUP m_shown{};
+  BYTE m_bMadePdlId = 0;
 };
 
 // The page's commands.
@@ -200,7 +206,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = pages.Kept(s.Key(), bNew);
-  if (page && (!page->pd.SetUpAsMade() || !pages.Renew(page, r.devmode))) {
+  if (page && (!page->pd.SetUpAsShown() || !pages.Renew(page, r.devmode))) {
     pages.Drop(page);
     page = nullptr;
   }
@@ -214,6 +220,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
     }
     page->pd.NoteMadeSetUp();
     if (!pages.ShowNew(page, r.devmode)) return;
+    page->pd.NoteShownSetUp();
   }
   FuzzPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
