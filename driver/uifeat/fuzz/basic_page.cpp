@@ -195,6 +195,16 @@ void Parse(const uint8_t* data, size_t size, SetUp* s, Steps* r) {
 }
 using Pages = uifeatfuzz::KeptPages<FuzzPrinterData, CControlSetBasic2>;
 
+// The key of the page an input runs on: its set-up's, and whether the input
+// paints the page at all (a paint between the steps, bits 0 to 2, or the
+// final one, bit 3 clear). The painters of the picture rows enable or
+// disable each picture's button and set its hover flag at each paint, and
+// nothing else gives them back: a page painted once keeps what its last
+// paint decided where a page never painted keeps its template's. So the
+// pages of inputs that paint and of inputs that never do are kept apart.
+std::string PageKey(const SetUp& s, bool bPaints) { return s.Key() + (bPaints ? 'p' : '-'); }
+bool Paints(const Steps& r) { return (r.bPaints & 0x07u) != 0 || !(r.bPaints & 0x08u); }
+
 Pages& KeptPages() {
   static Pages* pages = new Pages(32, 760, 470, 420, basic::kTabId);
   return *pages;
@@ -205,13 +215,14 @@ Pages& KeptPages() {
 // asked.
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
-  Pages::Page* page = pages.Kept(s.Key(), bNew);
+  const std::string key = PageKey(s, Paints(r));
+  Pages::Page* page = pages.Kept(key, bNew);
   if (page && (!page->pd.SetUpAsShown() || !pages.Renew(page, r.devmode))) {
     pages.Drop(page);
     page = nullptr;
   }
   if (!page) {
-    page = pages.Make(s.Key());
+    page = pages.Make(key);
     if (!page->pd.SetModelDataForTest(DemoModel().data(), static_cast<DWORD>(DemoModel().size()))) std::abort();
     s.ApplyTo(&page->pd);
     if (!page->pd.SetCurrentDevModeWForTest(r.devmode.data(), r.devmode.size())) {
@@ -230,10 +241,15 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   HWND h = tab->GetPageWindow();
   sheet->PaintIf(bPaints, 0);
   // An eighth of the commands an input, chosen by it.
-  for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
+  // A read-only page is locked by its set-up (its sheet cannot restore the
+  // defaults: the target's UI manager has no page mode), every control
+  // disabled: its user gives no command, chooses nothing in its lists,
+  // types no copies and restores no defaults.
+  const bool bUser = s.bWrite;
+  for (size_t i = 0; bUser && i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
     if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
   sheet->PaintIf(bPaints, 1);
-  if (!(bPaints & 0x10u)) {
+  if (bUser && !(bPaints & 0x10u)) {
     for (INT id : kLists) {
       const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
       if (items > 0) {
@@ -247,7 +263,7 @@ void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   sheet->PaintIf(bPaints, 2);
   if (!(bPaints & 0x20u)) {
     tab->IsDefaultSettings();
-    tab->RestoreDefaults();
+    if (bUser) tab->RestoreDefaults();
   }
   if (!(bPaints & 0x40u))
     for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
@@ -272,6 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUp s;
   Steps r;
   Parse(data, size, &s, &r);
-  uifeatfuzz::RunKeptInput(s, r, Run, [&s] { KeptPages().DropKey(s.Key()); }, data, size);
+  const auto dropKey = [&s] {
+    for (bool bPaints : {false, true}) KeptPages().DropKey(PageKey(s, bPaints));
+  };
+  uifeatfuzz::RunKeptInput(s, r, Run, dropKey, data, size);
   return 0;
 }
