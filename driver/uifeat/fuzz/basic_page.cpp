@@ -29,7 +29,10 @@
 // passes that check; inputs a fuzzing run makes can still reach page
 // set-up choices that entering the page again does not redo (seen: the
 // batch-copy controls' state), so a failure found while fuzzing is first run
-// alone, and with the switch on when it does not fail alone.
+// alone, and with the switch on when it does not fail alone. What a page
+// keeps for its life and a new page starts without keeps a kept page from
+// serving where it would show: the panel's picture page (PanelLaysOutAsNew)
+// and the colour-mode-4 radio a lock left (ModeFourAsNew), among others.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
