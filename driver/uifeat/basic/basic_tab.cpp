@@ -31,8 +31,6 @@ using namespace basic;
 namespace {
 
 constexpr DWORD kDocRotated = 1u << 2;
-// The policy bit that takes A3 and B4 out of the sizes offered.
-constexpr DWORD kPolicyPrintSizes = 1u << 2;
 constexpr DWORD kDocCollate = 1u << 7;
 constexpr DWORD kDocReverse = 1u << 3;
 
@@ -221,36 +219,15 @@ bool CControlSetBasic2::InitPage() {
   ScanDeviceOptions();
   ApplyMonochromeLock();
 
-  // 3. Duplex available, then the group by model variant.
-  SetDuplexAvailable(IsDuplexAvailable());
+  // 3. and 4. The duplex group by model variant, the lists, copies and
+  // choices.
   m_bDuplexStandard = IsDuplexStandard() ? 1 : 0;
   m_bDuplexOptional = Header().Has(model_header::kDuplexUnit) ? 1 : 0;
   m_bDuplexInstalled = ((m_pPrinterSetup->dwOptionFlags & 1u) || m_bDuplexStandard) ? 1 : 0;
   m_bBookletModel = Header().Has(model_header::kBookletOffered) ? 1 : 0;
-  RefreshDuplexControls();
-
-  // 4. The lists, copies and choices.
-  FillPaperSourceList();
-  SelectPaperSource();
-  FillMediaTypeList();
-  SelectMediaType();
-  FillPaperSizeList();
-  FillPrintSizeList();
-  SelectPrintSize();
-  m_nPreviousPrintSize = static_cast<SHORT>(m_pdMain->Paper.wPaperSizeIdx);
   SendDlgItemMessageW(h, kCopiesEdit, EM_LIMITTEXT, 4, 0);
   SendDlgItemMessageW(h, kCopiesSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(h, kCopiesEdit)), 0);
-  ShowCopies();
-  ApplyCopiesLimit();
-  CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
-  UpdateOrientationRadios();
-  CheckDlgButton(h, kRotateCheck, (m_pdMain->dwFlags & kDocRotated) ? BST_CHECKED : BST_UNCHECKED);
-  UpdateColorModeAvailability();
-  UpdateColorModePictures();
-  UpdateLeanPrintCheck();
-  UpdateLeanPrintPictures();
-  UpdateCarbonCopyAvailability();
-  UpdateBatchCopyControls();
+  SetUpForDevMode();
   if (HasStoredPassword("IDTPassword")) {
     m_hLockButton = GetDlgItem(h, kLockPicture);
     ShowDlgItem(h, kLockPicture);
@@ -268,6 +245,34 @@ bool CControlSetBasic2::InitPage() {
   if (!m_pPrinterData->HasWritePermission() && !m_bCanRestoreDefaults) Lock();
   m_bInitialized = 1;
   return true;
+}
+
+void CControlSetBasic2::SetUpForDevMode() {
+  HWND h = m_hWnd;
+  // Duplex available, then the group by model variant.
+  SetDuplexAvailable(IsDuplexAvailable());
+  RefreshDuplexControls();
+  // The lists (whose selections bring positions beyond them back to the
+  // first), copies and choices.
+  FillPaperSourceList();
+  SelectPaperSource();
+  FillMediaTypeList();
+  SelectMediaType();
+  FillPaperSizeList();
+  FillPrintSizeList();
+  SelectPrintSize();
+  m_nPreviousPrintSize = static_cast<SHORT>(m_pdMain->Paper.wPaperSizeIdx);
+  ShowCopies();
+  ApplyCopiesLimit();
+  CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
+  UpdateOrientationRadios();
+  CheckDlgButton(h, kRotateCheck, (m_pdMain->dwFlags & kDocRotated) ? BST_CHECKED : BST_UNCHECKED);
+  UpdateColorModeAvailability();
+  UpdateColorModePictures();
+  UpdateLeanPrintCheck();
+  UpdateLeanPrintPictures();
+  UpdateCarbonCopyAvailability();
+  UpdateBatchCopyControls();
 }
 
 void CControlSetBasic2::CompareWithDefaults() {
@@ -308,15 +313,8 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   // gave the first: the black-and-white lock and the mailbox mark.
   ApplyMonochromeLock();
   MarkMailboxDevice();
-  // ... and is compared with the defaults as the page's set-up compared the
-  // first, before what entering the page changes in it.
   const bool bDevModeGiven = m_bCompareDue != 0;
-  if (bDevModeGiven) {
-    m_bCompareDue = 0;
-    CompareWithDefaults();
-    // The batch-copy group as the page's set-up shows it for this DEVMODE.
-    PlaceBatchCopyGroup();
-  }
+  m_bCompareDue = 0;
   // Activation ends by invalidating the whole page: what it redraws on the
   // way is painted once, at its end.
   m_bActivating = 1;
@@ -332,18 +330,35 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
     UpdateMailboxButton();
     RefreshDestination();
   }
+  if (bDevModeGiven) {
+    // ... and is set up as the page's set-up set up the first, from what
+    // the set-up started from (under a duplex lock nothing enables the
+    // duplex check box, manual duplex cleared leaves the binding radios as
+    // they are, a binding other than long or short edge the duplex picture
+    // radios and a colour mode the pictures do not offer theirs): what the
+    // set-up brings back into range (list positions beyond the lists, a
+    // colour mode the model does not offer) is so before the refreshes
+    // below find it, as they find a new page's.
+    // A page its set-up locked is set up unlocked and locked again after,
+    // as its set-up locked it.
+    const bool bLocked = !m_pPrinterData->HasWritePermission() && !m_bCanRestoreDefaults;
+    if (bLocked) Unlock();
+    ResetDuplexGroup();
+    ResetColorModePictures();
+    // The batch-copy group as the page's template has it for the rules
+    // that follow.
+    PlaceBatchCopyGroup();
+    SetUpForDevMode();
+    // Then it is compared with the defaults as the page's set-up compared
+    // the first, before what entering the page changes in it.
+    CompareWithDefaults();
+    if (bLocked) Lock();
+  }
   SetDuplexAvailable(IsDuplexAvailable());
-  // Under a duplex lock nothing below enables the duplex check box, manual
-  // duplex cleared leaves the binding radios as they are, and so does a
-  // binding other than long or short edge the picture radios: a DEVMODE
-  // given while away starts from what the set-up started from.
-  if (bDevModeGiven) ResetDuplexGroup();
   RefreshDuplexControls();
   SelectPaperSource();
   SelectMediaType();
   FillPaperSizeList();
-  // The sizes the print-size list offers follow the DEVMODE's policy.
-  if (bDevModeGiven && (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) != m_dwPrintSizesPolicy) FillPrintSizeList();
   SelectPrintSize();
   ShowCopies();
   ApplyCopiesLimit();
@@ -355,8 +370,6 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   UpdateOrientationPictures();
   UpdateDuplexPictures();
   UpdateColorModeAvailability();
-  // A colour mode the pictures do not offer leaves their radios as they are.
-  if (bDevModeGiven) ResetColorModePictures();
   UpdateColorModePictures();
   UpdateLeanPrintCheck();
   UpdateLeanPrintPictures();
@@ -812,7 +825,6 @@ void CControlSetBasic2::FillPaperSizeList() {
 void CControlSetBasic2::FillPrintSizeList() {
   if (!m_hWnd || !m_pCommonData) return;
   ClearCombo(m_hWnd, kPrintSizeList);
-  m_dwPrintSizesPolicy = m_pdMain ? (m_pdMain->Vqpm.dwPolicyFlags & kPolicyPrintSizes) : 0;
   for (INT i = 0; i < m_nPaperSizes; ++i) {
     const ModelDataRecord* p = m_pPaperSizes[i].pRecord;
     if (!p || !m_pPaperSizes[i].bFlag) continue;

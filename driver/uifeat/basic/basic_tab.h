@@ -416,8 +416,6 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // A DEVMODE was given from outside since the page was entered: the next
   // entry compares it with the defaults again.
   BYTE m_bCompareDue = 0;
-  // The DEVMODE's size policy bit the print-size list was filled for.
-  DWORD m_dwPrintSizesPolicy = 0;
   BYTE m_bInitialized = 0;
   BYTE m_bColorAvailable = 0;
   BYTE m_bLeanPrint = 0;
@@ -510,6 +508,9 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   // Whether the page differs from the defaults, and the defaults button
   // as that and the sheet's offer say.
   void CompareWithDefaults();
+  // The duplex group, the lists, copies and choices set up for the current
+  // DEVMODE, as the page's set-up sets them up for its first.
+  void SetUpForDevMode();
   void SetDuplexAvailable(bool bAvailable);
   void ShowCopies();
   void SetCopies(INT nCopies, bool bShow);

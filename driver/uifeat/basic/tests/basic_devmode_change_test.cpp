@@ -18,9 +18,9 @@ namespace {
 std::string Shown(World& w) {
   std::string out;
   for (INT id : {kCopiesEdit, kCopiesSpin, kBatchCopyCheck, kBatchCopyButton, kCarbonCopyCheck, kListEnhancementCheck,
-                 kColorPicRadio, kMonoPicRadio, kColorMode4Radio, kColorCombinationRadio, kMailboxButton,
-                 kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio, kBindingShortRadio, kDuplexCheck, kDuplexOffRadio,
-                 kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList, kPaperSizeList}) {
+                 kColorRadio, kMonoRadio, kColorPicRadio, kMonoPicRadio, kColorMode4Radio, kColorCombinationRadio,
+                 kMailboxButton, kBindingNoneRadio, kDuplexLabel1, kBindingLongRadio, kBindingShortRadio, kDuplexCheck,
+                 kDuplexOffRadio, kLongEdgeRadio, kShortEdgeRadio, kPrintSizeList, kPaperSizeList}) {
     out += std::to_string(id) + (w.Enabled(id) ? " on" : " off") + (w.Visible(id) ? " shown" : " hidden") +
            (w.Checked(id) ? " checked " : " ") + w.Text(id) + " " +
            std::to_string(SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0)) + "\n";
@@ -58,6 +58,12 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
   };
   auto none = [](World&) {};
   auto duplexLocked = [](World& w) { w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= kAdminFlagDuplexLock; };
+  // Read-only in a sheet that cannot restore the defaults: the set-up locks
+  // the page.
+  auto readOnly = [](World& w) {
+    w.pd.bWrite = false;
+    w.manager.bPageMode = 0;
+  };
 
   const Case cases[] = {
       {"the device's mailbox mark missing", allOptions, {[](PDMAIN& m) { m.wMailbox = 0; }}},
@@ -103,6 +109,24 @@ TEST(BasicDevModeChange, APageToldOfANewDevModeShowsWhatANewPageShows) {
       // A colour mode no picture stands for: the colour-mode radios are left
       // as they are.
       {"colour mode 3", none, {[](PDMAIN& m) { SetColorMode(m, 3); }}},
+      // A locked page is locked again once set up for the DEVMODE.
+      {"read-only: a batch of copy sets", readOnly,
+       {[](PDMAIN& m) {
+         m.bBatchCopy = 1;
+         m.bCarbonCopy = 0;
+       }}},
+      // A colour combination the model does not offer: the set-up takes
+      // colour for it before the colour radios are found.
+      {"colour mode 5 without colour combination", none, {[](PDMAIN& m) { SetColorMode(m, 5); }}},
+      // Media type, document and output sizes beyond the lists: the lists
+      // bring them back to the first before the duplex group and the sizes'
+      // percentages are found for the DEVMODE, as a new page's set-up does.
+      {"media type and sizes beyond the lists", allOptions,
+       {[](PDMAIN& m) {
+         m.Paper.wMediaTypeIdx = 27904;
+         m.Paper.wPaperSizeIdx = 25459;
+         m.Paper.wDestPaperSizeIdx = 24435;
+       }}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
