@@ -20,13 +20,13 @@
 // paint, as a new page's. A kept page whose state kept for its life (the
 // PDL class it was last entered with, the colour-mode buttons' checks, the
 // LeanPrint level list's items and whether it was filled, the CMYK mode
-// label) would make it end the input otherwise than a new page is dropped
-// for a new one (UsableFor). With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page
-// test) every input runs on a new page and on a kept page that ran the
-// input before it first, and both must end showing the same windows and
-// DEVMODE; every input of the corpus passes that check after any other. A
-// failure found while fuzzing is first run alone, and with the switch on
-// when it does not fail alone.
+// label, the imaging defaults its set-up applied) would make it end the
+// input otherwise than a new page is dropped for a new one (UsableFor).
+// With ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a
+// new page and on a kept page that ran the input before it first, and both
+// must end showing the same windows and DEVMODE; every input of the corpus
+// passes that check after any other. A failure found while fuzzing is
+// first run alone, and with the switch on when it does not fail alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -182,8 +182,18 @@ void KeepSetUpState(Pages::Page& p) { p.pd.bSetUpPrevPdl = p.tab->PreviousPdlCla
 //   first item for a custom level above the list's (pdMain +550 above 5);
 // - the CMYK mode label: the set-up disables it without the model's CMYK
 //   processing or for XPS, and only the set-up does; full colour or auto
-//   colour under the TPDL enables it.
-bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite, BYTE bPdl) {
+//   colour under the TPDL enables it;
+// - the imaging defaults its set-up applied under setup bit 18: a new page
+//   is entered with their quality kind in pdMain, a kept page with the
+//   DEVMODE's. An entering with another PDL class takes the default quality
+//   again before it applies those defaults, and without stored default
+//   settings (or under the LeanPrint policy) that keeps the kind it was
+//   entered with, which decides the LeanPrint level list and the quality
+//   list. Whether the class changes at the entering depends on the DEVMODE,
+//   so no kept page of such a set-up is used.
+bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, const SetUp& s) {
+  const bool bWrite = s.bWrite;
+  const BYTE bPdl = s.bPdlId;
   if (p.tab->PreviousPdlClass() != p.pd.bSetUpPrevPdl) return false;
   HWND h = p.tab->GetPageWindow();
   if (!h || devmode.size() < kDevModeWPublicSize + sizeof(PDMAIN)) return false;
@@ -200,6 +210,7 @@ bool UsableFor(Pages::Page& p, const std::vector<BYTE>& devmode, bool bWrite, BY
   const bool bCmykOffered = pHeader && ModelHeader(pHeader).Has(model_header::kCmykProcessing) && bPdl != 11;
   if (!bCmykOffered && IsWindowEnabled(GetDlgItem(h, imaging::kCmykLabel))) return false;
   if (m.LeanPrint.bLevel > 5 && p.tab->LevelListFilled()) return false;
+  if (s.dwAdminFlags & imaging::bits::kSettingsLock) return false;
   const bool bListKept = !bWrite || (m.Vqpm.dwPolicyFlags & imaging::bits::kPolicyLeanPrint);
   if (bListKept && SendDlgItemMessageW(h, imaging::kLeanPrintLevelList, CB_GETCOUNT, 0, 0) > 0) return false;
   return true;
@@ -216,7 +227,7 @@ Pages& KeptPages() {
 void Run(const SetUp& s, const Steps& r, bool bNew, std::string* pState) {
   Pages& pages = KeptPages();
   Pages::Page* page = uifeatfuzz::KeptOrNewSetUpPage(
-      pages, s, r.devmode, bNew, [&](Pages::Page& p) { return UsableFor(p, r.devmode, s.bWrite, s.bPdlId); }, KeepSetUpState);
+      pages, s, r.devmode, bNew, [&](Pages::Page& p) { return UsableFor(p, r.devmode, s); }, KeepSetUpState);
   if (!page) return;
   ImagingPrinterData* pd = &page->pd;
   uifeatfuzz::FuzzSheet* sheet = page->sheet;
