@@ -997,7 +997,10 @@ void CControlSetFinishing::ApplyForcedCollation() {
 // ---- Feed edge ---------------------------------------------------------------------------
 
 void CControlSetFinishing::ShowFeedEdgeGroup() {
+  // A model without the feed edge keeps the group hidden.
+  if (!HasEdgeUnit()) return;
   HWND h = GetPageWindow();
+  m_bEdgeGroupShown = 1;
   for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton})
     ShowDlgItem(h, id);
   FillFeedEdgeList();
@@ -1039,10 +1042,20 @@ void CControlSetFinishing::SelectFeedEdgeCode() {
 }
 
 void CControlSetFinishing::HideFeedEdgeGroup() {
+  // A model without the feed edge can neither use nor switch it on,
+  // whatever the settings say.
+  if (m_pdMain) m_pdMain->wFeedingEdge &= static_cast<WORD>(~(kEdgeAvailable | kEdgeOn));
+  m_bEdgeGroupShown = 0;
+  CheckDlgButton(GetPageWindow(), kPanelEdgeToggle, BST_UNCHECKED);
+  HideFeedEdgeControls();
+}
+
+void CControlSetFinishing::HideFeedEdgeControls() {
   HWND h = GetPageWindow();
   for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings,
                  kShiftButton})
     HideDlgItem(h, id);
+  for (INT id : {kEdgeCheck, kShiftButton}) DisableDlgItem(h, id);
 }
 
 bool CControlSetFinishing::FeedEdgeBlockedByFinishing() const {

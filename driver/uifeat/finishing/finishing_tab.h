@@ -320,7 +320,11 @@ class CControlSetFinishing : public CAPIMainControlSet {
   // The edges list 1129 offers, and the entry of pdMain's edge code.
   void FillFeedEdgeList();
   void SelectFeedEdgeCode();
+  // Clears the feed edge's usable and on bits and hides the group.
   void HideFeedEdgeGroup();
+  // Hides the group's controls; its check box and margin-shift button are
+  // disabled too.
+  void HideFeedEdgeControls();
   // The feed edge's availability: impossible with the saddle stitch, a
   // booklet, a fold (rule A) or for the job (separation, long paper, full
   // bleed, PDF: rule B); otherwise the list shows pdMain's edge. A feed
@@ -421,6 +425,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   bool StapleAtTray() const { return m_bStapleAtTray != 0; }
   bool StapleDisabled() const { return m_bStapleDisabled != 0; }
   bool StapleShown() const { return m_bStapleShown != 0; }
+  bool EdgeGroupShown() const { return m_bEdgeGroupShown != 0; }
   bool PunchOffered() const { return m_bPunchOffered != 0; }
   bool PunchDisabled() const { return m_bPunchDisabled != 0; }
   bool SeparationOffered() const { return m_bSeparationOffered != 0; }
@@ -584,6 +589,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   BYTE m_bHasOutputBins = 0;
   INT m_nTrayIndex = 0;
   BYTE m_bStapleShown = 0;
+  BYTE m_bEdgeGroupShown = 0;
   BYTE m_bStapleDisabled = 0, m_bPunchDisabled = 0, m_bSortDisabled = 0;
   BYTE m_bPainted = 0;
   BYTE m_bDevModeChanged = 0;

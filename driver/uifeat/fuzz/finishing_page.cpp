@@ -255,11 +255,11 @@ std::string KeptMarks(const CControlSetFinishing& tab) {
 
 // The finishing-edge group's controls, which an entering hides on a model
 // without the unit and which stay enabled or not, hidden, as the settings
-// before left them; a new page's entering starts from them as its set-up
-// left them.
-constexpr INT kEdgeControls[] = {finishing::kEdgeGroupTitle, finishing::kGroupLine,  finishing::kEdgeCheck,
-                                 finishing::kPicEdge,        finishing::kEdgeListLabel, finishing::kEdgeList,
-                                 finishing::kEdgeSettings,   finishing::kShiftButton};
+// before left them (the check box and the margin-shift button, which the
+// hiding disables at every entering, are not among them); a new page's
+// entering starts from them as its set-up left them.
+constexpr INT kEdgeControls[] = {finishing::kEdgeGroupTitle, finishing::kGroupLine,  finishing::kPicEdge,
+                                 finishing::kEdgeListLabel,  finishing::kEdgeList,   finishing::kEdgeSettings};
 // The fold groups' lists and labels: a fold group's switching on leaves
 // them as they are where punching, stapling, the finishing edge or a
 // separation is on, shown or not.

@@ -399,6 +399,57 @@ TEST(FinishingPage, SeparationNotOfferedLeavesNothingChosenForTheFeedEdge) {
   EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
 }
 
+// A model without the finishing-edge unit: whatever the settings say of the
+// feed edge, the page hides the whole group, its check box and
+// margin-shift button disabled, and the edge neither usable nor on; a page
+// whose edge commands came before, given those settings again, is entered
+// as a new page over them, and the Default button leaves the group hidden.
+TEST(FinishingFeedEdge, AModelWithoutTheUnitHidesTheGroupAndSwitchesTheEdgeOff) {
+  constexpr INT kGroup[] = {kEdgeGroupTitle, kGroupLine, kEdgeCheck,    kPicEdge,
+                            kEdgeListLabel,  kEdgeList,  kEdgeSettings, kShiftButton};
+  auto shown = [&](World& w) {
+    std::string k;
+    for (INT id : kGroup) k += std::to_string(id) + (w.Visible(id) ? "v" : "h") + (w.Enabled(id) ? "+ " : "- ");
+    k += w.tab->EdgeGroupShown() ? "shown " : "hidden ";
+    return k + "usable/on " + std::to_string(w.Main()->wFeedingEdge & (kEdgeAvailable | kEdgeOn));
+  };
+  const std::string kHidden = "5212h+ 1962h+ 5274h- 5213h+ 2055h+ 1129h+ 1809h+ 11016h- hidden usable/on 0";
+  const WORD words[] = {static_cast<WORD>(kEdgeAvailable | kEdgeOn | 2), static_cast<WORD>(kEdgeOn),
+                        static_cast<WORD>(kEdgeAvailable | kEdgeOn | 4 | (1u << 10)), 0};
+  for (WORD word : words) {
+    SCOPED_TRACE(testing::Message() << "feed edge word " << std::hex << word);
+    auto model = [word](World& w) {
+      w.pd.SetHeaderBit(210, 17, false);
+      w.Main()->wFeedingEdge = word;
+    };
+    World fresh;
+    model(fresh);
+    ASSERT_TRUE(fresh.Open());
+    EXPECT_EQ(shown(fresh), kHidden);
+    EXPECT_EQ(fresh.Main()->wFeedingEdge & 0xFC00, word & 0xFC00) << "the orientation and code-4 edges stay";
+    World w;
+    w.pd.SetHeaderBit(210, 17, false);
+    ASSERT_TRUE(w.Open());
+    w.Click(kEdgeCheck);
+    w.tab->DeActivate(0);
+    w.Main()->wFeedingEdge = word;
+    w.sets->DevModeChanged(&w.pd);
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(shown(w), shown(fresh));
+  }
+  // The Default button puts the paper back where the model can, and shows
+  // the groups again: the feed edge's stays hidden.
+  World w;
+  w.pd.SetHeaderBit(210, 17, false);
+  w.pd.bCapability = true;
+  w.pd.KeepDefaultDevMode();
+  ASSERT_TRUE(w.Open());
+  zv::msgbox::ScriptAnswers({IDOK});
+  w.Click(kDefaultButton);
+  for (INT id : kGroup) EXPECT_FALSE(w.Visible(id)) << id;
+  EXPECT_FALSE(w.tab->EdgeGroupShown());
+}
+
 TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
   World w;
   w.wSource = 0;
