@@ -1001,8 +1001,16 @@ void CControlSetFinishing::ShowFeedEdgeGroup() {
   if (!HasEdgeUnit()) return;
   HWND h = GetPageWindow();
   m_bEdgeGroupShown = 1;
-  for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton})
+  for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings})
     ShowDlgItem(h, id);
+  // With the group shown the punch group's position button takes the text
+  // that names the edge it punches along.
+  WCHAR szPunch[260] = {};
+  LoadTabString(91, szPunch, 260);
+  if (h && szPunch[0]) SetDlgItemTextW(h, kPunchSettings, szPunch);
+  // Models without the margin shift do not offer its button.
+  if (HeaderHas(model_header::kNoGutter)) HideDlgItem(h, kShiftButton);
+  else ShowDlgItem(h, kShiftButton);
   FillFeedEdgeList();
 }
 
@@ -1089,7 +1097,8 @@ bool CControlSetFinishing::PosterOff() {
 
 void CControlSetFinishing::UpdateFeedEdge() {
   HWND h = GetPageWindow();
-  if (!h || !m_pdMain) return;
+  // Without the unit the edge stays off and its hidden group untouched.
+  if (!h || !m_pdMain || !HasEdgeUnit()) return;
   PDMAIN& m = *m_pdMain;
   const bool bLong = IsLongPaper();
   if (FeedEdgeBlockedByFinishing()) {
@@ -1139,7 +1148,7 @@ void CControlSetFinishing::UpdateFeedEdge() {
 
 void CControlSetFinishing::DisableFeedEdge() {
   HWND h = GetPageWindow();
-  if (!m_pdMain) return;
+  if (!m_pdMain || !HasEdgeUnit()) return;
   m_pdMain->wFeedingEdge &= static_cast<WORD>(~kEdgeOn);
   for (INT id : {kEdgeListLabel, kEdgeCheck, kEdgeList, kEdgeSettings}) DisableDlgItem(h, id);
   if (BookletOn() || !PosterOff() || (HeaderHas(model_header::kFullBleedRestriction) && FullBleedOn()) ||
@@ -1152,7 +1161,7 @@ void CControlSetFinishing::DisableFeedEdge() {
 
 void CControlSetFinishing::EnableFeedEdgeControls() {
   HWND h = GetPageWindow();
-  if (!m_pdMain || FullBleedOn() || !m_bEditable) return;
+  if (!m_pdMain || !HasEdgeUnit() || FullBleedOn() || !m_bEditable) return;
   for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck}) EnableDlgItem(h, id);
   // The finishing-edge settings belong to the chosen edge: they go with the
   // list.

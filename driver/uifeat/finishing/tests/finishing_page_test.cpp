@@ -450,6 +450,63 @@ TEST(FinishingFeedEdge, AModelWithoutTheUnitHidesTheGroupAndSwitchesTheEdgeOff) 
   EXPECT_FALSE(w.tab->EdgeGroupShown());
 }
 
+// Showing the group names the punch position button after the edge
+// (string 91) and offers the margin-shift button only on a model that has
+// the margin shift (model header +198 bit 12 clear).
+TEST(FinishingFeedEdge, ShowingTheGroupRenamesThePunchButtonAndOffersTheShift) {
+  auto text = [](World& w, INT id) {
+    char16_t sz[200] = {};
+    GetWindowTextW(w.Item(id), sz, 200);
+    return zv::Utf16ToUtf8(sz);
+  };
+  struct Row {
+    bool bUnit, bNoShift;
+    bool shiftShown, renamed;
+  };
+  const Row rows[] = {{true, false, true, true}, {true, true, false, true}, {false, false, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "unit " << r.bUnit << ", no shift " << r.bNoShift);
+    World w;
+    w.pd.SetHeaderBit(210, 17, r.bUnit);
+    w.pd.SetHeaderBit(198, 12, r.bNoShift);
+    w.pd.strings[91] = u"Along the edge";
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Visible(kShiftButton), r.shiftShown);
+    EXPECT_EQ(text(w, kPunchSettings) == "Along the edge", r.renamed) << text(w, kPunchSettings);
+  }
+}
+
+// On a model without the unit the feed-edge routines the other groups run
+// (fold, staple, separation, poster, restore) leave the hidden group as the
+// entering left it: the edge off, its check box and margin-shift button
+// disabled, the list and its label untouched.
+TEST(FinishingFeedEdge, WithoutTheUnitTheEdgeRoutinesDoNothing) {
+  constexpr INT kGroup[] = {kEdgeCheck, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton};
+  auto state = [&](World& w) {
+    std::string k;
+    for (INT id : kGroup) k += std::to_string(id) + (w.Enabled(id) ? "+ " : "- ");
+    return k + std::to_string(w.Main()->wFeedingEdge);
+  };
+  struct Row {
+    const char* name;
+    void (CControlSetFinishing::*run)();
+  };
+  const Row rows[] = {{"UpdateFeedEdge", &CControlSetFinishing::UpdateFeedEdge},
+                      {"EnableFeedEdgeControls", &CControlSetFinishing::EnableFeedEdgeControls},
+                      {"DisableFeedEdge", &CControlSetFinishing::DisableFeedEdge}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    w.pd.SetHeaderBit(210, 17, false);
+    w.Main()->wFeedingEdge = static_cast<WORD>(kEdgeOn | 4 | (1u << 10));
+    ASSERT_TRUE(w.Open());
+    const std::string before = state(w);
+    EXPECT_EQ(before, "5274- 2055+ 1129+ 1809+ 11016- 1028");
+    (w.tab->*r.run)();
+    EXPECT_EQ(state(w), before);
+  }
+}
+
 TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
   World w;
   w.wSource = 0;
