@@ -25,14 +25,14 @@
 // paint whole at the next paint, as a new page's. With
 // ZV_PAGE_FUZZ_CHECK_KEPT=1 (the kept-page test) every input runs on a new
 // page and on a kept page that ran the input before it first, and both must
-// end showing the same windows and DEVMODE. Every input of the corpus
-// passes that check; inputs a fuzzing run makes can still reach page
-// set-up choices that entering the page again does not redo (seen: the
-// batch-copy controls' state), so a failure found while fuzzing is first run
-// alone, and with the switch on when it does not fail alone. What a page
-// keeps for its life and a new page starts without keeps a kept page from
-// serving where it would show: the panel's picture page (PanelLaysOutAsNew)
-// and the colour-mode-4 radio a lock left (ModeFourAsNew), among others.
+// end showing the same windows and DEVMODE. What a page keeps for its life
+// and a new page starts without keeps a kept page from serving where it
+// would show: the setup record the panel wrote to (SetUpAsShown), whether
+// the page was painted (PageKey), the panel's picture page
+// (PanelLaysOutAsNew) and the colour-mode-4 radio a lock left
+// (ModeFourAsNew). A failure the check finds while fuzzing writes the input
+// run before it where ZV_PAGE_FUZZ_PREVIOUS says; that file and then the
+// failing input, run with the check on, show it again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

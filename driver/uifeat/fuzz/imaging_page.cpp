@@ -26,7 +26,9 @@
 // new page and on a kept page that ran the input before it first, and both
 // must end showing the same windows and DEVMODE; every input of the corpus
 // passes that check after any other. A failure found while fuzzing is
-// first run alone, and with the switch on when it does not fail alone.
+// first run alone, and with the switch on when it does not fail alone
+// (ZV_PAGE_FUZZ_PREVIOUS names a file for the input run before it, which
+// shows the failure again before it).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

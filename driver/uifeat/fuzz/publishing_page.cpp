@@ -27,7 +27,9 @@
 // kept page that cannot serve is then replaced by a new page that runs the
 // input once before it takes it as a kept page);
 // every input of the corpus passes that check after any other. A failure found while fuzzing is
-// first run alone, and with the switch on when it does not fail alone.
+// first run alone, and with the switch on when it does not fail alone
+// (ZV_PAGE_FUZZ_PREVIOUS names a file for the input run before it, which
+// shows the failure again before it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
